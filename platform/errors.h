@@ -1,0 +1,80 @@
+#pragma once
+
+#include <QString>
+#include <QVariant>
+#include <exception>
+
+namespace platform {
+
+// Every failure that can reach the user carries a readable text. The kinds below
+// let the error dialog choose its suggested action without parsing messages.
+class QuayletError : public std::exception {
+public:
+    explicit QuayletError(QString message);
+    const QString &message() const { return message_; }
+    const char *what() const noexcept override { return utf8_.constData(); }
+
+private:
+    QString message_;
+    QByteArray utf8_;
+};
+
+// A peer could not be reached, answered badly, or an operation ran out of time.
+class NetworkError : public QuayletError {
+public:
+    explicit NetworkError(QString message, bool timedOut = false)
+        : QuayletError(std::move(message)), timedOut_(timedOut) {}
+    bool timedOut() const { return timedOut_; }
+
+private:
+    bool timedOut_;
+};
+
+// A file or folder operation failed; `path` names what it failed on.
+class FileSystemError : public QuayletError {
+public:
+    FileSystemError(QString message, QString path)
+        : QuayletError(std::move(message)), path_(std::move(path)) {}
+    const QString &path() const { return path_; }
+
+private:
+    QString path_;
+};
+
+// The host answered a channel call with an error.
+class ChannelError : public QuayletError {
+public:
+    ChannelError(QString code, QString message, QVariant details = {})
+        : QuayletError(std::move(message)), code_(std::move(code)), details_(std::move(details)) {}
+    const QString &code() const { return code_; }
+    const QVariant &details() const { return details_; }
+
+private:
+    QString code_;
+    QVariant details_;
+};
+
+// No handler answers the channel, or the handler does not know the method.
+class MissingHandlerError : public QuayletError {
+public:
+    MissingHandlerError(const QString &channel, const QString &method);
+};
+
+// Outside data (a peer's JSON, a stored value) does not have the expected form.
+class FormatError : public QuayletError {
+public:
+    using QuayletError::QuayletError;
+};
+
+// An operation was asked for in a state that does not allow it.
+// The text begins with "Bad state: ".
+class StateError : public QuayletError {
+public:
+    explicit StateError(const QString &message);
+};
+
+// The readable text of any exception, for messages that embed another failure.
+QString describeError(const std::exception_ptr &error);
+QString describeError(const std::exception &error);
+
+} // namespace platform

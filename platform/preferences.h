@@ -1,0 +1,88 @@
+#pragma once
+
+#include <QMap>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <optional>
+
+struct sqlite3;
+
+namespace platform {
+
+// The persistent key-value store: strings, booleans and string lists by key. A
+// value of another kind than asked for throws FormatError; a write the store
+// refuses throws FileSystemError. Each save writes only its own key.
+class Preferences {
+public:
+    virtual ~Preferences() = default;
+
+    virtual std::optional<QString> getString(const QString &key) const = 0;
+    virtual std::optional<bool> getBool(const QString &key) const = 0;
+    virtual std::optional<QStringList> getStringList(const QString &key) const = 0;
+    virtual bool containsKey(const QString &key) const = 0;
+    virtual QStringList keys() const = 0;
+
+    virtual void setString(const QString &key, const QString &value) = 0;
+    virtual void setBool(const QString &key, bool value) = 0;
+    virtual void setStringList(const QString &key, const QStringList &value) = 0;
+    virtual void remove(const QString &key) = 0;
+};
+
+// Preferences in one SQLite table (WAL journal). Every key is stored behind the
+// fixed prefix "quaylet.".
+class SqlitePreferences : public Preferences {
+public:
+    explicit SqlitePreferences(QString databasePath);
+    ~SqlitePreferences() override;
+    SqlitePreferences(const SqlitePreferences &) = delete;
+    SqlitePreferences &operator=(const SqlitePreferences &) = delete;
+
+    static QString defaultPath(); // in the user's data folder
+
+    std::optional<QString> getString(const QString &key) const override;
+    std::optional<bool> getBool(const QString &key) const override;
+    std::optional<QStringList> getStringList(const QString &key) const override;
+    bool containsKey(const QString &key) const override;
+    QStringList keys() const override;
+
+    void setString(const QString &key, const QString &value) override;
+    void setBool(const QString &key, bool value) override;
+    void setStringList(const QString &key, const QStringList &value) override;
+    void remove(const QString &key) override;
+
+private:
+    enum class Kind { string = 1, boolean = 2, stringList = 3 };
+    std::optional<std::pair<Kind, QString>> read(const QString &key) const;
+    void write(const QString &key, Kind kind, const QString &value);
+    [[noreturn]] void fail(const QString &what) const;
+
+    QString path_;
+    sqlite3 *db_ = nullptr;
+};
+
+// Preferences held in memory, for tests; writes can be made to fail.
+class MemoryPreferences : public Preferences {
+public:
+    std::optional<QString> getString(const QString &key) const override;
+    std::optional<bool> getBool(const QString &key) const override;
+    std::optional<QStringList> getStringList(const QString &key) const override;
+    bool containsKey(const QString &key) const override { return values_.contains(key); }
+    QStringList keys() const override { return values_.keys(); }
+
+    void setString(const QString &key, const QString &value) override;
+    void setBool(const QString &key, bool value) override;
+    void setStringList(const QString &key, const QStringList &value) override;
+    void remove(const QString &key) override;
+
+    void setRefuseWrites(bool refuse) { refuseWrites_ = refuse; }
+    int writeCount() const { return writeCount_; }
+
+private:
+    void checkWritable(const QString &key);
+    QMap<QString, QVariant> values_;
+    bool refuseWrites_ = false;
+    int writeCount_ = 0;
+};
+
+} // namespace platform

@@ -1,0 +1,52 @@
+#include "platform/async.h"
+#include "platform/clock.h"
+#include "tests/support/test_support.h"
+
+using namespace platform;
+using namespace std::chrono_literals;
+
+namespace {
+QCoro::Task<void> waitTwice(Clock &clock, std::vector<int> &log) {
+    co_await clock.delay(2000ms);
+    log.push_back(2);
+    co_await clock.delay(6000ms);
+    log.push_back(8);
+}
+} // namespace
+
+TEST(FakeClock, FiresTimersAndDelaysInTimeOrder) {
+    FakeClock clock;
+    const qint64 start = clock.microsecondsSinceEpoch();
+    std::vector<int> log;
+    auto task = waitTwice(clock, log);
+    int ticks = 0;
+    auto periodic = clock.schedule(3000ms, [&] { ++ticks; }, true);
+    clock.schedule(1000ms, [&] { log.push_back(1); });
+
+    clock.advance(1999ms);
+    EXPECT_EQ(log, std::vector<int>({1}));
+    clock.advance(1ms);
+    EXPECT_EQ(log, std::vector<int>({1, 2}));
+    clock.advance(6000ms);
+    EXPECT_EQ(log, std::vector<int>({1, 2, 8}));
+    EXPECT_TRUE(task.isReady());
+    EXPECT_EQ(ticks, 2);
+    periodic->cancel();
+    clock.advance(10000ms);
+    EXPECT_EQ(ticks, 2);
+    EXPECT_EQ(clock.microsecondsSinceEpoch() - start, 18'000'000);
+}
+
+TEST(Completer, ResumesEveryWaiterOnceWithTheFirstResult) {
+    Completer<int> c;
+    auto a = c.future();
+    auto b = c.future();
+    c.complete(7);
+    c.complete(8);
+    EXPECT_EQ(testsupport::run(std::move(a)), 7);
+    EXPECT_EQ(testsupport::run(std::move(b)), 7);
+
+    Completer<int> failing;
+    failing.fail(std::runtime_error("boom"));
+    EXPECT_THROW(testsupport::run(failing.future()), std::runtime_error);
+}
