@@ -1,0 +1,78 @@
+#pragma once
+
+#include <QByteArray>
+#include <QHostAddress>
+#include <QList>
+#include <QObject>
+#include <QPair>
+#include <QString>
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include <qcoro/qcorotask.h>
+
+namespace platform {
+
+// One HTTP/1.1 request as the handler sees it. The body is a stream: nothing is
+// read from the socket beyond what the handler asked for (back-pressure), so an
+// upload is never gathered in memory.
+class HttpExchange {
+public:
+    virtual ~HttpExchange() = default;
+
+    virtual QByteArray method() const = 0;           // "GET", "POST", ...
+    virtual QByteArray target() const = 0;           // the raw request target, query included
+    virtual QByteArray path() const = 0;             // the target without the query, still percent-encoded
+    virtual QList<QPair<QByteArray, QByteArray>> headers() const = 0; // names in lower case, in order
+    // Values of one header (name compared case-insensitively), in order.
+    QList<QByteArray> headerValues(const QByteArray &name) const;
+
+    // The next piece of the body, or nothing at its end. Throws NetworkError when
+    // the connection is lost before the body ends.
+    virtual QCoro::Task<std::optional<QByteArray>> readChunk() = 0;
+    // The whole body; throws QuayletError when it is longer than `limit` bytes.
+    QCoro::Task<QByteArray> readAll(qint64 limit);
+
+    // Sends the answer. A handler answers exactly once; an answer sent before the
+    // body was read ends the connection gently (the rest of the body is drained
+    // for a short while so the client sees the answer, not a reset).
+    virtual QCoro::Task<void> respond(int status, QList<QPair<QByteArray, QByteArray>> headers, QByteArray body) = 0;
+    virtual bool responded() const = 0;
+};
+
+using HttpHandler = std::function<QCoro::Task<void>(std::shared_ptr<HttpExchange>)>;
+
+struct HttpsServerLimits {
+    qint64 maxHeaderBytes = 64 * 1024;
+    int headerTimeoutMs = 30'000;
+    int idleTimeoutMs = 120'000;
+    int maxConnections = 256;
+    int drainAfterEarlyAnswerMs = 2'000;
+};
+
+// A TLS 1.2+ listener that parses HTTP/1.1 (keep-alive, Expect: 100-continue,
+// chunked and Content-Length bodies) and hands each request to one handler. A
+// handler that throws, or ends without answering, gets a 500 answer.
+class HttpsServer : public QObject {
+    Q_OBJECT
+public:
+    // Throws QuayletError when the certificate or key PEM does not parse.
+    HttpsServer(const QByteArray &certificatePem, const QByteArray &privateKeyPem,
+                HttpsServerLimits limits = {}, QObject *parent = nullptr);
+    ~HttpsServer() override;
+
+    void setHandler(HttpHandler handler);
+    // Binds without sharing the port; throws NetworkError when it cannot.
+    void listen(const QHostAddress &address, quint16 port);
+    quint16 serverPort() const;
+    // Stops listening and cuts every connection at once, uploads included.
+    void close();
+    int connectionCount() const;
+
+private:
+    class Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+} // namespace platform
