@@ -2,10 +2,10 @@
 
 #include <QString>
 
-namespace app {
+namespace quaylet {
 
 // The application's version string and build number.
 QString appVersion();
 QString appBuildNumber();
 
-} // namespace app
+} // namespace quaylet

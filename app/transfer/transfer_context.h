@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QHostAddress>
+#include <QString>
+
+namespace platform {
+class Preferences;
+class MethodChannels;
+class CredentialStore;
+class Clock;
+} // namespace platform
+
+namespace quaylet {
+
+// What the transfer service needs from the machine, given once by the host (or
+// by a test). The port is the product's 42443; tests pick their own so they can
+// run side by side.
+struct TransferContext {
+    platform::Preferences *preferences = nullptr;
+    platform::MethodChannels *channels = nullptr;
+    platform::CredentialStore *credentials = nullptr;
+    platform::Clock *clock = nullptr;
+    quint16 port = 42443;
+    QHostAddress listenAddress = QHostAddress(QHostAddress::AnyIPv4);
+    // The user's documents folder; empty means the system's.
+    QString documentsPath;
+};
+
+} // namespace quaylet
