@@ -1,0 +1,69 @@
+#pragma once
+
+#include <QString>
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+namespace platform {
+class Preferences;
+}
+
+namespace quaylet {
+
+// What a sync profile copies; stored and sent by value name.
+enum class SyncSource { gallery, folder };
+
+QString syncSourceName(SyncSource source);
+std::optional<SyncSource> syncSourceFromName(const QString &name);
+
+// One sync profile: a source kept copied to one paired device.
+struct SyncConfig {
+    QString id;
+    SyncSource source = SyncSource::gallery;
+    QString peerId;
+    std::optional<QString> folderPath;
+
+    nlohmann::ordered_json toJson() const;
+    // A profile, or nothing when the value is not a well-formed profile object.
+    static std::optional<SyncConfig> fromJson(const nlohmann::ordered_json &value);
+    QString title() const;
+
+    bool operator==(const SyncConfig &) const = default;
+};
+
+// The resume state of one profile's run. Times are microseconds since the epoch.
+struct SyncCheckpoint {
+    std::optional<qint64> startedAt;
+    std::optional<qint64> stoppedAt;
+    std::optional<QString> currentFile;
+    QString state = QStringLiteral("ready");
+    qint64 nextOffset = 0;
+    qint64 verificationOffset = 0;
+    qint64 resumeBoundary = 0;
+    bool verifyingPrefix = false;
+    // Key of every source file confirmed on the device, with its size, in the
+    // order they were confirmed.
+    std::vector<std::pair<QString, qint64>> confirmedFiles;
+
+    static QString key(const QString &profileId);
+
+    // Never fails on bad stored data: reading stops quietly at the first field
+    // that is malformed, keeping what was read before it.
+    static SyncCheckpoint load(const platform::Preferences &preferences, const QString &profileId);
+    static SyncCheckpoint fromStoredText(const QString &text);
+
+    // Writes only this profile's key; throws QuayletError "Could not save Sync
+    // progress." when the store refuses.
+    void save(platform::Preferences &preferences, const QString &profileId) const;
+    QString storedText() const;
+
+    // Mends a checkpoint written before the file cursor existed.
+    void restoreLegacyCursor();
+
+    bool operator==(const SyncCheckpoint &) const = default;
+};
+
+} // namespace quaylet
