@@ -1,0 +1,7 @@
+#include "app/devices/media_library.h"
+
+namespace quaylet {
+
+MediaLibrary::~MediaLibrary() = default;
+
+} // namespace quaylet
