@@ -1,0 +1,73 @@
+#pragma once
+
+#include "app/transfer/transfer_context.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <optional>
+
+#include <qcoro/qcorotask.h>
+
+namespace quaylet {
+
+// One listed received file.
+struct LocalFile {
+    QString name;         // last non-empty segment of the path
+    QString path;         // absolute path
+    QString relativePath; // inside the received folder, segments joined by "/"
+    qint64 size = 0;
+    QDateTime modified;
+};
+
+// The one sanitising rule for every file name and session id from a peer: each
+// UTF-16 unit other than an ASCII letter or digit, ".", "_", " " or "-" becomes
+// "_", then spaces at both ends go. The result may be empty.
+QString safeFileName(const QString &name);
+
+// The sanitising rule for every relative path from a peer: never empty, never
+// absolute, never holding a "." or ".." segment.
+QString safeRelativePath(const std::optional<QString> &path, const std::optional<QString> &folder,
+                         const std::optional<QString> &fallbackName);
+
+// The received folder as it resolves now: the folder the user picked when it can
+// be created, else "<documents>/Quaylet Receipts" (not created here).
+QCoro::Task<QString> receiptsRoot(TransferContext ctx);
+QCoro::Task<QString> receivedFolderPath(TransferContext ctx);
+
+// The user's folder choice: the host's "restore" answer, else the preference.
+QCoro::Task<std::optional<QString>> desktopReceivedFolderSetting(TransferContext ctx);
+void setDesktopReceivedFolderSetting(TransferContext ctx, const QString &path);
+
+// Where a file of an upload lands, and the part file that holds it while it
+// arrives.
+QString targetFilePath(const QString &root, const QString &relativePath, const QString &fileName);
+QString partFilePath(const QString &targetPath, std::optional<qint64> modifiedMilliseconds);
+
+// Moves a complete part file over its target. Answers false (and changes
+// nothing) when the part file's length is not sizeBytes; answers false and
+// deletes the part file when its hash differs from sha256.
+QCoro::Task<bool> saveCompletedReceipt(std::optional<QString> sha256, std::optional<qint64> modifiedMilliseconds,
+                                       QString partPath, qint64 sizeBytes, QString targetPath);
+
+// Lower-case hexadecimal SHA-256 of a file's bytes, computed on a worker.
+QCoro::Task<QString> transferFileSha256(QString path);
+
+// The received files, newest first. Hidden files, part files and anything in a
+// top-level "Quaylet Shared Imports" folder are left out.
+QCoro::Task<QList<LocalFile>> listLocalFiles(TransferContext ctx);
+
+// Moves every entry of the old received folder into the new one by rename,
+// under a free name; entries that cannot move stay.
+QCoro::Task<void> carryReceipts(QString oldFolder, QString newFolder);
+
+// The first of name, "stem (2).ext" ... "stem (20).ext" that nothing in the
+// folder uses. Throws FileSystemError when all are taken.
+QString freeNameIn(const QString &folder, const QString &name);
+
+// Sets a file's modification time to the instant given in milliseconds since
+// the epoch. Throws FileSystemError when the file system refuses it or cannot
+// hold that time.
+void setFileModifiedMilliseconds(const QString &path, qint64 modifiedMilliseconds);
+
+} // namespace quaylet

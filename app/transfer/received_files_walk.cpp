@@ -1,0 +1,138 @@
+#include "app/transfer/received_files_walk.h"
+
+#include "platform/errors.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <memory>
+#include <sys/stat.h>
+
+namespace quaylet::detail {
+namespace {
+
+const QString kSharedImports = QStringLiteral("Quaylet Shared Imports");
+
+QString systemMessage(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
+
+struct DirCloser {
+    void operator()(DIR *dir) const { ::closedir(dir); }
+};
+using DirHandle = std::unique_ptr<DIR, DirCloser>;
+
+bool isSkippedName(const QString &name) {
+    return name.startsWith(QLatin1Char('.')) || name.endsWith(QLatin1String(".part"));
+}
+
+bool isInSharedImports(const QString &relativePath) {
+    return relativePath == kSharedImports || relativePath.startsWith(kSharedImports + QLatin1Char('/'));
+}
+
+qint64 modifiedMilliseconds(const struct stat &status) {
+    return qint64(status.st_mtim.tv_sec) * 1000 + qint64(status.st_mtim.tv_nsec) / 1'000'000;
+}
+
+// Reads the names in one folder; false (with the error set) when it cannot.
+bool readNames(const QString &folder, QStringList &names, QString &error) {
+    DirHandle dir(::opendir(QFile::encodeName(folder).constData()));
+    if (!dir) {
+        error = QStringLiteral("Cannot read the folder %1: %2").arg(folder, systemMessage(errno));
+        return false;
+    }
+    for (;;) {
+        errno = 0;
+        const dirent *entry = ::readdir(dir.get());
+        if (!entry) {
+            if (errno != 0) {
+                error = QStringLiteral("Cannot read the folder %1: %2").arg(folder, systemMessage(errno));
+                return false;
+            }
+            return true;
+        }
+        const char *name = entry->d_name;
+        if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) continue;
+        names << QFile::decodeName(name);
+    }
+}
+
+} // namespace
+
+WalkResult walkReceivedFiles(const QString &rootPath) {
+    WalkResult result;
+    QString root = QDir::cleanPath(QFileInfo(rootPath).absoluteFilePath());
+    if (root == QLatin1String("/")) root.clear(); // so root + "/" + name stays one slash
+    struct Listed {
+        qint64 modified;
+        LocalFile file;
+    };
+    std::vector<Listed> listed;
+    QStringList pending{QString()}; // folders to read, relative to the root
+    while (!pending.isEmpty()) {
+        const QString relativeFolder = pending.takeLast();
+        const QString folder = relativeFolder.isEmpty() ? (root.isEmpty() ? QStringLiteral("/") : root)
+                                                         : root + QLatin1Char('/') + relativeFolder;
+        QStringList names;
+        if (!readNames(folder, names, result.error)) {
+            result.errorPath = folder;
+            return result;
+        }
+        for (const QString &name : names) {
+            const QString relativePath = relativeFolder.isEmpty() ? name : relativeFolder + QLatin1Char('/') + name;
+            const QString path = root + QLatin1Char('/') + relativePath;
+            struct stat status {};
+            if (::lstat(QFile::encodeName(path).constData(), &status) != 0) {
+                if (errno == ENOENT) continue; // removed while we walked
+                result.error = QStringLiteral("Cannot read the status of %1: %2").arg(path, systemMessage(errno));
+                result.errorPath = path;
+                return result;
+            }
+            if (S_ISDIR(status.st_mode)) {
+                // Nothing inside the shared-imports folder is listed, so it is not read.
+                if (!isInSharedImports(relativePath)) pending << relativePath;
+                continue;
+            }
+            if (!S_ISREG(status.st_mode)) continue; // links and special files
+            if (isSkippedName(name) || isInSharedImports(relativePath)) continue;
+            const qint64 modified = modifiedMilliseconds(status);
+            listed.push_back({modified,
+                              LocalFile{name, path, relativePath, qint64(status.st_size),
+                                        QDateTime::fromMSecsSinceEpoch(modified)}});
+        }
+    }
+    std::stable_sort(listed.begin(), listed.end(),
+                     [](const Listed &a, const Listed &b) { return a.modified > b.modified; });
+    result.files.reserve(qsizetype(listed.size()));
+    for (auto &entry : listed) result.files.append(std::move(entry.file));
+    return result;
+}
+
+EntriesResult directEntries(const QString &folder) {
+    EntriesResult result;
+    readNames(folder, result.names, result.error);
+    return result;
+}
+
+void renameWithoutReplacing(const QString &from, const QString &to) {
+    const QByteArray source = QFile::encodeName(from);
+    const QByteArray target = QFile::encodeName(to);
+    if (::renameat2(AT_FDCWD, source.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE) != 0) {
+        int error = errno;
+        // Some file systems do not know the no-replace flag; the name was found
+        // free a moment ago, so a plain rename after one more look is the best left.
+        struct stat status {};
+        if (error == EINVAL && ::lstat(target.constData(), &status) != 0 && errno == ENOENT) {
+            if (::rename(source.constData(), target.constData()) == 0) return;
+            error = errno;
+        }
+        throw platform::FileSystemError(QStringLiteral("Cannot move %1 to %2: %3").arg(from, to, systemMessage(error)), to);
+    }
+}
+
+} // namespace quaylet::detail

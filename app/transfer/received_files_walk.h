@@ -1,0 +1,32 @@
+#pragma once
+
+#include "app/transfer/received_files.h"
+
+#include <QStringList>
+
+// File-system walks of the received folder. They run on worker threads, so they
+// take and give only values and report failures in the result instead of
+// throwing.
+namespace quaylet::detail {
+
+struct WalkResult {
+    QList<LocalFile> files; // newest first
+    QString error;          // empty on success
+    QString errorPath;
+};
+
+// Every listed received file under the root, without following links.
+WalkResult walkReceivedFiles(const QString &root);
+
+struct EntriesResult {
+    QStringList names; // every direct entry, hidden ones included
+    QString error;
+};
+
+EntriesResult directEntries(const QString &folder);
+
+// Renames, failing instead of replacing anything that appeared at the target
+// since its name was found free. Throws FileSystemError.
+void renameWithoutReplacing(const QString &from, const QString &to);
+
+} // namespace quaylet::detail
