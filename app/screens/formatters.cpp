@@ -1,0 +1,87 @@
+#include "app/screens/formatters.h"
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+#include <unicode/dtptngen.h>
+#include <unicode/simpletz.h>
+#include <unicode/smpdtfmt.h>
+
+namespace quaylet {
+
+QString formatFixed(double value, int decimals) {
+    const bool negative = std::signbit(value);
+    const double magnitude = std::fabs(value);
+    if (!std::isfinite(magnitude) || magnitude >= 0x1p62) return QString::number(value, 'f', decimals);
+    static constexpr unsigned __int128 kPowers[] = {1, 10, 100, 1000, 10000, 100000, 1000000};
+    const unsigned __int128 scale = kPowers[std::clamp(decimals, 0, 6)];
+
+    // magnitude = mantissa * 2^exponent with an integer mantissa below 2^53, so
+    // magnitude * scale rounds exactly as integer arithmetic on the mantissa.
+    int exponent = 0;
+    const double fraction = std::frexp(magnitude, &exponent);
+    const auto mantissa = static_cast<unsigned __int128>(std::ldexp(fraction, 53));
+    exponent -= 53;
+    unsigned __int128 scaled = 0;
+    if (exponent >= 0) {
+        scaled = (mantissa << exponent) * scale;
+    } else if (-exponent < 120) {
+        const int shift = -exponent;
+        const unsigned __int128 product = mantissa * scale;
+        const unsigned __int128 half = static_cast<unsigned __int128>(1) << (shift - 1);
+        scaled = product >> shift;
+        if ((product & ((half << 1) - 1)) >= half) ++scaled;
+    }
+
+    const auto whole = static_cast<unsigned long long>(scaled / scale);
+    const auto rest = static_cast<unsigned long long>(scaled % scale);
+    QString text = QString::number(whole);
+    if (decimals > 0) text += QLatin1Char('.') + QString::number(rest).rightJustified(decimals, QLatin1Char('0'));
+    if (negative && scaled != 0) text.prepend(QLatin1Char('-'));
+    return text;
+}
+
+QString formatBytes(qint64 bytes) {
+    constexpr qint64 kib = 1024;
+    constexpr qint64 mib = kib * 1024;
+    constexpr qint64 gib = mib * 1024;
+    if (bytes < kib) return QString::number(bytes) + QStringLiteral(" B");
+    const double n = static_cast<double>(bytes);
+    if (bytes < mib) return formatFixed(n / 1024, 1) + QStringLiteral(" KB");
+    if (bytes < gib) return formatFixed(n / 1024 / 1024, 1) + QStringLiteral(" MB");
+    return formatFixed(n / 1024 / 1024 / 1024, 1) + QStringLiteral(" GB");
+}
+
+QString formatCount(qint64 count) {
+    if (count > 1000) return formatFixed(static_cast<double>(count) / 1000.0, 2) + QLatin1Char('K');
+    return QString::number(count);
+}
+
+QString formatDuration(std::chrono::microseconds duration) {
+    const qint64 micros = duration.count();
+    const qint64 minutes = micros / 60'000'000;
+    const qint64 seconds = (micros / 1'000'000) % 60;
+    return QString::number(minutes) + QLatin1Char(':') + QString::number(seconds).rightJustified(2, QLatin1Char('0'));
+}
+
+QString formatSkeleton(const QDateTime &time, const char *skeleton, const QString &localeName) {
+    UErrorCode status = U_ZERO_ERROR;
+    const icu::Locale locale(localeName.toUtf8().constData());
+    std::unique_ptr<icu::DateTimePatternGenerator> generator(
+        icu::DateTimePatternGenerator::createInstance(locale, status));
+    if (U_FAILURE(status)) return {};
+    const icu::UnicodeString pattern = generator->getBestPattern(icu::UnicodeString::fromUTF8(skeleton), status);
+    if (U_FAILURE(status)) return {};
+    icu::SimpleDateFormat format(pattern, locale, status);
+    if (U_FAILURE(status)) return {};
+    // ICU keeps its own idea of the time zone; give it the offset Qt uses for
+    // this instant, so both agree on what "local time" is.
+    const QDateTime local = time.toLocalTime();
+    format.adoptTimeZone(new icu::SimpleTimeZone(local.offsetFromUtc() * 1000, icu::UnicodeString(u"local")));
+    icu::UnicodeString out;
+    format.format(static_cast<UDate>(local.toMSecsSinceEpoch()), out);
+    return QString(reinterpret_cast<const QChar *>(out.getBuffer()), out.length());
+}
+
+} // namespace quaylet

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QIcon>
+#include <QString>
+
+class QLabel;
+class QWidget;
+
+namespace quaylet::icons {
+
+// Code points of the Material Design icon font that the screens draw.
+enum class Icon : char16_t {
+    apps = 0xE5C3,
+    image = 0xE3F4,
+    movie = 0xE02C,
+    description = 0xE873,
+    audiotrack = 0xE3A1,
+    insertDriveFile = 0xE24D,
+    photo = 0xE410,
+    videocam = 0xE04B,
+    photoAlbum = 0xE411,
+    folder = 0xE2C7,
+    moveToInbox = 0xE168,
+    devices = 0xE1B1,
+    swapVert = 0xE8D5,
+    errorOutline = 0xE001,
+    close = 0xE5CD,
+    check = 0xE5CA,
+};
+
+// The font file shipped by the system's icon font package.
+QString iconFontPath();
+
+// Registers the icon font with the application once; false when the file is
+// missing or unreadable (icons then show as empty boxes, which the gallery's
+// glyph check reports).
+bool loadIconFont();
+
+QFont iconFont(int pixelSize);
+QString glyph(Icon icon);
+
+// A label showing one icon in `color` (no colour: the label's palette).
+QLabel *iconLabel(Icon icon, int pixelSize, QColor color = {}, QWidget *parent = nullptr);
+QIcon toIcon(Icon icon, int pixelSize, QColor color);
+
+} // namespace quaylet::icons

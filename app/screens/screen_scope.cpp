@@ -1,0 +1,43 @@
+#include "app/screens/screen_scope.h"
+
+#include "app/screens/navigation_stack.h"
+#include "app/screens/note_overlay.h"
+#include "platform/errors.h"
+
+#include <QVBoxLayout>
+
+namespace quaylet {
+
+ScreenScope::ScreenScope(QWidget *home, platform::Clock &clock, ScreenEnvironment environment, QWidget *parent)
+    : QWidget(parent), clock_(clock), environment_(std::move(environment)) {
+    setObjectName(QStringLiteral("screenScope"));
+    navigation_ = new NavigationStack(home, this);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(navigation_);
+    notes_ = new NoteOverlay(this, clock_);
+}
+
+ScreenScope *ScreenScope::maybeOf(const QWidget *context) {
+    for (const QWidget *w = context; w; w = w->parentWidget()) {
+        if (auto *scope = qobject_cast<ScreenScope *>(const_cast<QWidget *>(w))) return scope;
+    }
+    return nullptr;
+}
+
+ScreenScope &ScreenScope::of(const QWidget *context) {
+    if (ScreenScope *scope = maybeOf(context)) return *scope;
+    throw platform::StateError(QStringLiteral("no screen scope encloses this widget"));
+}
+
+bool ScreenScope::reduceMotion() const {
+    if (!environment_.reduceMotion) return false;
+    return environment_.reduceMotion().value_or(false);
+}
+
+QSize ScreenScope::windowSize() const {
+    if (environment_.windowSize) return environment_.windowSize();
+    return window()->size();
+}
+
+} // namespace quaylet

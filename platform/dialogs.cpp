@@ -1,0 +1,37 @@
+#include "platform/dialogs.h"
+
+#include "platform/async.h"
+
+#include <QDialog>
+#include <QFileDialog>
+#include <QPointer>
+
+namespace platform {
+
+QCoro::Task<int> showDialog(QDialog *dialog) {
+    Completer<int> finished;
+    dialog->setAttribute(Qt::WA_DeleteOnClose, false);
+    dialog->setWindowModality(Qt::WindowModal);
+    QObject::connect(dialog, &QDialog::finished, dialog, [finished, dialog](int result) mutable {
+        finished.complete(result);
+        dialog->deleteLater();
+    });
+    QObject::connect(dialog, &QObject::destroyed, [finished]() mutable { finished.complete(QDialog::Rejected); });
+    dialog->open();
+    co_return co_await finished;
+}
+
+QCoro::Task<std::optional<QString>> DesktopFolderPicker::chooseFolder() {
+    auto *dialog = new QFileDialog(parent_ ? parent_->window() : nullptr);
+    dialog->setFileMode(QFileDialog::Directory);
+    dialog->setOption(QFileDialog::ShowDirsOnly, true);
+    QPointer<QFileDialog> guard(dialog);
+    // The chosen folder must be read before the dialog deletes itself.
+    std::optional<QString> chosen;
+    QObject::connect(dialog, &QFileDialog::fileSelected, dialog, [&chosen](const QString &path) { chosen = path; });
+    const int result = co_await showDialog(dialog);
+    if (result != QDialog::Accepted || !chosen || chosen->isEmpty()) co_return std::nullopt;
+    co_return chosen;
+}
+
+} // namespace platform
