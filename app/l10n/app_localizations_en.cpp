@@ -10,7 +10,10 @@ using namespace Qt::StringLiterals;
 
 [[maybe_unused]] const bool registered = registerAppLocalizations(u"en", &createAppLocalizations<AppLocalizationsEn>);
 
-const ToolkitLabels &labels() { return toolkitLabels(u"en"); }
+const ToolkitLabels &labels() {
+    static const ToolkitLabels &english = toolkitLabels(u"en");
+    return english;
+}
 
 } // namespace
 
