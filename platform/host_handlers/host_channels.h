@@ -1,0 +1,33 @@
+#pragma once
+
+#include "platform/host_handlers/device_name_handler.h"
+#include "platform/media/video_frame_decoder.h"
+
+#include <memory>
+
+class QSettings;
+
+namespace platform {
+
+class FolderChooser;
+class FolderPhotoLibrary;
+class MethodChannels;
+
+// What the host's four channel handlers work with.
+struct HostChannelServices {
+    std::shared_ptr<QSettings> settings; // the host's own small state
+    std::shared_ptr<FolderChooser> folderChooser;
+    std::shared_ptr<FolderPhotoLibrary> photoLibrary;
+    DeviceNameSources deviceName;
+    VideoDecodeLimits videoLimits;
+
+    // The desktop's own: QSettings of the application, the folder dialog, the
+    // user's Pictures and Videos folders, hostnamed and the host name.
+    static HostChannelServices standard();
+};
+
+// Registers the handlers of "quaylet/receiving-folder", "quaylet/device",
+// "quaylet/photos" and "quaylet/video", in that order.
+void registerHostChannels(MethodChannels &channels, HostChannelServices services);
+
+} // namespace platform

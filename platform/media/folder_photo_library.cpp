@@ -1,0 +1,218 @@
+#include "platform/media/folder_photo_library.h"
+
+#include "platform/media/photo_library_folders.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QImageReader>
+#include <QSet>
+#include <QtConcurrent/QtConcurrentRun>
+#include <algorithm>
+#include <filesystem>
+#include <sys/stat.h>
+
+#include <qcoro/qcorofuture.h>
+
+namespace platform {
+namespace {
+
+namespace fs = std::filesystem;
+
+QString itemId(const QString &root, const QString &relativePath) {
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    hash.addData(root.toUtf8());
+    hash.addData(QByteArrayView("\0", 1));
+    hash.addData(relativePath.toUtf8());
+    return QString::fromLatin1(hash.result().toHex().left(32));
+}
+
+// Whole seconds, the fraction cut toward zero, times 1000.
+qint64 wholeSecondsMs(const QDateTime &time) {
+    if (!time.isValid()) return 0;
+    return time.toMSecsSinceEpoch() / 1000 * 1000;
+}
+
+QSize shownImageSize(const QString &path) {
+    QImageReader reader(path);
+    reader.setAutoTransform(true);
+    QSize size = reader.size();
+    if (!size.isValid()) return {};
+    if (reader.transformation() & QImageIOHandler::TransformationRotate90) size.transpose();
+    return size;
+}
+
+void probe(PhotoLibraryItem &item, const VideoDecodeLimits &limits) {
+    if (item.video) {
+        if (const auto video = probeVideo(item.path, limits)) {
+            item.width = video->size.width();
+            item.height = video->size.height();
+            item.durationMs = video->durationMs.value_or(0);
+        }
+    } else {
+        const QSize size = shownImageSize(item.path);
+        item.width = size.width();
+        item.height = size.height();
+    }
+}
+
+QString qtPath(const fs::path &path) { return QFile::decodeName(path.c_str()); }
+
+bool isHidden(const fs::path &path) {
+    const auto name = path.filename().native();
+    return !name.empty() && name.front() == '.';
+}
+
+qint64 modifiedNs(const fs::path &path) {
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) != 0) return 0;
+    return qint64(info.st_mtim.tv_sec) * 1'000'000'000 + info.st_mtim.tv_nsec;
+}
+
+void walkRoot(const QString &root, const FolderPhotoLibrary::Options &options,
+              const QHash<QString, const PhotoLibraryItem *> &previousByPath, PhotoLibraryIndex &index) {
+    const fs::path rootPath = QFile::encodeName(root).toStdString();
+    std::error_code error;
+    if (!fs::is_directory(fs::symlink_status(rootPath, error))) return;
+    const fs::path album = rootPath / photoAlbumFolderName;
+    if (fs::is_directory(fs::symlink_status(album, error))) index.hasAlbum = true;
+
+    // No link is followed: a link could lead the walk outside the library or round in a loop.
+    fs::recursive_directory_iterator it(rootPath, fs::directory_options::skip_permission_denied, error);
+    for (; !error && it != fs::recursive_directory_iterator(); it.increment(error)) {
+        const fs::directory_entry &entry = *it;
+        if (isHidden(entry.path())) {
+            if (entry.is_directory(error) && !entry.is_symlink(error)) it.disable_recursion_pending();
+            continue;
+        }
+        const auto status = entry.symlink_status(error);
+        if (error || !fs::is_regular_file(status)) {
+            error.clear();
+            continue;
+        }
+        const QString name = qtPath(entry.path().filename());
+        const bool video = FolderPhotoLibrary::isVideoName(name);
+        if (!video && !FolderPhotoLibrary::isImageName(name)) continue;
+
+        PhotoLibraryItem item;
+        item.path = qtPath(entry.path());
+        const QString relative = qtPath(entry.path().lexically_relative(rootPath));
+        item.id = itemId(root, relative);
+        item.video = video;
+        item.inAlbum = relative.startsWith(QLatin1String(photoAlbumFolderName) + '/');
+        const QFileInfo info(item.path);
+        const FileTimes times = options.fileTimes(info);
+        item.createdMs = wholeSecondsMs(times.created);
+        item.modifiedMs = times.modified.isValid() ? wholeSecondsMs(times.modified) : item.createdMs;
+        item.fileSize = info.size();
+        item.fileModifiedNs = modifiedNs(entry.path());
+
+        const PhotoLibraryItem *known = previousByPath.value(item.path);
+        if (known && known->fileSize == item.fileSize && known->fileModifiedNs == item.fileModifiedNs) {
+            item.width = known->width;
+            item.height = known->height;
+            item.durationMs = known->durationMs;
+        } else {
+            probe(item, options.videoLimits);
+        }
+        index.items.append(std::move(item));
+    }
+}
+
+} // namespace
+
+const PhotoLibraryItem *PhotoLibraryIndex::find(const QString &id) const {
+    const auto found = positionById.constFind(id);
+    return found == positionById.constEnd() ? nullptr : &items[*found];
+}
+
+FileTimes readFileTimes(const QFileInfo &file) {
+    const QDateTime modified = file.lastModified();
+    const QDateTime born = file.birthTime();
+    return FileTimes{born.isValid() ? born : modified, modified};
+}
+
+bool FolderPhotoLibrary::isImageName(const QString &name) {
+    static const QSet<QString> extensions = {"jpg", "jpeg", "png", "gif", "webp", "heic", "heif", "avif",
+                                             "bmp", "tif", "tiff", "dng"};
+    return extensions.contains(QFileInfo(name).suffix().toLower());
+}
+
+bool FolderPhotoLibrary::isVideoName(const QString &name) {
+    static const QSet<QString> extensions = {"mp4", "m4v", "mov", "mkv", "webm", "avi", "3gp",
+                                             "mts", "m2ts", "ts",  "mpg", "mpeg", "wmv", "ogv"};
+    return extensions.contains(QFileInfo(name).suffix().toLower());
+}
+
+std::shared_ptr<FolderPhotoLibrary> FolderPhotoLibrary::create(Options options) {
+    return std::shared_ptr<FolderPhotoLibrary>(new FolderPhotoLibrary(std::move(options)));
+}
+
+PhotoLibraryAccess FolderPhotoLibrary::checkAccess(const QStringList &roots) {
+    for (const QString &root : roots) {
+        const QFileInfo info(root);
+        if (!info.exists()) continue; // an absent folder is an empty library
+        if (!info.isDir() || !QDir(root).isReadable() || !info.isExecutable()) return PhotoLibraryAccess::denied;
+    }
+    return PhotoLibraryAccess::granted;
+}
+
+PhotoLibraryIndex FolderPhotoLibrary::buildIndex(const Options &options,
+                                                 std::shared_ptr<const PhotoLibraryIndex> previous) {
+    QHash<QString, const PhotoLibraryItem *> previousByPath;
+    if (previous) {
+        for (const PhotoLibraryItem &item : previous->items) previousByPath.insert(item.path, &item);
+    }
+    PhotoLibraryIndex index;
+    for (const QString &root : options.roots) walkRoot(root, options, previousByPath, index);
+    std::sort(index.items.begin(), index.items.end(), [](const PhotoLibraryItem &a, const PhotoLibraryItem &b) {
+        if (a.createdMs != b.createdMs) return a.createdMs > b.createdMs;
+        return a.path < b.path;
+    });
+    for (qsizetype i = 0; i < index.items.size(); ++i) index.positionById.insert(index.items[i].id, i);
+    return index;
+}
+
+void FolderPhotoLibrary::refresh() {
+    if (walking_) {
+        walkAgain_ = true;
+        return;
+    }
+    walking_ = true;
+    runWalks(shared_from_this());
+}
+
+QCoro::Task<void> FolderPhotoLibrary::runWalks(std::shared_ptr<FolderPhotoLibrary> self) {
+    do {
+        self->walkAgain_ = false;
+        auto next = co_await QtConcurrent::run(&FolderPhotoLibrary::buildIndex, self->options_, self->snapshot_);
+        self->snapshot_ = std::make_shared<const PhotoLibraryIndex>(std::move(next));
+    } while (self->walkAgain_);
+    self->walking_ = false;
+    auto waiters = std::move(self->waiters_);
+    self->waiters_.clear();
+    for (auto &waiter : waiters) waiter.complete(self->snapshot_);
+}
+
+QCoro::Task<std::shared_ptr<const PhotoLibraryIndex>> FolderPhotoLibrary::index() {
+    if (!snapshot_ && !walking_) refresh();
+    if (!walking_) co_return snapshot_;
+    Completer<std::shared_ptr<const PhotoLibraryIndex>> walked;
+    waiters_.push_back(walked);
+    co_return co_await walked;
+}
+
+QByteArray makeThumbnailJpeg(const PhotoLibraryItem &item, int size, const VideoDecodeLimits &limits) {
+    constexpr int quality = 80;
+    const QSize bound(size, size);
+    if (item.video) {
+        return encodeJpeg(decodeVideoStill(item.path, bound, Qt::KeepAspectRatioByExpanding, limits).image, quality);
+    }
+    QImageReader reader(item.path);
+    reader.setAutoTransform(true);
+    // Covering a square does not depend on the orientation, so the stored size serves.
+    const QSize stored = reader.size();
+    if (stored.isValid()) reader.setScaledSize(scaledWithin(stored, bound, Qt::KeepAspectRatioByExpanding));
+    return encodeJpeg(reader.read(), quality);
+}
+
+} // namespace platform
