@@ -20,6 +20,7 @@ namespace {
 using namespace Qt::StringLiterals;
 using testing::MessageArguments;
 using testing::messageCalls;
+using testing::messagesWithParameters;
 
 // Text arguments without digits, so a count found in a text is the count.
 MessageArguments argumentsWithCount(quint64 count) {
@@ -172,6 +173,17 @@ TEST_P(CatalogueRules, StandardLabelsComeFromTheToolkitLabels) {
         EXPECT_EQ(l.actionDeny(), labels.dismiss);
     }
     EXPECT_EQ(l.actionClose(), in({"ar", "en", "fr", "hi", "it", "pt", "vi"}) ? labels.close : labels.dismiss);
+}
+
+TEST_P(CatalogueRules, FixedTextsAreConstantsBuiltIntoTheProgram) {
+    // A fixed text must cost nothing to fetch: a QString over static data, not
+    // one built (and allocated) on each call.
+    EXPECT_EQ(messagesWithParameters().size(), 31);
+    for (const auto &[key, call] : messageCalls()) {
+        if (messagesWithParameters().contains(key)) continue;
+        QString text = call(catalogue(), {});
+        EXPECT_EQ(text.data_ptr().d_ptr(), nullptr) << key.toStdString() << " is built at run time";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryLanguage, CatalogueRules, ::testing::ValuesIn(registeredAppLocalizationCodes()),

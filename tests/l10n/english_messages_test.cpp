@@ -71,7 +71,7 @@ QString englishLabel(const QString &role) {
 
 TEST(EnglishMessages, ReferenceCoversExactlyTheCatalogue) {
     const auto rows = readReference();
-    QSet<QString> referenceKeys;
+    QSet<QString> referenceKeys, referenceWithParameters;
     int withParameters = 0, plural = 0;
     for (const ReferenceRow &row : rows) {
         if (!referenceKeys.contains(row.key)) {
@@ -79,6 +79,7 @@ TEST(EnglishMessages, ReferenceCoversExactlyTheCatalogue) {
             plural += row.form == u"one" ? 1 : 0;
         }
         referenceKeys.insert(row.key);
+        if (!row.parameters.isEmpty()) referenceWithParameters.insert(row.key);
     }
     QSet<QString> catalogueKeys;
     for (const auto &[key, call] : messageCalls()) catalogueKeys.insert(key);
@@ -88,6 +89,7 @@ TEST(EnglishMessages, ReferenceCoversExactlyTheCatalogue) {
     EXPECT_EQ(plural, 10);
     EXPECT_EQ(referenceKeys - catalogueKeys, QSet<QString>());
     EXPECT_EQ(catalogueKeys - referenceKeys, QSet<QString>());
+    EXPECT_EQ(referenceWithParameters, testing::messagesWithParameters());
 }
 
 TEST(EnglishMessages, EveryTextMatchesItsReference) {

@@ -183,4 +183,17 @@ const std::map<QString, MessageCall> &messageCalls() {
     return calls;
 }
 
+const QSet<QString> &messagesWithParameters() {
+    static const QSet<QString> keys = {
+        u"connectRequestBody"_s, u"deleteFailed"_s, u"deleteReceivedOne"_s, u"deleteReceivedTitle"_s,
+        u"expiredRemoved"_s, u"filesDeleted"_s, u"folderFailed"_s, u"folderReady"_s, u"moveFailed"_s,
+        u"moveSummaryGallery"_s, u"moveSummaryKept"_s, u"moveSummaryMoved"_s, u"networkAsked"_s,
+        u"networkNoAnswer"_s, u"openFolderFailed"_s, u"pairDone"_s, u"pairFailed"_s, u"peerPinned"_s,
+        u"peerRemoved"_s, u"peerTestOk"_s, u"pickFailed"_s, u"progressPercent"_s, u"receiveFailed"_s,
+        u"receivedSelected"_s, u"sendFilesAction"_s, u"sendFilesActionNoSize"_s, u"sharedReady"_s,
+        u"syncDeviceUpdated"_s, u"syncRetryScan"_s, u"syncTransferred"_s, u"transferComplete"_s
+    };
+    return keys;
+}
+
 } // namespace quaylet::testing

@@ -6,6 +6,7 @@
 #include "app/l10n/app_localizations.h"
 
 #include <QMap>
+#include <QSet>
 #include <QString>
 
 #include <functional>
@@ -27,5 +28,8 @@ using MessageCall = std::function<QString(const AppLocalizations &, const Messag
 
 // Every message key with the call that produces its text.
 const std::map<QString, MessageCall> &messageCalls();
+
+// The keys of the 31 messages that take parameters; the other 142 are fixed texts.
+const QSet<QString> &messagesWithParameters();
 
 } // namespace quaylet::testing
