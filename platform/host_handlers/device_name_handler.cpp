@@ -19,7 +19,8 @@ QCoro::Task<std::optional<QString>> systemPrettyHostName() {
 QCoro::Task<QString> deviceName(DeviceNameSources sources) {
     if (sources.prettyHostName) {
         try {
-            if (auto pretty = co_await sources.prettyHostName()) co_return *pretty;
+            const auto pretty = co_await sources.prettyHostName();
+            if (pretty && !pretty->isEmpty()) co_return *pretty;
         } catch (...) {
         }
     }
