@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QImageWriter>
 #include <QTimeZone>
 #include <unistd.h>
 
@@ -245,6 +246,31 @@ TEST_F(PhotosFixture, ThumbnailsCoverTheSquareAsJpeg) {
     EXPECT_EQ(thumbnail("wide.jpg", qint64(4000)).size(), QSize(800, 400)) << "never enlarged";
     EXPECT_EQ(thumbnail("clip.mp4", qint64(27)).size(), QSize(48, 27));
     EXPECT_TRUE(call("thumbnail", QVariantMap{{"id", idOf("broken.jpg")}}).isNull());
+}
+
+// A camera stores a portrait photo sideways with an orientation tag; the library
+// shows it upright everywhere.
+TEST_F(PhotosFixture, SidewaysPhotosAreMeasuredAndThumbnailedUpright) {
+    QDir().mkpath(pictures);
+    QImage stored(800, 400, QImage::Format_RGB32);
+    stored.fill(Qt::red);
+    for (int y = 0; y < 400; ++y)
+        for (int x = 400; x < 800; ++x) stored.setPixel(x, y, qRgb(0, 0, 255));
+    QImageWriter writer(pictures + "/portrait.jpg", "JPEG");
+    writer.setTransformation(QImageIOHandler::TransformationRotate90);
+    if (!writer.canWrite() || !writer.supportsOption(QImageIOHandler::ImageTransformation))
+        GTEST_SKIP() << "this JPEG writer cannot store an orientation";
+    ASSERT_TRUE(writer.write(stored));
+
+    const QVariantMap item = page({}).value(0).toMap();
+    EXPECT_EQ(item.value("width"), QVariant(qint64(400)));
+    EXPECT_EQ(item.value("height"), QVariant(qint64(800)));
+    const QImage thumbnail =
+        QImage::fromData(call("thumbnail", QVariantMap{{"id", item.value("id")}}).toByteArray(), "JPEG");
+    ASSERT_EQ(thumbnail.size(), QSize(220, 440));
+    // Turned a quarter clockwise, the red left half comes out on top.
+    EXPECT_GT(qRed(thumbnail.pixel(110, 20)), 200);
+    EXPECT_GT(qBlue(thumbnail.pixel(110, 420)), 200);
 }
 
 TEST_F(PhotosFixture, AccessIsDeniedOnlyForAFolderThatCannotBeRead) {
