@@ -8,6 +8,7 @@ class Preferences;
 class MethodChannels;
 class CredentialStore;
 class Clock;
+class NetworkInterfaces;
 } // namespace platform
 
 namespace quaylet {
@@ -24,6 +25,8 @@ struct TransferContext {
     QHostAddress listenAddress = QHostAddress(QHostAddress::AnyIPv4);
     // The user's documents folder; empty means the system's.
     QString documentsPath;
+    // The machine's addresses and host name; null means the real machine's.
+    platform::NetworkInterfaces *interfaces = nullptr;
 };
 
 } // namespace quaylet

@@ -1,0 +1,210 @@
+#include "app/transfer/qr_identity_io.h"
+
+#include "platform/clock.h"
+#include "platform/errors.h"
+#include "platform/network_interfaces.h"
+#include "platform/preferences.h"
+
+#include <QRegularExpression>
+#include <QSet>
+#include <QUuid>
+
+namespace quaylet {
+
+using platform::FormatError;
+
+QrPeer::QrPeer(QString deviceId, QString deviceName, QString platform, QString host, QString fingerprint,
+               QStringList hosts, int port, QDateTime expiresAt, qint64 syncMetadataVersion)
+    : deviceId_(std::move(deviceId)), deviceName_(std::move(deviceName)), platform_(std::move(platform)),
+      host_(std::move(host)), fingerprint_(std::move(fingerprint)), hosts_(std::move(hosts)), port_(port),
+      expiresAt_(std::move(expiresAt)), syncMetadataVersion_(syncMetadataVersion) {}
+
+QStringList QrPeer::candidateHosts() const { return hosts_.isEmpty() ? QStringList{host_} : hosts_; }
+
+nlohmann::ordered_json QrPeer::toJson() const {
+    nlohmann::ordered_json json;
+    json["deviceId"] = deviceId_.toStdString();
+    json["deviceName"] = deviceName_.toStdString();
+    json["platform"] = platform_.toStdString();
+    json["host"] = host_.toStdString();
+    auto hostList = nlohmann::ordered_json::array();
+    for (const QString &host : candidateHosts()) hostList.push_back(host.toStdString());
+    json["hosts"] = std::move(hostList);
+    json["port"] = port_;
+    json["fingerprint"] = fingerprint_.toStdString();
+    // QDateTime holds milliseconds, so the microsecond digits never apply.
+    json["expiresAt"] = expiresAt_.toUTC().toString(Qt::ISODateWithMs).toStdString();
+    if (syncMetadataVersion_ > 0) json["syncMetadataVersion"] = syncMetadataVersion_;
+    return json;
+}
+
+QString QrPeer::encoded() const { return QString::fromStdString(toJson().dump()); }
+
+namespace {
+
+QString text(const nlohmann::ordered_json &value) { return QString::fromStdString(value.get<std::string>()); }
+
+const nlohmann::ordered_json *field(const nlohmann::ordered_json &object, const char *key) {
+    auto it = object.find(key);
+    return it == object.end() ? nullptr : &*it;
+}
+
+bool isText(const nlohmann::ordered_json *value) { return value && value->is_string(); }
+
+QDateTime readInstant(const QString &value) {
+    QString normalized = value.trimmed();
+    if (normalized.size() > 10 && normalized.at(10) == QLatin1Char(' ')) normalized[10] = QLatin1Char('T');
+    QDateTime instant = QDateTime::fromString(normalized, Qt::ISODateWithMs);
+    if (!instant.isValid()) {
+        const QDate date = QDate::fromString(normalized, Qt::ISODate);
+        if (date.isValid()) instant = date.startOfDay();
+    }
+    return instant;
+}
+
+} // namespace
+
+QrPeer QrPeer::parse(const QString &input) { return parse(input, platform::systemClock()); }
+
+QrPeer QrPeer::parse(const QString &input, const platform::Clock &clock) {
+    nlohmann::ordered_json json;
+    try {
+        json = nlohmann::ordered_json::parse(input.toStdString());
+    } catch (const nlohmann::json::exception &error) {
+        throw FormatError(QString::fromUtf8(error.what()));
+    }
+    if (!json.is_object()) throw FormatError(QStringLiteral("An identity must be a JSON object."));
+
+    const auto *deviceId = field(json, "deviceId");
+    const auto *deviceName = field(json, "deviceName");
+    const auto *platformWord = field(json, "platform");
+    const auto *host = field(json, "host");
+    const auto *port = field(json, "port");
+    const auto *fingerprint = field(json, "fingerprint");
+    const auto *hosts = field(json, "hosts");
+    const auto *expiresAt = field(json, "expiresAt");
+    const auto *syncVersion = field(json, "syncMetadataVersion");
+
+    if (!isText(deviceId) || !isText(deviceName) || !isText(host) || !isText(fingerprint) || !port ||
+        !port->is_number_integer() || host->get<std::string>().empty()) {
+        throw FormatError(QString::fromLatin1(invalidReceiverCodeMessage));
+    }
+    const qint64 portNumber = port->is_number_unsigned()
+                                  ? qint64(std::min<std::uint64_t>(port->get<std::uint64_t>(), 65536))
+                                  : port->get<std::int64_t>();
+    if (portNumber < 1 || portNumber > 65535) throw FormatError(QString::fromLatin1(invalidReceiverCodeMessage));
+
+    QStringList hostList;
+    if (hosts && !hosts->is_null()) {
+        if (!hosts->is_array()) throw FormatError(QString::fromLatin1(invalidAddressesMessage));
+        QSet<QString> seen;
+        for (const auto &entry : *hosts) {
+            if (!entry.is_string() || entry.get<std::string>().empty()) continue;
+            const QString value = text(entry);
+            if (seen.contains(value)) continue;
+            seen.insert(value);
+            hostList.append(value);
+        }
+        if (hostList.isEmpty() || hostList.size() < qsizetype(hosts->size())) {
+            throw FormatError(QString::fromLatin1(invalidAddressesMessage));
+        }
+    }
+
+    QDateTime expiry;
+    if (isText(expiresAt)) expiry = readInstant(text(*expiresAt));
+    if (!expiry.isValid() || expiry.toMSecsSinceEpoch() * 1000 <= clock.microsecondsSinceEpoch()) {
+        throw FormatError(QString::fromLatin1(expiredIdentityMessage));
+    }
+
+    const QString platformText = isText(platformWord) ? text(*platformWord) : QStringLiteral("unknown");
+    qint64 version = 0;
+    if (syncVersion && syncVersion->is_number_integer()) {
+        version = syncVersion->is_number_unsigned()
+                      ? qint64(std::min<std::uint64_t>(syncVersion->get<std::uint64_t>(), INT64_MAX))
+                      : syncVersion->get<std::int64_t>();
+    }
+    return QrPeer(text(*deviceId), text(*deviceName), platformText, text(*host), text(*fingerprint), hostList,
+                  int(portNumber), expiry, version);
+}
+
+namespace detail {
+
+QDateTime identityExpiry() { return QDateTime(QDate(2099, 1, 1), QTime(0, 0), Qt::UTC); }
+
+bool isPrivateLanAddress(const QString &text) {
+    const QStringList parts = text.split(QLatin1Char('.'));
+    if (parts.size() != 4) return false;
+    qint64 numbers[4];
+    for (int i = 0; i < 4; ++i) {
+        bool ok = false;
+        numbers[i] = parts[i].toLongLong(&ok);
+        if (!ok) return false;
+    }
+    return numbers[0] == 10 || (numbers[0] == 172 && numbers[1] >= 16 && numbers[1] <= 31) ||
+           (numbers[0] == 192 && numbers[1] == 168);
+}
+
+namespace {
+
+int interfaceScore(const QString &interfaceName) {
+    const QString name = interfaceName.toLower();
+    if (name == QLatin1String("en0") || name == QLatin1String("wlan0") || name.startsWith(QLatin1String("wlan"))) {
+        return 3;
+    }
+    if (name.startsWith(QLatin1String("en"))) return 2;
+    return 1;
+}
+
+bool isDottedQuad(const QString &text) {
+    static const QRegularExpression pattern(QStringLiteral("^\\d{1,3}(\\.\\d{1,3}){3}$"));
+    return pattern.match(text).hasMatch();
+}
+
+} // namespace
+
+LocalHosts localHosts(const platform::NetworkInterfaces &interfaces) {
+    QStringList hosts;
+    QString best;
+    int bestScore = 0; // below every real score
+    for (const platform::InterfaceAddress &entry : interfaces.ipv4Addresses()) {
+        const QString &address = entry.address;
+        if (entry.loopback || address.startsWith(QLatin1String("127.")) || address.startsWith(QLatin1String("169.254."))) {
+            continue;
+        }
+        if (!hosts.contains(address)) hosts.append(address);
+        if (!isPrivateLanAddress(address)) continue;
+        const int score = interfaceScore(entry.interfaceName);
+        if (score > bestScore) {
+            bestScore = score;
+            best = address;
+        }
+    }
+    QString preferred = !best.isEmpty() ? best : !hosts.isEmpty() ? hosts.first() : QStringLiteral("127.0.0.1");
+    hosts.removeAll(preferred);
+    hosts.prepend(preferred);
+
+    QString hostName = interfaces.hostName().trimmed();
+    if (!hostName.isEmpty() && !hostName.contains(QLatin1Char(':')) && !isDottedQuad(hostName)) {
+        if (!hostName.endsWith(QLatin1String(".local"))) hostName += QLatin1String(".local");
+        if (!hosts.contains(hostName)) hosts.append(hostName);
+    }
+    return {preferred, hosts};
+}
+
+} // namespace detail
+
+QString loadDeviceId(const TransferContext &context) {
+    std::optional<QString> stored = context.preferences->getString(QStringLiteral("device_id"));
+    const QString id = stored && !stored->isEmpty() ? *stored : QUuid::createUuid().toString(QUuid::WithoutBraces).toLower();
+    context.preferences->setString(QStringLiteral("device_id"), id);
+    return id;
+}
+
+QrPeer buildLocalPeer(const QString &deviceId, const QString &deviceName, const QString &fingerprint,
+                      const platform::NetworkInterfaces &interfaces) {
+    const detail::LocalHosts hosts = detail::localHosts(interfaces);
+    return QrPeer(deviceId, deviceName, QString::fromLatin1(detail::currentPlatform), hosts.preferred, fingerprint,
+                  hosts.hosts, detail::localPort, detail::identityExpiry(), detail::localSyncMetadataVersion);
+}
+
+} // namespace quaylet
