@@ -1,0 +1,106 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QObject>
+#include <QPair>
+#include <QSslCertificate>
+#include <QUrl>
+#include <chrono>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include <qcoro/qcorotask.h>
+
+class QNetworkAccessManager;
+
+namespace platform {
+
+class Clock;
+
+// Lower-case hexadecimal SHA-256 of a certificate's DER encoding.
+QString certificateFingerprint(const QSslCertificate &certificate);
+
+// Decides whether a peer's presented certificate is trusted. Certificate
+// authorities and host names play no part: this callback alone decides.
+using CertificateAcceptor = std::function<bool(const QSslCertificate &)>;
+
+// Accepts exactly the certificate whose fingerprint equals `fingerprint`
+// (case-sensitive text comparison).
+CertificateAcceptor pinnedCertificate(QString fingerprint);
+
+struct HttpsClientOptions {
+    // Limits opening a connection: TCP connect and TLS handshake together.
+    std::chrono::milliseconds connectTimeout{4000};
+    CertificateAcceptor acceptCertificate;
+    Clock *clock = nullptr; // the system clock when null
+};
+
+using HttpHeaders = QList<QPair<QByteArray, QByteArray>>;
+
+struct HttpsResponse {
+    int status = 0;
+    HttpHeaders headers;
+    QByteArray body;
+    QString peerFingerprint; // of the certificate the peer presented
+    QByteArray header(const QByteArray &name) const;
+};
+
+// A request body produced chunk by chunk, so a large file is never held in
+// memory. `nextChunk` returns nothing at the end and throws on failure; it is
+// called on the event loop whenever the network layer wants more bytes.
+// `onChunkTaken` runs once each chunk has been handed over in full.
+struct StreamedBody {
+    qint64 length = 0; // sent as Content-Length; the stream must deliver exactly this many bytes
+    std::function<std::optional<QByteArray>()> nextChunk;
+    std::function<void(qint64 chunkBytes)> onChunkTaken;
+};
+
+class HttpsClient;
+
+// One request in flight. The handle may be dropped; the request keeps running
+// until its answer arrives, it fails, or its client is closed.
+class HttpsRequest {
+public:
+    virtual ~HttpsRequest() = default;
+    // The whole answer; a failure to connect, a rejected certificate, a time-out
+    // or an abort fails it. Answers of any status code succeed.
+    virtual QCoro::Task<HttpsResponse> response() = 0;
+    // Stops the request at once; response() then fails with `failure`.
+    virtual void abort(std::exception_ptr failure) = 0;
+};
+
+// One HTTPS client per operation (HTTP/1.1, no proxy, no redirects, no
+// caching). Connections are kept between its requests until close().
+class HttpsClient : public QObject {
+public:
+    explicit HttpsClient(HttpsClientOptions options, QObject *parent = nullptr);
+    ~HttpsClient() override;
+
+    std::shared_ptr<HttpsRequest> send(const QByteArray &method, const QUrl &url, HttpHeaders headers = {},
+                                       QByteArray body = {});
+    std::shared_ptr<HttpsRequest> sendStreamed(const QByteArray &method, const QUrl &url, HttpHeaders headers,
+                                               StreamedBody body);
+
+    // Convenience: send and await the answer.
+    QCoro::Task<HttpsResponse> request(QByteArray method, QUrl url, HttpHeaders headers = {}, QByteArray body = {});
+
+    // Aborts every request still running and drops every connection at once.
+    void close();
+
+private:
+    class Request;
+    std::shared_ptr<Request> start(const QByteArray &method, const QUrl &url, const HttpHeaders &headers,
+                                   QByteArray body, std::optional<StreamedBody> streamed);
+
+    HttpsClientOptions options_;
+    QNetworkAccessManager *manager_;
+    QList<std::weak_ptr<Request>> requests_;
+};
+
+// https://<host>:<port><path>, with IPv6 literals bracketed.
+QUrl httpsUrl(const QString &host, int port, const QString &path);
+
+} // namespace platform

@@ -1,0 +1,65 @@
+#pragma once
+
+#include "tests/transfer_client/test_certificate.h"
+
+#include <QByteArray>
+#include <QHash>
+#include <QHostAddress>
+#include <QList>
+#include <QMap>
+#include <QObject>
+#include <QSslServer>
+#include <functional>
+#include <optional>
+
+namespace testsupport {
+
+// A small scripted HTTPS receiver on loopback. By default it follows the
+// upload protocol with files kept in memory; a script can answer any request
+// in its own way (or hold it unanswered) to produce the odd answers a real
+// receiver rarely gives.
+class FakeReceiver : public QObject {
+public:
+    struct Request {
+        QByteArray method;
+        QByteArray path;
+        QHash<QByteArray, QByteArray> headers; // names in lower case
+        QByteArray body;
+        QByteArray header(const QByteArray &name) const { return headers.value(name.toLower()); }
+    };
+    struct Answer {
+        int status = 200;
+        QByteArray body;
+        bool hold = false; // never answer
+    };
+    // Returns nothing to let the default protocol answer.
+    using Script = std::function<std::optional<Answer>(const Request &)>;
+
+    explicit FakeReceiver(const TestCertificate &certificate, const QHostAddress &address = QHostAddress::LocalHost);
+    quint16 port() const { return server_.serverPort(); }
+    void setScript(Script script) { script_ = std::move(script); }
+
+    // Everything that arrived, in order.
+    QList<Request> requests;
+    QList<Request> requestsTo(const QByteArray &pathPrefix) const;
+    qint64 applicationBytesRead = 0; // bytes after the TLS handshake, over all connections
+    qint64 bodyBytesOfCurrentRequest() const { return currentBodyBytes_; }
+
+    // The default protocol's state.
+    QString sessionId;
+    QList<QString> offeredIds;
+    QMap<QString, qint64> sizes;
+    QMap<QString, QByteArray> received;
+
+private:
+    struct Connection;
+    void accept();
+    void readFrom(Connection *connection);
+    Answer defaultAnswer(const Request &request);
+
+    QSslServer server_;
+    Script script_;
+    qint64 currentBodyBytes_ = 0;
+};
+
+} // namespace testsupport

@@ -1,0 +1,164 @@
+#include "platform/clock.h"
+#include "platform/errors.h"
+#include "platform/https_client.h"
+#include "tests/support/test_support.h"
+#include "tests/transfer_client/fake_receiver.h"
+
+#include <QTcpServer>
+#include <QTest>
+
+using namespace platform;
+using testsupport::FakeReceiver;
+using testsupport::testCertificate;
+
+namespace {
+
+HttpsClientOptions pinnedTo(const QString &fingerprint, Clock *clock = nullptr) {
+    HttpsClientOptions options;
+    options.connectTimeout = std::chrono::milliseconds(4000);
+    options.acceptCertificate = pinnedCertificate(fingerprint);
+    options.clock = clock;
+    return options;
+}
+
+FakeReceiver::Script answerOk() {
+    return [](const FakeReceiver::Request &) { return FakeReceiver::Answer{200, "{\"ok\":true}"}; };
+}
+
+TEST(HttpsClient, TalksOnlyToThePinnedCertificate) {
+    FakeReceiver receiver(testCertificate(0));
+    receiver.setScript(answerOk());
+    const QUrl url = httpsUrl(QStringLiteral("127.0.0.1"), receiver.port(), QStringLiteral("/api/info"));
+
+    HttpsClient pinned(pinnedTo(testCertificate(0).fingerprint));
+    const HttpsResponse response = testsupport::run(pinned.request("GET", url));
+    EXPECT_EQ(response.status, 200);
+    EXPECT_EQ(response.body, QByteArray("{\"ok\":true}"));
+    EXPECT_EQ(response.peerFingerprint, testCertificate(0).fingerprint);
+    const qint64 bytesAfterGoodCall = receiver.applicationBytesRead;
+
+    // Another certificate, and the right one spelt in upper case: both refused
+    // before a single request byte is written.
+    for (const QString &fingerprint : {testCertificate(1).fingerprint, testCertificate(0).fingerprint.toUpper()}) {
+        HttpsClient wrong(pinnedTo(fingerprint));
+        EXPECT_THROW(testsupport::run(wrong.request("POST", url, {}, QByteArray(100'000, 'x'))), NetworkError);
+    }
+    EXPECT_EQ(receiver.applicationBytesRead, bytesAfterGoodCall);
+    EXPECT_EQ(receiver.requests.size(), 1);
+}
+
+TEST(HttpsClient, ConnectTimeOutCoversTheHandshake) {
+    // Accepts TCP connections but never speaks TLS.
+    QTcpServer silent;
+    ASSERT_TRUE(silent.listen(QHostAddress::LocalHost, 0));
+    FakeClock clock;
+    HttpsClient client(pinnedTo(testCertificate(0).fingerprint, &clock));
+    auto request = client.send("GET", httpsUrl(QStringLiteral("127.0.0.1"), silent.serverPort(), QStringLiteral("/")));
+    bool failed = false;
+    QString message;
+    bool timedOut = false;
+    auto watcher = [](std::shared_ptr<HttpsRequest> r, bool &failed, QString &message, bool &timedOut) -> QCoro::Task<void> {
+        try {
+            co_await r->response();
+        } catch (const NetworkError &error) {
+            message = error.message();
+            timedOut = error.timedOut();
+        }
+        failed = true;
+    }(request, failed, message, timedOut);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return silent.hasPendingConnections(); }, 10'000));
+    clock.advance(std::chrono::milliseconds(3999));
+    drainEvents();
+    EXPECT_FALSE(failed);
+    clock.advance(std::chrono::milliseconds(1));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return failed; }, 10'000));
+    EXPECT_TRUE(timedOut);
+    EXPECT_EQ(message, QStringLiteral("Could not connect to 127.0.0.1 within 4 seconds."));
+}
+
+TEST(HttpsClient, StreamsBodyChunkByChunkWithItsLength) {
+    FakeReceiver receiver(testCertificate(0));
+    receiver.setScript(answerOk());
+    QByteArray content(3 * 65536 + 17, Qt::Uninitialized);
+    for (qsizetype i = 0; i < content.size(); ++i) content[i] = char(i * 7 + i / 251);
+
+    StreamedBody body;
+    body.length = content.size();
+    auto position = std::make_shared<qint64>(0);
+    QList<qint64> taken;
+    int chunksHeldAtOnce = 0;
+    int outstanding = 0;
+    body.nextChunk = [&, position]() -> std::optional<QByteArray> {
+        if (*position >= content.size()) return std::nullopt;
+        QByteArray chunk = content.mid(*position, 65536);
+        *position += chunk.size();
+        chunksHeldAtOnce = std::max(chunksHeldAtOnce, ++outstanding);
+        return chunk;
+    };
+    body.onChunkTaken = [&](qint64 bytes) {
+        --outstanding;
+        taken.append(bytes);
+    };
+    HttpsClient client(pinnedTo(testCertificate(0).fingerprint));
+    auto request = client.sendStreamed("POST", httpsUrl(QStringLiteral("127.0.0.1"), receiver.port(), QStringLiteral("/up")),
+                                       {{"x-file-offset", "0"}}, std::move(body));
+    EXPECT_EQ(testsupport::run(request->response()).status, 200);
+
+    ASSERT_EQ(receiver.requests.size(), 1);
+    const auto &received = receiver.requests.first();
+    EXPECT_EQ(received.body, content);
+    EXPECT_EQ(received.header("content-length"), QByteArray::number(content.size()));
+    EXPECT_EQ(received.header("x-file-offset"), QByteArray("0"));
+    EXPECT_FALSE(received.headers.contains("content-type"));
+    EXPECT_EQ(taken, (QList<qint64>{65536, 65536, 65536, 17}));
+    EXPECT_EQ(chunksHeldAtOnce, 1);
+}
+
+TEST(HttpsClient, BodyThatEndsShortFailsTheRequest) {
+    FakeReceiver receiver(testCertificate(0));
+    receiver.setScript(answerOk());
+    StreamedBody body;
+    body.length = 1000;
+    bool given = false;
+    body.nextChunk = [&]() -> std::optional<QByteArray> {
+        if (given) return std::nullopt;
+        given = true;
+        return QByteArray(600, 'a');
+    };
+    HttpsClient client(pinnedTo(testCertificate(0).fingerprint));
+    auto request = client.sendStreamed("POST", httpsUrl(QStringLiteral("127.0.0.1"), receiver.port(), QStringLiteral("/")),
+                                       {}, std::move(body));
+    EXPECT_THROW(testsupport::run(request->response()), QuayletError);
+    EXPECT_TRUE(receiver.requests.isEmpty());
+}
+
+TEST(HttpsClient, AbortFailsWithTheCallersFailure) {
+    FakeReceiver receiver(testCertificate(0));
+    receiver.setScript([](const FakeReceiver::Request &) { return FakeReceiver::Answer{200, {}, true}; });
+    HttpsClient client(pinnedTo(testCertificate(0).fingerprint));
+    auto request = client.send("POST", httpsUrl(QStringLiteral("127.0.0.1"), receiver.port(), QStringLiteral("/")), {}, "x");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return receiver.requests.size() == 1; }, 10'000));
+    request->abort(std::make_exception_ptr(FormatError(QStringLiteral("stopped by the caller"))));
+    try {
+        testsupport::run(request->response());
+        ADD_FAILURE() << "no failure";
+    } catch (const FormatError &error) {
+        EXPECT_EQ(error.message(), QStringLiteral("stopped by the caller"));
+    }
+}
+
+TEST(HttpsClient, RefusedConnectionIsANetworkErrorWithReadableText) {
+    QTcpServer closed;
+    ASSERT_TRUE(closed.listen(QHostAddress::LocalHost, 0));
+    const quint16 port = closed.serverPort();
+    closed.close();
+    HttpsClient client(pinnedTo(testCertificate(0).fingerprint));
+    try {
+        testsupport::run(client.request("GET", httpsUrl(QStringLiteral("127.0.0.1"), port, QStringLiteral("/"))));
+        ADD_FAILURE() << "no failure";
+    } catch (const NetworkError &error) {
+        EXPECT_TRUE(error.message().contains(QStringLiteral("refused"), Qt::CaseInsensitive)) << error.what();
+    }
+}
+
+} // namespace

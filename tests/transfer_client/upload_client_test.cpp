@@ -1,0 +1,488 @@
+#include "app/transfer/upload_client.h"
+#include "platform/clock.h"
+#include "platform/errors.h"
+#include "platform/preferences.h"
+#include "tests/support/test_support.h"
+#include "tests/transfer_client/fake_receiver.h"
+
+#include <QCryptographicHash>
+#include <QTest>
+
+using namespace quaylet;
+using nlohmann::ordered_json;
+using testsupport::FakeReceiver;
+using testsupport::testCertificate;
+using Answer = FakeReceiver::Answer;
+
+namespace {
+
+QByteArray pattern(qint64 size, int seed = 1) {
+    QByteArray bytes(size, Qt::Uninitialized);
+    for (qint64 i = 0; i < size; ++i) bytes[i] = char((i * 31 + seed * 7 + i / 977) & 0xff);
+    return bytes;
+}
+
+QString sha256(const QByteArray &bytes) {
+    return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
+}
+
+UploadFile memoryFile(const QString &id, const QString &name, const QByteArray &bytes) {
+    UploadFile file;
+    file.fileId = id;
+    file.fileName = name;
+    file.mimeType = QStringLiteral("application/octet-stream");
+    file.sizeBytes = bytes.size();
+    file.bytes = bytes;
+    return file;
+}
+
+ordered_json jsonOf(const QByteArray &body) { return ordered_json::parse(body.toStdString()); }
+
+Answer json(int status, const ordered_json &body) { return Answer{status, QByteArray::fromStdString(body.dump())}; }
+
+class UploadTest : public ::testing::Test {
+protected:
+    platform::MemoryPreferences preferences;
+    platform::FakeClock clock;
+    FakeReceiver receiver{testCertificate(0)};
+    testsupport::TempDir dir;
+    QList<UploadProgress> progress;
+
+    TransferContext context() {
+        TransferContext c;
+        c.preferences = &preferences;
+        c.clock = &clock;
+        return c;
+    }
+    QrPeer peer(QStringList hosts = {QStringLiteral("127.0.0.1")}, QString fingerprint = {}) {
+        return QrPeer(QStringLiteral("peer-device"), QStringLiteral("Desk"), QStringLiteral("linux"), hosts.first(),
+                      fingerprint.isEmpty() ? testCertificate(0).fingerprint : fingerprint, hosts, receiver.port(),
+                      detail::identityExpiry(), 2);
+    }
+    QCoro::Task<void> start(QList<UploadFile> files, bool verify = true, std::optional<QrPeer> target = {}) {
+        return uploadFiles(context(), std::move(files), QStringLiteral("Laptop"),
+                           [this](const UploadProgress &p) { progress.append(p); }, target ? *target : peer(), verify);
+    }
+    void send(QList<UploadFile> files, bool verify = true, std::optional<QrPeer> target = {}) {
+        testsupport::run(start(std::move(files), verify, std::move(target)));
+    }
+    // The failure text of a send that must fail.
+    QString failureOf(QList<UploadFile> files, bool verify = true, std::optional<QrPeer> target = {}) {
+        try {
+            send(std::move(files), verify, std::move(target));
+        } catch (const platform::QuayletError &error) {
+            return error.message();
+        }
+        return QStringLiteral("<no failure>");
+    }
+    QString diskFile(const QString &name, const QByteArray &bytes) {
+        const QString path = dir.file(name);
+        testsupport::writeFile(path, bytes);
+        return path;
+    }
+    QList<qint64> sentOf(const QString &fileName) const {
+        QList<qint64> result;
+        for (const UploadProgress &p : progress) {
+            if (p.fileName == fileName) result.append(p.fileSent);
+        }
+        return result;
+    }
+    QString storedSession() const {
+        for (const QString &key : preferences.keys()) {
+            if (key.startsWith(QLatin1String("session_"))) return preferences.getString(key).value_or(QString());
+        }
+        return {};
+    }
+};
+
+TEST_F(UploadTest, SendsFilesFromMemoryAndDiskInOneSession) {
+    const QByteArray memory = pattern(65536 + 1, 1);
+    const QByteArray disk = pattern(150'000, 2);
+    UploadFile a = memoryFile(QStringLiteral("id-a"), QStringLiteral("a.txt"), memory);
+    a.path = diskFile(QStringLiteral("decoy"), "not these bytes"); // bytes win over the path
+    UploadFile b;
+    b.fileId = QStringLiteral("id-b");
+    b.fileName = QStringLiteral("b.bin");
+    b.mimeType = QStringLiteral("image/png");
+    b.sizeBytes = disk.size();
+    b.path = diskFile(QStringLiteral("b.bin"), disk);
+    b.relativePath = QStringLiteral("Holiday/b.bin");
+    b.modifiedMilliseconds = 1'690'000'000'123;
+    send({a, b});
+
+    EXPECT_EQ(receiver.received.value(QStringLiteral("id-a")), memory);
+    EXPECT_EQ(receiver.received.value(QStringLiteral("id-b")), disk);
+
+    const auto sessions = receiver.requestsTo("/api/session");
+    ASSERT_GE(sessions.size(), 2);
+    EXPECT_EQ(sessions[0].header("content-type"), QByteArray("application/json; charset=utf-8"));
+    const QString sessionId = QString::number(clock.microsecondsSinceEpoch(), 36);
+    const ordered_json expected = {
+        {"sessionId", sessionId.toStdString()},
+        {"senderDeviceId", "local"},
+        {"senderDeviceName", "Laptop"},
+        {"message", ""},
+        {"folderName", "Laptop"},
+        {"verifyByMetadata", false},
+        {"files",
+         {{{"fileId", "id-a"},
+           {"fileName", "a.txt"},
+           {"sizeBytes", memory.size()},
+           {"sha256", sha256(memory).toStdString()},
+           {"modifiedMilliseconds", nullptr},
+           {"mimeType", "application/octet-stream"},
+           {"relativePath", nullptr}},
+          {{"fileId", "id-b"},
+           {"fileName", "b.bin"},
+           {"sizeBytes", disk.size()},
+           {"sha256", sha256(disk).toStdString()},
+           {"modifiedMilliseconds", 1'690'000'000'123},
+           {"mimeType", "image/png"},
+           {"relativePath", "Holiday/b.bin"}}}}};
+    EXPECT_EQ(sessions[0].body.toStdString(), expected.dump());
+    EXPECT_EQ(sessions[1].method, QByteArray("GET"));
+    EXPECT_EQ(sessions[1].path, "/api/session/" + sessionId.toUtf8() + "/status");
+
+    const auto uploads = receiver.requestsTo("/api/upload/");
+    ASSERT_EQ(uploads.size(), 2);
+    for (const auto &upload : uploads) {
+        EXPECT_EQ(upload.header("x-file-offset"), QByteArray("0"));
+        EXPECT_FALSE(upload.headers.contains("content-type"));
+    }
+
+    EXPECT_EQ(sentOf(QStringLiteral("a.txt")), (QList<qint64>{0, 65536, 65537, 65537}));
+    EXPECT_EQ(sentOf(QStringLiteral("b.bin")), (QList<qint64>{0, 65536, 131072, 150000, 150000}));
+    const UploadProgress &last = progress.last();
+    EXPECT_EQ(last.batchBytes, memory.size() + disk.size());
+    EXPECT_EQ(last.batchTotal, memory.size() + disk.size());
+    EXPECT_EQ(last.filesDone, 2);
+    EXPECT_EQ(last.fileCount, 2);
+    EXPECT_EQ(last.fileSize, disk.size());
+    // The second file's first report counts the first file as finished.
+    const auto firstOfB = std::find_if(progress.begin(), progress.end(), [](const UploadProgress &p) {
+        return p.fileName == QLatin1String("b.bin");
+    });
+    EXPECT_EQ(firstOfB->batchBytes, memory.size());
+    EXPECT_EQ(firstOfB->filesDone, 1);
+
+    EXPECT_TRUE(storedSession().isEmpty()); // forgotten after success
+}
+
+TEST_F(UploadTest, WithoutChecksumsAsksForMetadataCheck) {
+    send({memoryFile(QStringLiteral("x"), QStringLiteral("x"), "abc")}, false);
+    const ordered_json body = jsonOf(receiver.requestsTo("/api/session").first().body);
+    EXPECT_EQ(body["verifyByMetadata"], true);
+    EXPECT_TRUE(body["files"][0]["sha256"].is_null());
+}
+
+TEST_F(UploadTest, ResumesEveryFileFromTheReceiversCount) {
+    const QByteArray whole = pattern(5000, 1), partial = pattern(200'000, 2), over = pattern(10, 3), negative = pattern(7, 4);
+    receiver.setScript([&](const FakeReceiver::Request &request) -> std::optional<Answer> {
+        if (!request.path.endsWith("/status")) return std::nullopt;
+        return json(200, {{"files",
+                           {{{"fileId", "whole"}, {"bytesReceived", 5000}},
+                            {{"fileId", "partial"}, {"bytesReceived", 10}},
+                            {{"fileId", "partial"}, {"bytesReceived", 70000.9}}, // the later one counts
+                            {{"fileId", "over"}, {"bytesReceived", 99}},
+                            {{"fileId", "negative"}, {"bytesReceived", -5}},
+                            {{"fileId", "other"}}}}});
+    });
+    receiver.received[QStringLiteral("partial")] = partial.left(70000);
+    send({memoryFile(QStringLiteral("whole"), QStringLiteral("whole"), whole),
+          memoryFile(QStringLiteral("partial"), QStringLiteral("partial"), partial),
+          memoryFile(QStringLiteral("over"), QStringLiteral("over"), over),
+          memoryFile(QStringLiteral("negative"), QStringLiteral("negative"), negative)});
+
+    const auto uploads = receiver.requestsTo("/api/upload/");
+    ASSERT_EQ(uploads.size(), 2);
+    EXPECT_TRUE(uploads[0].path.endsWith("/partial"));
+    EXPECT_EQ(uploads[0].header("x-file-offset"), QByteArray("70000"));
+    EXPECT_EQ(uploads[0].body, partial.mid(70000));
+    EXPECT_TRUE(uploads[1].path.endsWith("/negative"));
+    EXPECT_EQ(uploads[1].header("x-file-offset"), QByteArray("0"));
+    EXPECT_EQ(receiver.received.value(QStringLiteral("partial")), partial);
+
+    EXPECT_EQ(sentOf(QStringLiteral("whole")), (QList<qint64>{5000, 5000}));
+    EXPECT_EQ(sentOf(QStringLiteral("over")), (QList<qint64>{10, 10}));
+    EXPECT_EQ(sentOf(QStringLiteral("partial")).first(), 70000);
+    EXPECT_EQ(progress.first().batchBytes, 5000);
+}
+
+TEST_F(UploadTest, StatusOtherThan200StartsEveryFileFromZero) {
+    receiver.setScript([](const FakeReceiver::Request &request) -> std::optional<Answer> {
+        if (request.path.endsWith("/status")) return Answer{404, "not json at all"};
+        return std::nullopt;
+    });
+    const QByteArray bytes = pattern(1000);
+    send({memoryFile(QStringLiteral("f"), QStringLiteral("f"), bytes)});
+    EXPECT_EQ(receiver.requestsTo("/api/upload/").first().header("x-file-offset"), QByteArray("0"));
+    EXPECT_EQ(receiver.received.value(QStringLiteral("f")), bytes);
+}
+
+TEST_F(UploadTest, ConflictAnswersDecideWhereTheFileContinues) {
+    const QByteArray bytes = pattern(3000);
+    struct Case {
+        const char *name;
+        QList<Answer> answers; // to the upload requests in turn; then the default protocol
+        QString failure;       // empty: delivered
+        QList<QByteArray> offsets;
+    };
+    const QList<Case> cases = {
+        {"count_restarts_from_it", {json(409, {{"bytesReceived", 1000}})}, {}, {"0", "1000"}},
+        {"zero_count_restarts_from_zero", {json(409, {{"bytesReceived", 0}})}, {}, {"0", "0"}},
+        {"count_at_size_is_delivered", {json(409, {{"bytesReceived", 3000}})}, {}, {"0"}},
+        {"three_requests_at_most",
+         {json(409, {{"bytesReceived", 10}}), json(409, {{"bytesReceived", 20}}), json(409, {{"bytesReceived", 30}})},
+         QStringLiteral("Upload could not resume for doc.pdf"),
+         {"0", "10", "20"}},
+        {"conflict_without_count", {Answer{409, {}}}, QStringLiteral("Upload failed (409)"), {"0"}},
+        {"conflict_with_null_count", {json(409, {{"bytesReceived", nullptr}})}, QStringLiteral("Upload failed (409)"), {"0"}},
+        {"other_status_with_count", {json(500, {{"bytesReceived", 5}})}, QStringLiteral("Upload failed (500)"), {"0"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeReceiver fresh(testCertificate(0));
+        QList<Answer> queue = c.answers;
+        fresh.setScript([&](const FakeReceiver::Request &request) -> std::optional<Answer> {
+            if (!request.path.startsWith("/api/upload/")) return std::nullopt;
+            if (queue.isEmpty()) return std::nullopt;
+            // The scripted count is what the receiver then holds.
+            const Answer answer = queue.takeFirst();
+            const auto parsed = ordered_json::parse(answer.body.isEmpty() ? QByteArray("{}").toStdString() : answer.body.toStdString());
+            const ordered_json count = parsed.value("bytesReceived", ordered_json());
+            const qint64 held = count.is_number() ? count.get<qint64>() : 0;
+            fresh.received[QStringLiteral("doc")] = bytes.left(std::min<qint64>(held, bytes.size()));
+            return answer;
+        });
+        progress.clear();
+        QrPeer target(QStringLiteral("p"), QStringLiteral("Desk"), QStringLiteral("linux"), QStringLiteral("127.0.0.1"),
+                      testCertificate(0).fingerprint, {}, fresh.port(), detail::identityExpiry());
+        const QString failure = failureOf({memoryFile(QStringLiteral("doc"), QStringLiteral("doc.pdf"), bytes)}, true, target);
+        EXPECT_EQ(failure, c.failure.isEmpty() ? QStringLiteral("<no failure>") : c.failure);
+        QList<QByteArray> offsets;
+        for (const auto &upload : fresh.requestsTo("/api/upload/")) offsets.append(upload.header("x-file-offset"));
+        EXPECT_EQ(offsets, c.offsets);
+    }
+}
+
+TEST_F(UploadTest, ProgressFollowsTheReceiverBackwards) {
+    QList<Answer> queue = {json(409, {{"bytesReceived", 0}})};
+    receiver.setScript([&](const FakeReceiver::Request &request) -> std::optional<Answer> {
+        if (!request.path.startsWith("/api/upload/") || queue.isEmpty()) return std::nullopt;
+        receiver.received[QStringLiteral("f")].clear();
+        return queue.takeFirst();
+    });
+    send({memoryFile(QStringLiteral("f"), QStringLiteral("f"), pattern(100))});
+    EXPECT_EQ(sentOf(QStringLiteral("f")), (QList<qint64>{0, 100, 0, 100, 100}));
+}
+
+TEST_F(UploadTest, SecondHostTakesOverWhenTheFirstRefuses) {
+    // Nothing listens on 127.0.0.2 at the receiver's port.
+    send({memoryFile(QStringLiteral("f"), QStringLiteral("f"), pattern(70000))}, true,
+         peer({QStringLiteral("127.0.0.2"), QStringLiteral("127.0.0.1")}));
+    EXPECT_EQ(receiver.requestsTo("/api/session").size(), 2); // session and status
+    EXPECT_EQ(receiver.received.value(QStringLiteral("f")), pattern(70000));
+}
+
+TEST_F(UploadTest, NoHostAcceptingFailsWithTheLastError) {
+    receiver.setScript([](const FakeReceiver::Request &request) -> std::optional<Answer> {
+        if (request.path == "/api/session") return Answer{503, "{}"};
+        return std::nullopt;
+    });
+    EXPECT_EQ(failureOf({memoryFile(QStringLiteral("f"), QStringLiteral("f"), "x")}, true,
+                        peer({QStringLiteral("127.0.0.2"), QStringLiteral("127.0.0.1")})),
+              QStringLiteral("Could not reach Desk on any shared address: Receiver rejected the session (503)"));
+    EXPECT_FALSE(storedSession().isEmpty());
+}
+
+TEST_F(UploadTest, WrongFingerprintFailsBeforeAnyByteIsSent) {
+    const QString failure = failureOf({memoryFile(QStringLiteral("f"), QStringLiteral("f"), pattern(1000))}, true,
+                                      peer({QStringLiteral("127.0.0.1")}, testCertificate(1).fingerprint));
+    EXPECT_TRUE(failure.startsWith(QStringLiteral("Could not reach Desk on any shared address: "))) << failure.toStdString();
+    EXPECT_EQ(receiver.applicationBytesRead, 0);
+    EXPECT_TRUE(receiver.requests.isEmpty());
+}
+
+TEST_F(UploadTest, SessionIdIsKeptUntilTheWholeBatchHasGone) {
+    const UploadFile a = memoryFile(QStringLiteral("a"), QStringLiteral("a"), pattern(10, 1));
+    const UploadFile b = memoryFile(QStringLiteral("b"), QStringLiteral("b"), pattern(20, 2));
+    bool refuse = true;
+    receiver.setScript([&](const FakeReceiver::Request &request) -> std::optional<Answer> {
+        if (refuse && request.path.startsWith("/api/upload/")) return Answer{500, "{}"};
+        return std::nullopt;
+    });
+    EXPECT_EQ(failureOf({a, b}), QStringLiteral("Upload failed (500)"));
+    const QString first = storedSession();
+    EXPECT_EQ(first, QString::number(clock.microsecondsSinceEpoch(), 36));
+
+    clock.advance(std::chrono::milliseconds(5000));
+    refuse = false;
+    send({b, a}); // another order, same set
+    const auto openings = [&] {
+        QList<std::string> ids;
+        for (const auto &request : receiver.requests) {
+            if (request.path == "/api/session") ids.append(jsonOf(request.body)["sessionId"].get<std::string>());
+        }
+        return ids;
+    };
+    EXPECT_EQ(openings(), (QList<std::string>{first.toStdString(), first.toStdString()}));
+    EXPECT_TRUE(storedSession().isEmpty());
+
+    send({a, b});
+    const QString fresh = QString::number(clock.microsecondsSinceEpoch(), 36);
+    EXPECT_NE(fresh, first);
+    EXPECT_EQ(openings().last(), fresh.toStdString());
+}
+
+TEST_F(UploadTest, SessionAnswerWithoutIdUsesOwnId) {
+    receiver.setScript([](const FakeReceiver::Request &request) -> std::optional<Answer> {
+        if (request.path != "/api/session") return std::nullopt;
+        return json(201, {{"sessionId", nullptr}, {"uploadUrls", ordered_json::array()}});
+    });
+    send({memoryFile(QStringLiteral("f"), QStringLiteral("f"), "x")});
+    EXPECT_EQ(receiver.requests[1].path,
+              "/api/session/" + QString::number(clock.microsecondsSinceEpoch(), 36).toUtf8() + "/status");
+}
+
+TEST_F(UploadTest, MalformedSessionAnswersFailTheCall) {
+    const std::pair<const char *, Answer> cases[] = {
+        {"id_of_wrong_type", json(201, {{"sessionId", 5}, {"uploadUrls", ordered_json::array()}})},
+        {"urls_missing", json(201, {{"sessionId", "s"}})},
+        {"unknown_file", json(201, {{"sessionId", "s"}, {"uploadUrls", {{{"fileId", "zzz"}, {"url", "/x"}}}}})},
+        {"not_json", Answer{201, "<html>"}},
+        {"not_utf8", Answer{201, "{\"sessionId\":\"\xff\"}"}},
+    };
+    for (const auto &[name, answer] : cases) {
+        SCOPED_TRACE(name);
+        receiver.setScript([answer = answer](const FakeReceiver::Request &request) -> std::optional<Answer> {
+            if (request.path == "/api/session") return answer;
+            return std::nullopt;
+        });
+        EXPECT_THROW(send({memoryFile(QStringLiteral("f"), QStringLiteral("f"), "x")}), platform::QuayletError);
+    }
+}
+
+TEST_F(UploadTest, OnlyFilesTheReceiverAsksForAreSent) {
+    receiver.setScript([](const FakeReceiver::Request &request) -> std::optional<Answer> {
+        if (request.path != "/api/session") return std::nullopt;
+        return json(201, {{"sessionId", "s1"}, {"uploadUrls", {{{"fileId", "b"}, {"url", "/api/upload/s1/b"}}}}});
+    });
+    receiver.sizes[QStringLiteral("b")] = 3;
+    send({memoryFile(QStringLiteral("a"), QStringLiteral("a"), "aaaa"), memoryFile(QStringLiteral("b"), QStringLiteral("b"), "bbb")});
+    ASSERT_EQ(receiver.requestsTo("/api/upload/").size(), 1);
+    EXPECT_EQ(receiver.requestsTo("/api/upload/").first().path, QByteArray("/api/upload/s1/b"));
+    EXPECT_EQ(progress.last().filesDone, 1);
+    EXPECT_EQ(progress.last().fileCount, 2);
+    EXPECT_EQ(progress.last().batchTotal, 7);
+}
+
+TEST_F(UploadTest, FileShorterThanDeclaredEndsItsBodyAtItsEnd) {
+    UploadFile file;
+    file.fileId = QStringLiteral("short");
+    file.fileName = QStringLiteral("short.log");
+    file.sizeBytes = 1500;
+    file.path = diskFile(QStringLiteral("short.log"), pattern(1000));
+    EXPECT_EQ(failureOf({file}, false), QStringLiteral("Upload could not resume for short.log"));
+    const auto uploads = receiver.requestsTo("/api/upload/");
+    ASSERT_EQ(uploads.size(), 3);
+    EXPECT_EQ(uploads[0].body, pattern(1000));
+    EXPECT_EQ(uploads[1].header("x-file-offset"), QByteArray("1000"));
+    EXPECT_TRUE(uploads[1].body.isEmpty());
+    EXPECT_FALSE(storedSession().isEmpty());
+}
+
+TEST_F(UploadTest, FileWithoutContentFails) {
+    UploadFile file;
+    file.fileId = QStringLiteral("gone");
+    file.fileName = QStringLiteral("gone");
+    file.sizeBytes = 5;
+    EXPECT_EQ(failureOf({file}, true), QStringLiteral("File bytes are unavailable."));
+    EXPECT_TRUE(receiver.requests.isEmpty()); // hashed before any traffic
+    EXPECT_EQ(failureOf({file}, false), QStringLiteral("File bytes are unavailable. Choose the file again."));
+    EXPECT_TRUE(receiver.requestsTo("/api/upload/").isEmpty());
+
+    file.path = dir.file(QStringLiteral("missing"));
+    EXPECT_THROW(send({file}, true), platform::FileSystemError);
+}
+
+TEST_F(UploadTest, WatchdogAbortsAnUploadWithoutProgressFor60Seconds) {
+    const QByteArray bytes = pattern(200'000);
+    receiver.setScript([](const FakeReceiver::Request &request) -> std::optional<Answer> {
+        if (request.path.startsWith("/api/upload/")) return Answer{200, {}, true};
+        return std::nullopt;
+    });
+    bool finished = false;
+    QString message;
+    bool timedOut = false;
+    auto watcher = [](QCoro::Task<void> task, bool &finished, QString &message, bool &timedOut) -> QCoro::Task<void> {
+        try {
+            co_await std::move(task);
+        } catch (const platform::NetworkError &error) {
+            message = error.message();
+            timedOut = error.timedOut();
+        }
+        finished = true;
+    }(start({memoryFile(QStringLiteral("f"), QStringLiteral("f"), bytes)}), finished, message, timedOut);
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return receiver.requestsTo("/api/upload/").size() == 1; }, 20'000));
+    clock.advance(std::chrono::milliseconds(59'999));
+    platform::drainEvents();
+    EXPECT_FALSE(finished);
+    clock.advance(std::chrono::milliseconds(1));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return finished; }, 20'000));
+    EXPECT_EQ(message, QStringLiteral("No upload progress for 60 seconds."));
+    EXPECT_TRUE(timedOut);
+    EXPECT_FALSE(storedSession().isEmpty());
+}
+
+UploadFile described(const char *name, std::optional<QString> relative, qint64 size, std::optional<qint64> modified) {
+    UploadFile file;
+    file.fileId = QString::fromUtf8(name);
+    file.fileName = QString::fromUtf8(name);
+    file.relativePath = std::move(relative);
+    file.sizeBytes = size;
+    file.modifiedMilliseconds = modified;
+    return file;
+}
+
+TEST(FileSetSignature, IgnoresOrderAndSortsByUtf16CodeUnits) {
+    const UploadFile plain = described("b.txt", std::nullopt, 12, 1700);
+    const UploadFile inFolder = described("a.txt", QStringLiteral("Trip/a.txt"), 3, std::nullopt);
+    const UploadFile emptyRelative = described("c.txt", QString(), 0, 5);
+    EXPECT_EQ(fileSetSignature({plain, inFolder, emptyRelative}), QStringLiteral(":0:5|Trip/a.txt:3:|b.txt:12:1700"));
+    EXPECT_EQ(fileSetSignature({emptyRelative, plain, inFolder}), fileSetSignature({plain, inFolder, emptyRelative}));
+
+    // U+1F600 is a surrogate pair (0xD83D...), which sorts before U+FFFD by
+    // code units though after it by code points.
+    const UploadFile emoji = described("\xF0\x9F\x98\x80", std::nullopt, 1, 1);
+    const UploadFile replacement = described("\xEF\xBF\xBD", std::nullopt, 1, 1);
+    EXPECT_EQ(fileSetSignature({replacement, emoji}),
+              QString::fromUtf8("\xF0\x9F\x98\x80:1:1|\xEF\xBF\xBD:1:1"));
+}
+
+TEST(SessionKey, DependsOnDeviceAndFileSetOnly) {
+    const auto peerWith = [](const char *id) {
+        return QrPeer(QString::fromLatin1(id), QStringLiteral("n"), QStringLiteral("linux"), QStringLiteral("h"),
+                      QStringLiteral("f"), {}, 1, detail::identityExpiry());
+    };
+    const UploadFile a = described("a", std::nullopt, 1, 1), b = described("b", std::nullopt, 2, 2);
+    const QString key = detail::sessionKey(peerWith("dev"), {a, b});
+    const QString material = QStringLiteral("dev|") + fileSetSignature({a, b});
+    EXPECT_EQ(key, QStringLiteral("session_") + sha256(material.toUtf8()).left(16));
+    EXPECT_EQ(detail::sessionKey(peerWith("dev"), {b, a}), key);
+    EXPECT_NE(detail::sessionKey(peerWith("dev2"), {a, b}), key);
+    EXPECT_NE(detail::sessionKey(peerWith("dev"), {a}), key);
+}
+
+TEST(UploadHash, HashesMemoryAndDiskAlike) {
+    testsupport::TempDir dir;
+    const QByteArray bytes = pattern(3 * 1024 * 1024 + 5);
+    testsupport::writeFile(dir.file(QStringLiteral("f")), bytes);
+    UploadFile fromDisk;
+    fromDisk.path = dir.file(QStringLiteral("f"));
+    EXPECT_EQ(testsupport::run(detail::sha256UploadFile(fromDisk)), sha256(bytes));
+    EXPECT_EQ(testsupport::run(detail::sha256UploadFile(memoryFile(QStringLiteral("m"), QStringLiteral("m"), bytes))),
+              sha256(bytes));
+}
+
+} // namespace
