@@ -1,5 +1,7 @@
 #include "app/transfer/qr_identity_io.h"
 
+#include "app/transfer/tls_identity.h"
+
 #include "platform/clock.h"
 #include "platform/errors.h"
 #include "platform/network_interfaces.h"
@@ -201,10 +203,23 @@ QString loadDeviceId(const TransferContext &context) {
 }
 
 QrPeer buildLocalPeer(const QString &deviceId, const QString &deviceName, const QString &fingerprint,
-                      const platform::NetworkInterfaces &interfaces) {
+                      const platform::NetworkInterfaces &interfaces, int port) {
     const detail::LocalHosts hosts = detail::localHosts(interfaces);
     return QrPeer(deviceId, deviceName, QString::fromLatin1(detail::currentPlatform), hosts.preferred, fingerprint,
-                  hosts.hosts, detail::localPort, detail::identityExpiry(), detail::localSyncMetadataVersion);
+                  hosts.hosts, port, detail::identityExpiry(), detail::localSyncMetadataVersion);
+}
+
+namespace {
+const platform::NetworkInterfaces &interfacesOf(const TransferContext &context) {
+    return context.interfaces ? *context.interfaces : platform::systemNetworkInterfaces();
+}
+} // namespace
+
+QCoro::Task<QrPeer> loadLocalPeerWithoutReceiving(TransferContext context, QString deviceName) {
+    const QString deviceId = loadDeviceId(context);
+    const TlsIdentity identity = co_await loadTlsIdentity(context, deviceId);
+    co_return buildLocalPeer(deviceId, deviceName, identity.fingerprint, interfacesOf(context),
+                             context.port ? context.port : detail::localPort);
 }
 
 } // namespace quaylet

@@ -86,8 +86,14 @@ LocalHosts localHosts(const platform::NetworkInterfaces &interfaces);
 // The stored device id, made and stored on first use; written back every call.
 QString loadDeviceId(const TransferContext &context);
 
+// This device's identity without starting the receiving server: the
+// fingerprint comes from the stored TLS identity (made when there is none).
+// For a device whose receiving is switched off.
+QCoro::Task<QrPeer> loadLocalPeerWithoutReceiving(TransferContext context, QString deviceName);
+
 // This device's identity from its parts (no server involved).
+// `port` is the one the receiving server serves (42443 outside tests).
 QrPeer buildLocalPeer(const QString &deviceId, const QString &deviceName, const QString &fingerprint,
-                      const platform::NetworkInterfaces &interfaces);
+                      const platform::NetworkInterfaces &interfaces, int port = detail::localPort);
 
 } // namespace quaylet

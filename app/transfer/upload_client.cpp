@@ -1,5 +1,7 @@
 #include "app/transfer/upload_client.h"
 
+#include "app/transfer/received_files.h"
+
 #include "platform/clock.h"
 #include "platform/errors.h"
 #include "platform/https_client.h"
@@ -30,40 +32,12 @@ QString hexSha256(const QByteArray &bytes) {
     return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
 }
 
-QString toHex(const unsigned char *digest, unsigned int length) {
-    return QString::fromLatin1(QByteArray(reinterpret_cast<const char *>(digest), int(length)).toHex());
-}
-
+// Runs on a worker with its own copy of the bytes.
 QString sha256OfBytes(QByteArray bytes) {
     unsigned char digest[EVP_MAX_MD_SIZE];
     unsigned int length = 0;
     EVP_Digest(bytes.constData(), size_t(bytes.size()), digest, &length, EVP_sha256(), nullptr);
-    return toHex(digest, length);
-}
-
-struct FileHash {
-    QString hash;
-    QString failure; // set when the file could not be read
-};
-
-// Streams the file through EVP on a worker thread. Failures come back as a
-// value: exceptions do not cross QtConcurrent unless they derive from QException.
-FileHash sha256OfFile(QString path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return {{}, QStringLiteral("Cannot read %1: %2").arg(path, file.errorString())};
-    std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> context(EVP_MD_CTX_new(), &EVP_MD_CTX_free);
-    EVP_DigestInit_ex(context.get(), EVP_sha256(), nullptr);
-    QByteArray buffer(1 << 20, Qt::Uninitialized);
-    for (;;) {
-        const qint64 count = file.read(buffer.data(), buffer.size());
-        if (count < 0) return {{}, QStringLiteral("Cannot read %1: %2").arg(path, file.errorString())};
-        if (count == 0) break;
-        EVP_DigestUpdate(context.get(), buffer.constData(), size_t(count));
-    }
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int length = 0;
-    EVP_DigestFinal_ex(context.get(), digest, &length);
-    return {toHex(digest, length), {}};
+    return QString::fromLatin1(QByteArray(reinterpret_cast<const char *>(digest), int(length)).toHex());
 }
 
 ordered_json nullable(const std::optional<QString> &value) {
@@ -348,11 +322,7 @@ QString sessionKey(const QrPeer &peer, const QList<UploadFile> &files) {
 
 QCoro::Task<QString> sha256UploadFile(UploadFile file) {
     if (file.bytes) co_return co_await QtConcurrent::run(sha256OfBytes, *file.bytes);
-    if (file.path) {
-        const FileHash result = co_await QtConcurrent::run(sha256OfFile, *file.path);
-        if (!result.failure.isEmpty()) throw platform::FileSystemError(result.failure, *file.path);
-        co_return result.hash;
-    }
+    if (file.path) co_return co_await transferFileSha256(*file.path);
     throw platform::QuayletError(QStringLiteral("File bytes are unavailable."));
 }
 

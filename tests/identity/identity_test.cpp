@@ -286,3 +286,32 @@ TEST(DeviceId, MadeOnceAndKept) {
 }
 
 } // namespace
+
+#include "app/transfer/tls_identity.h"
+#include "platform/credentials_memory.h"
+
+namespace {
+
+TEST(LocalPeerWithoutReceiving, UsesTheStoredTlsIdentityAndTheInjectedInterfaces) {
+    platform::MemoryPreferences preferences;
+    platform::MemoryCredentialStore credentials;
+    platform::FixedNetworkInterfaces interfaces({{"en0", "192.168.7.2"}, {"lo", "127.0.0.1", true}}, QStringLiteral("Box"));
+    TransferContext context;
+    context.preferences = &preferences;
+    context.credentials = &credentials;
+    context.interfaces = &interfaces;
+
+    const QrPeer peer = testsupport::run(loadLocalPeerWithoutReceiving(context, QStringLiteral("My Box")));
+    const QString deviceId = preferences.getString(QStringLiteral("device_id")).value_or(QString());
+    EXPECT_EQ(peer.deviceId(), deviceId);
+    EXPECT_EQ(peer.fingerprint(), testsupport::run(loadTlsIdentity(context, deviceId)).fingerprint);
+    EXPECT_EQ(peer.fingerprint().size(), 64);
+    EXPECT_EQ(peer.hosts(), (QStringList{"192.168.7.2", "Box.local"}));
+    EXPECT_EQ(peer.deviceName(), QStringLiteral("My Box"));
+
+    // A second build keeps the device id and the fingerprint.
+    const QrPeer again = testsupport::run(loadLocalPeerWithoutReceiving(context, QStringLiteral("My Box")));
+    EXPECT_EQ(again, peer);
+}
+
+} // namespace

@@ -1,0 +1,181 @@
+// Harness: sends files or folders to one receiver and prints progress lines and
+// the outcome, for end-to-end tests and benchmarks.
+//
+//   sender [--identity JSON|@file] [--host H]... [--port P] [--fingerprint F]
+//          [--name SENDER] [--state DIR] [--no-checksum] [--quiet] PATH...
+//
+// Lines on stdout: "progress <batchBytes> <batchTotal> <filesDone> <fileCount>
+// <fileSent> <fileSize> <fileName>" (at most one per percent of the batch and
+// one per file), then "sent <files> <bytes>" or "failed: <message>" (exit 1).
+#include "app/transfer/qr_identity_io.h"
+#include "app/transfer/upload_client.h"
+#include "platform/clock.h"
+#include "platform/errors.h"
+#include "platform/preferences.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QDirIterator>
+#include <QFileInfo>
+#include <QMimeDatabase>
+#include <QTextStream>
+#include <QTimer>
+#include <QUuid>
+#include <cstdio>
+
+using namespace quaylet;
+
+namespace {
+
+struct Options {
+    std::optional<QrPeer> peer;
+    QStringList hosts;
+    int port = 42443;
+    QString fingerprint;
+    QString senderName = QStringLiteral("Sender harness");
+    QString stateDir;
+    bool verifyChecksum = true;
+    bool quiet = false;
+    QStringList paths;
+};
+
+[[noreturn]] void usage(const QString &problem) {
+    fprintf(stderr, "sender: %s\n", qPrintable(problem));
+    fprintf(stderr, "usage: sender [--identity JSON|@file] [--host H]... [--port P] [--fingerprint F]\n"
+                    "              [--name SENDER] [--state DIR] [--no-checksum] [--quiet] PATH...\n");
+    exit(2);
+}
+
+Options parseArguments(const QStringList &arguments) {
+    Options options;
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        const QString &argument = arguments[i];
+        auto value = [&]() -> QString {
+            if (i + 1 >= arguments.size()) usage(argument + QStringLiteral(" needs a value"));
+            return arguments[++i];
+        };
+        if (argument == QLatin1String("--identity")) {
+            QString text = value();
+            if (text.startsWith(QLatin1Char('@'))) {
+                QFile file(text.mid(1));
+                if (!file.open(QIODevice::ReadOnly)) usage(QStringLiteral("cannot read ") + text.mid(1));
+                text = QString::fromUtf8(file.readAll());
+            }
+            try {
+                options.peer = QrPeer::parse(text.trimmed());
+            } catch (const platform::QuayletError &error) {
+                usage(error.message());
+            }
+        } else if (argument == QLatin1String("--host")) {
+            options.hosts.append(value());
+        } else if (argument == QLatin1String("--port")) {
+            options.port = value().toInt();
+        } else if (argument == QLatin1String("--fingerprint")) {
+            options.fingerprint = value();
+        } else if (argument == QLatin1String("--name")) {
+            options.senderName = value();
+        } else if (argument == QLatin1String("--state")) {
+            options.stateDir = value();
+        } else if (argument == QLatin1String("--no-checksum")) {
+            options.verifyChecksum = false;
+        } else if (argument == QLatin1String("--quiet")) {
+            options.quiet = true;
+        } else if (argument.startsWith(QLatin1String("--"))) {
+            usage(QStringLiteral("unknown option ") + argument);
+        } else {
+            options.paths.append(argument);
+        }
+    }
+    if (!options.peer) {
+        if (options.hosts.isEmpty() || options.fingerprint.isEmpty()) usage(QStringLiteral("give --identity or --host and --fingerprint"));
+        options.peer = QrPeer(QStringLiteral("harness-peer"), QStringLiteral("Receiver"), QStringLiteral("linux"),
+                              options.hosts.first(), options.fingerprint, options.hosts, options.port,
+                              detail::identityExpiry());
+    }
+    if (options.paths.isEmpty()) usage(QStringLiteral("nothing to send"));
+    return options;
+}
+
+UploadFile describe(const QFileInfo &info, std::optional<QString> relativePath) {
+    static QMimeDatabase mimeTypes;
+    UploadFile file;
+    file.fileId = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    file.fileName = info.fileName();
+    file.mimeType = mimeTypes.mimeTypeForFile(info, QMimeDatabase::MatchExtension).name();
+    file.sizeBytes = info.size();
+    file.path = info.absoluteFilePath();
+    file.relativePath = std::move(relativePath);
+    file.modifiedMilliseconds = info.lastModified().toMSecsSinceEpoch();
+    return file;
+}
+
+QList<UploadFile> collect(const QStringList &paths) {
+    QList<UploadFile> files;
+    for (const QString &path : paths) {
+        const QFileInfo info(path);
+        if (info.isDir()) {
+            const QDir root(info.absoluteFilePath());
+            QDirIterator it(root.path(), QDir::Files | QDir::NoSymLinks | QDir::Hidden, QDirIterator::Subdirectories);
+            QList<UploadFile> inFolder;
+            while (it.hasNext()) {
+                const QFileInfo entry(it.next());
+                inFolder.append(describe(entry, info.fileName() + QLatin1Char('/') + root.relativeFilePath(entry.absoluteFilePath())));
+            }
+            std::sort(inFolder.begin(), inFolder.end(),
+                      [](const UploadFile &a, const UploadFile &b) { return *a.relativePath < *b.relativePath; });
+            files += inFolder;
+        } else if (info.isFile()) {
+            files.append(describe(info, std::nullopt));
+        } else {
+            usage(QStringLiteral("not a file or folder: ") + path);
+        }
+    }
+    return files;
+}
+
+QCoro::Task<int> run(Options options) {
+    const QString stateDir = options.stateDir.isEmpty() ? QDir::currentPath() : options.stateDir;
+    QDir().mkpath(stateDir);
+    platform::SqlitePreferences preferences(stateDir + QStringLiteral("/sender-preferences.sqlite"));
+    TransferContext context;
+    context.preferences = &preferences;
+    context.clock = &platform::systemClock();
+
+    const QList<UploadFile> files = collect(options.paths);
+    QTextStream out(stdout);
+    qint64 lastPercent = -1;
+    QString lastFile;
+    auto onProgress = [&](const UploadProgress &p) {
+        if (options.quiet) return;
+        const qint64 percent = p.batchTotal > 0 ? p.batchBytes * 100 / p.batchTotal : 100;
+        if (percent == lastPercent && p.fileName == lastFile && p.fileSent != p.fileSize) return;
+        lastPercent = percent;
+        lastFile = p.fileName;
+        out << "progress " << p.batchBytes << ' ' << p.batchTotal << ' ' << p.filesDone << ' ' << p.fileCount << ' '
+            << p.fileSent << ' ' << p.fileSize << ' ' << p.fileName << Qt::endl;
+    };
+    try {
+        co_await uploadFiles(context, files, options.senderName, onProgress, *options.peer, options.verifyChecksum);
+    } catch (const std::exception &error) {
+        out << "failed: " << platform::describeError(error) << Qt::endl;
+        co_return 1;
+    }
+    qint64 bytes = 0;
+    for (const UploadFile &file : files) bytes += file.sizeBytes;
+    out << "sent " << files.size() << ' ' << bytes << Qt::endl;
+    co_return 0;
+}
+
+QCoro::Task<void> runAndQuit(Options options) {
+    const int code = co_await run(std::move(options));
+    QCoreApplication::exit(code);
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+    QCoreApplication app(argc, argv);
+    Options options = parseArguments(app.arguments());
+    QTimer::singleShot(0, &app, [options] { runAndQuit(options); });
+    return app.exec();
+}
