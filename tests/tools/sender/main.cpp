@@ -116,14 +116,12 @@ QList<UploadFile> collect(const QStringList &paths) {
         if (info.isDir()) {
             const QDir root(info.absoluteFilePath());
             QDirIterator it(root.path(), QDir::Files | QDir::NoSymLinks | QDir::Hidden, QDirIterator::Subdirectories);
-            QList<UploadFile> inFolder;
-            while (it.hasNext()) {
-                const QFileInfo entry(it.next());
-                inFolder.append(describe(entry, info.fileName() + QLatin1Char('/') + root.relativeFilePath(entry.absoluteFilePath())));
+            QStringList inFolder;
+            while (it.hasNext()) inFolder.append(root.relativeFilePath(it.next()));
+            inFolder.sort();
+            for (const QString &relative : inFolder) {
+                files.append(describe(QFileInfo(root.filePath(relative)), info.fileName() + QLatin1Char('/') + relative));
             }
-            std::sort(inFolder.begin(), inFolder.end(),
-                      [](const UploadFile &a, const UploadFile &b) { return *a.relativePath < *b.relativePath; });
-            files += inFolder;
         } else if (info.isFile()) {
             files.append(describe(info, std::nullopt));
         } else {
