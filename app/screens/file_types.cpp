@@ -1,5 +1,7 @@
 #include "app/screens/file_types.h"
 
+#include "app/transfer/received_files.h"
+
 namespace quaylet {
 
 const QStringList &categoryExtensions(FileCategory category) {
@@ -40,6 +42,8 @@ bool matchesCategory(FileCategory category, const QString &name) {
     if (category == FileCategory::all) return true;
     return categoryExtensions(category).contains(fileExtension(name));
 }
+
+bool matchesCategory(FileCategory category, const LocalFile &file) { return matchesCategory(category, file.name); }
 
 icons::Icon fileIcon(const QString &name) {
     const QString extension = fileExtension(name);

@@ -8,6 +8,8 @@
 
 namespace quaylet {
 
+struct LocalFile;
+
 // The filters of the received-files browser, in display order.
 enum class FileCategory { all, photos, videos, docs, audio };
 inline constexpr std::array<FileCategory, 5> fileCategories{FileCategory::all, FileCategory::photos,
@@ -24,6 +26,8 @@ QString fileExtension(const QString &name);
 
 // Whether a file named `name` belongs to `category`.
 bool matchesCategory(FileCategory category, const QString &name);
+// Whether a received file belongs to `category` (its `name` is tested).
+bool matchesCategory(FileCategory category, const LocalFile &file);
 
 // The icon of the first category holding the name's extension, else a plain file.
 icons::Icon fileIcon(const QString &name);

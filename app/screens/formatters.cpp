@@ -1,5 +1,8 @@
 #include "app/screens/formatters.h"
 
+#include "app/devices/media_library.h"
+#include "app/l10n/app_localizations.h"
+
 #include <algorithm>
 #include <cmath>
 #include <memory>
@@ -82,6 +85,40 @@ QString formatSkeleton(const QDateTime &time, const char *skeleton, const QStrin
     icu::UnicodeString out;
     format.format(static_cast<UDate>(local.toMSecsSinceEpoch()), out);
     return QString(reinterpret_cast<const QChar *>(out.getBuffer()), out.length());
+}
+
+namespace {
+const QString kSeparator = QStringLiteral(" \u00B7 ");
+} // namespace
+
+QString formatTimestamp(const QDateTime &time, const AppLocalizations &l10n, const QDateTime &now) {
+    const QString hm = formatSkeleton(time, "Hm", l10n.localeName());
+    const qint64 days = time.toLocalTime().date().daysTo(now.toLocalTime().date());
+    if (days == 0) return l10n.dateToday() + QLatin1Char(' ') + hm;
+    if (days == 1) return l10n.dateYesterday() + QLatin1Char(' ') + hm;
+    return formatSkeleton(time, "MMMd", l10n.localeName()) + QStringLiteral(", ") + hm;
+}
+
+QString mediaTakenLabel(const MediaAsset &item, const AppLocalizations &l10n) {
+    return formatSkeleton(item.created, "MMMd", l10n.localeName()) + QLatin1Char(' ') +
+           formatSkeleton(item.created, "Hm", l10n.localeName());
+}
+
+QString mediaDetailLabel(const MediaAsset &item, const AppLocalizations &l10n) {
+    const QString size = item.width >= 1 && item.height >= 1
+                             ? QString::number(item.width) + QChar(0x00D7) + QString::number(item.height)
+                             : QString();
+    QString line;
+    if (item.kind != MediaKind::video) {
+        line = l10n.mediaLabelPhoto();
+    } else {
+        const qint64 seconds = std::chrono::duration_cast<std::chrono::seconds>(item.duration).count();
+        const QString duration = seconds < 60 ? QString::number(seconds) + QLatin1Char('s')
+                                              : formatDuration(std::chrono::seconds(seconds));
+        line = l10n.mediaLabelVideo() + kSeparator + duration;
+    }
+    if (!size.isEmpty()) line += kSeparator + size;
+    return line;
 }
 
 } // namespace quaylet

@@ -1,5 +1,6 @@
 #include "app/screens/screen_scope.h"
 
+#include "app/l10n/localization_scope.h"
 #include "app/screens/navigation_stack.h"
 #include "app/screens/note_overlay.h"
 #include "platform/errors.h"
@@ -8,8 +9,10 @@
 
 namespace quaylet {
 
-ScreenScope::ScreenScope(QWidget *home, platform::Clock &clock, ScreenEnvironment environment, QWidget *parent)
-    : QWidget(parent), clock_(clock), environment_(std::move(environment)) {
+ScreenScope::ScreenScope(QWidget *home, platform::Clock &clock, const QStringList &preferredLocales,
+                         ScreenEnvironment environment, QWidget *parent)
+    : QWidget(parent), clock_(clock), environment_(std::move(environment)),
+      localization_(new LocalizationScope(preferredLocales, this)) {
     setObjectName(QStringLiteral("screenScope"));
     navigation_ = new NavigationStack(home, this);
     auto *layout = new QVBoxLayout(this);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QSize>
+#include <QStringList>
 #include <QWidget>
 #include <functional>
 #include <optional>
@@ -11,6 +12,7 @@ class Clock;
 
 namespace quaylet {
 
+class LocalizationScope;
 class NavigationStack;
 class NoteOverlay;
 
@@ -23,14 +25,17 @@ struct ScreenEnvironment {
     std::function<QSize()> windowSize;
 };
 
-// The content of the main window: the navigation stack of pages over the home
-// screen, the bottom note overlay and the screen environment. Every screen and
-// dialog lies below one, and finds it with of().
+// The content of the main window: the localisation scope (so that
+// AppLocalizations::of works below it), the navigation stack of pages over the
+// home screen, the bottom note overlay and the screen environment. Every
+// screen and dialog lies below one, and finds it with of().
 class ScreenScope : public QWidget {
     Q_OBJECT
 public:
-    ScreenScope(QWidget *home, platform::Clock &clock, ScreenEnvironment environment = {},
-                QWidget *parent = nullptr);
+    // `preferredLocales`: the user's preferred languages, best first (the host
+    // passes systemPreferredLocales()).
+    ScreenScope(QWidget *home, platform::Clock &clock, const QStringList &preferredLocales,
+                ScreenEnvironment environment = {}, QWidget *parent = nullptr);
 
     // The scope enclosing `context` (itself, an ancestor, or for a dialog the
     // scope of the window it belongs to). of() throws platform::StateError when
@@ -38,6 +43,7 @@ public:
     static ScreenScope &of(const QWidget *context);
     static ScreenScope *maybeOf(const QWidget *context);
 
+    LocalizationScope &localization() const { return *localization_; }
     NavigationStack &navigation() const { return *navigation_; }
     NoteOverlay &notes() const { return *notes_; }
     platform::Clock &clock() const { return clock_; }
@@ -50,6 +56,7 @@ public:
 private:
     platform::Clock &clock_;
     ScreenEnvironment environment_;
+    LocalizationScope *localization_;
     NavigationStack *navigation_;
     NoteOverlay *notes_;
 };

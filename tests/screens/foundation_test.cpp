@@ -1,3 +1,4 @@
+#include "app/l10n/localization_scope.h"
 #include "app/screens/icons.h"
 #include "app/screens/navigation_stack.h"
 #include "app/screens/note_overlay.h"
@@ -99,8 +100,10 @@ TEST(ScreenScope, IsFoundFromScreensAndDialogsAndGivesTheEnvironment) {
     platform::FakeClock clock;
     auto *home = new QWidget;
     auto *inner = new QLabel(home);
-    ScreenScope scope(home, clock);
+    ScreenScope scope(home, clock, {QStringLiteral("nl"), QStringLiteral("de_AT")});
     auto *dialog = new QDialog(inner);
+    EXPECT_EQ(AppLocalizations::of(dialog).localeName(), "de");
+    EXPECT_EQ(&AppLocalizations::of(inner), &scope.localization().localizations());
     EXPECT_EQ(&ScreenScope::of(inner), &scope);
     EXPECT_EQ(&ScreenScope::of(dialog), &scope);
     EXPECT_EQ(NavigationStack::of(dialog), &scope.navigation());

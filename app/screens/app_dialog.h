@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QDialog>
+
+class QBoxLayout;
+class QHBoxLayout;
+class QLabel;
+class QPushButton;
+class QVBoxLayout;
+
+namespace quaylet {
+
+// The frame every dialog of the screens shares: a title row, a scrollable body
+// that is as small as its content, and a right-aligned row of buttons. Escape
+// and closing the window reject it, which counts as dismissal.
+class AppDialog : public QDialog {
+    Q_OBJECT
+public:
+    explicit AppDialog(QWidget *parent);
+
+    QHBoxLayout *titleRow() const { return titleRow_; }
+    QVBoxLayout *body() const { return body_; }
+
+    // A plain-text title label in the title row.
+    QLabel *setTitle(const QString &title);
+    // A plain-text, word-wrapped body paragraph.
+    QLabel *addParagraph(const QString &text, const QString &objectName = {});
+    // variant: "" (text button), "filled" or "tonal".
+    QPushButton *addButton(const QString &text, const QString &variant, int result);
+
+private:
+    QHBoxLayout *titleRow_;
+    QVBoxLayout *body_;
+    QHBoxLayout *buttons_;
+};
+
+} // namespace quaylet

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QString>
+#include <functional>
+#include <vector>
+
+class QWidget;
+
+namespace gallery {
+
+// One named picture of the screens. `build` fills `home` (the home page of a
+// main window content with English texts) and may open dialogs over it; it
+// runs once for each window size.
+struct Scene {
+    QString name;
+    std::function<void(QWidget *home)> build;
+};
+
+std::vector<Scene> &scenes();
+
+// Adds a scene at start-up: `static gallery::SceneRegistrar r{"name", build};`
+struct SceneRegistrar {
+    SceneRegistrar(const char *name, std::function<void(QWidget *home)> build) {
+        scenes().push_back({QString::fromUtf8(name), std::move(build)});
+    }
+};
+
+} // namespace gallery

@@ -1,0 +1,159 @@
+#include "app/l10n/app_localizations.h"
+#include "app/transfer/receipt_export.h"
+#include "app/transfer/received_files.h"
+#include "platform/channels.h"
+#include "platform/dialogs.h"
+#include "platform/errors.h"
+#include "platform/preferences.h"
+#include "tests/support/test_support.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <gtest/gtest.h>
+
+using namespace quaylet;
+using testsupport::readFile;
+using testsupport::writeFile;
+
+namespace {
+
+class FakeFolderPicker : public platform::FolderPicker {
+public:
+    std::optional<QString> answer;
+    bool fail = false;
+    int calls = 0;
+
+    QCoro::Task<std::optional<QString>> chooseFolder() override {
+        ++calls;
+        if (fail) throw platform::ChannelError(QStringLiteral("folder_dialog"), QStringLiteral("no dialog"));
+        // A copy: QCoro 0.8 moves from an lvalue given to co_return.
+        std::optional<QString> copy = answer;
+        co_return copy;
+    }
+};
+
+class ReceiptMove : public ::testing::Test {
+protected:
+    testsupport::TempDir documents;
+    testsupport::TempDir target;
+    platform::MemoryPreferences preferences;
+    platform::MethodChannels channels;
+    FakeFolderPicker picker;
+
+    TransferContext ctx() {
+        TransferContext c;
+        c.preferences = &preferences;
+        c.channels = &channels;
+        c.documentsPath = documents.path();
+        return c;
+    }
+    QString root() const { return documents.path() + QStringLiteral("/Quaylet Receipts"); }
+
+    LocalFile received(const QString &relativePath, const QByteArray &bytes) {
+        const QString path = root() + QLatin1Char('/') + relativePath;
+        writeFile(path, bytes);
+        return LocalFile{QFileInfo(path).fileName(), path, relativePath, bytes.size(), QFileInfo(path).lastModified()};
+    }
+
+    ReceiptExportResult move(const QList<LocalFile> &files) {
+        return testsupport::run(moveReceiptsToFolder(ctx(), files, picker));
+    }
+};
+
+TEST_F(ReceiptMove, MovesFilesAndKeepsANameClashInTheReceivedFolder) {
+    const LocalFile fromAlice = received(QStringLiteral("Alice/a.jpg"), "alice's photo");
+    const LocalFile fromBob = received(QStringLiteral("Bob/a.jpg"), "bob's photo");
+    const LocalFile notes = received(QStringLiteral("Bob/notes.txt"), "notes");
+    preferences.setStringList(QStringLiteral("gallery_saved_receipts"),
+                              {QStringLiteral("Alice/a.jpg"), QStringLiteral("Bob/a.jpg"), QStringLiteral("Other/x.jpg")});
+    picker.answer = target.path();
+
+    const ReceiptExportResult result = move({fromAlice, fromBob, notes});
+
+    EXPECT_EQ(picker.calls, 1);
+    EXPECT_FALSE(result.cancelled);
+    EXPECT_EQ(result.moved, (QStringList{fromAlice.path, notes.path}));
+    EXPECT_EQ(result.failures, QStringList{"a.jpg: Bad state: A file with this name already exists."});
+    EXPECT_EQ(readFile(target.file("a.jpg")), "alice's photo");
+    EXPECT_EQ(readFile(target.file("notes.txt")), "notes");
+    EXPECT_FALSE(QFileInfo::exists(fromAlice.path));
+    EXPECT_FALSE(QFileInfo::exists(root() + "/Alice")) << "the emptied sender folder goes";
+    EXPECT_EQ(readFile(fromBob.path), "bob's photo") << "the clashing file stays where it was";
+    EXPECT_FALSE(QFileInfo::exists(notes.path));
+    EXPECT_EQ(preferences.getStringList(QStringLiteral("gallery_saved_receipts")),
+              (QStringList{"Bob/a.jpg", "Other/x.jpg"}));
+}
+
+TEST_F(ReceiptMove, CancelledDialogAndEmptySelectionMoveNothing) {
+    const LocalFile file = received(QStringLiteral("Bob/a.jpg"), "x");
+    const ReceiptExportResult cancelled = move({file});
+    EXPECT_TRUE(cancelled.cancelled);
+    EXPECT_TRUE(cancelled.moved.isEmpty());
+    EXPECT_TRUE(cancelled.failures.isEmpty());
+    EXPECT_TRUE(QFileInfo::exists(file.path));
+    EXPECT_EQ(picker.calls, 1);
+
+    picker.answer = QString(); // an empty path must never mean the file-system root
+    EXPECT_TRUE(move({file}).cancelled);
+    EXPECT_TRUE(QFileInfo::exists(file.path));
+    EXPECT_EQ(picker.calls, 2);
+
+    const ReceiptExportResult empty = move({});
+    EXPECT_FALSE(empty.cancelled);
+    EXPECT_TRUE(empty.moved.isEmpty() && empty.failures.isEmpty());
+    EXPECT_EQ(picker.calls, 2) << "no dialog for an empty selection";
+}
+
+TEST_F(ReceiptMove, ACopyOrDeleteFailureIsALineAndTheNextFileFollows) {
+    const LocalFile gone{QStringLiteral("gone.pdf"), root() + "/Bob/gone.pdf", QStringLiteral("Bob/gone.pdf"), 5, {}};
+    const LocalFile kept = received(QStringLiteral("Bob/kept.txt"), "kept");
+    picker.answer = target.path();
+    const ReceiptExportResult copyFailed = move({gone, kept});
+    ASSERT_EQ(copyFailed.failures.size(), 1);
+    EXPECT_TRUE(copyFailed.failures[0].startsWith("gone.pdf: ")) << copyFailed.failures[0].toStdString();
+    EXPECT_EQ(copyFailed.moved, QStringList{kept.path});
+    EXPECT_FALSE(QFileInfo::exists(target.file("gone.pdf")));
+
+    // The host cannot say where the received folder is: the copy is made but
+    // the received file cannot be deleted, so both stay.
+    const LocalFile stuck = received(QStringLiteral("Bob/stuck.txt"), "stuck");
+    channels.setHostHandler(QStringLiteral("quaylet/receiving-folder"), [](const platform::MethodCall &, platform::ReplySink reply) {
+        reply(platform::ChannelReply::error(QStringLiteral("receiving_folder"), QStringLiteral("volume unavailable")));
+    });
+    const ReceiptExportResult deleteFailed = move({stuck});
+    EXPECT_TRUE(deleteFailed.moved.isEmpty());
+    EXPECT_EQ(deleteFailed.failures, QStringList{"stuck.txt: volume unavailable"});
+    EXPECT_EQ(readFile(target.file("stuck.txt")), "stuck");
+    EXPECT_EQ(readFile(stuck.path), "stuck");
+}
+
+TEST_F(ReceiptMove, TheCopyKeepsTheModificationTime) {
+    LocalFile file = received(QStringLiteral("Bob/old.jpg"), "old");
+    const QDateTime past = QDateTime::fromSecsSinceEpoch(1'500'000'000, Qt::UTC);
+    QFile handle(file.path);
+    ASSERT_TRUE(handle.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(handle.setFileTime(past, QFileDevice::FileModificationTime));
+    handle.close();
+    picker.answer = target.path();
+    ASSERT_EQ(move({file}).moved.size(), 1);
+    EXPECT_EQ(QFileInfo(target.file("old.jpg")).lastModified().toUTC(), past);
+}
+
+TEST_F(ReceiptMove, AFailingFolderDialogReachesTheCaller) {
+    const LocalFile file = received(QStringLiteral("Bob/a.jpg"), "x");
+    picker.fail = true;
+    EXPECT_THROW(move({file}), platform::ChannelError);
+    EXPECT_TRUE(QFileInfo::exists(file.path));
+}
+
+TEST(ReceiptExportResult, SummaryIsThePluralOfTheMovedCount) {
+    const auto english = lookupAppLocalizations(QStringLiteral("en"));
+    ReceiptExportResult result;
+    result.moved = {"/r/a", "/r/b", "/r/c"};
+    result.failures = {"x: failed"};
+    EXPECT_EQ(result.summary(*english), "3 files moved.");
+    result.moved = {"/r/a"};
+    EXPECT_EQ(result.summary(*english), "1 file moved.");
+}
+
+} // namespace
