@@ -9,6 +9,7 @@
 #include "tests/support/test_support.h"
 
 #include <QDialog>
+#include <QFileDialog>
 #include <QLabel>
 #include <QPointer>
 #include <QRawFont>
@@ -41,6 +42,36 @@ TEST(ShowDialog, CompletesWithTheResultWithoutANestedLoop) {
         EXPECT_EQ(testsupport::run(std::move(task)), expected);
         platform::drainEvents();
         EXPECT_TRUE(guard.isNull()) << "the dialog deletes itself once finished";
+    }
+}
+
+TEST(DesktopFolderPicker, AnswersTheChosenFolderOrNoneWhenClosed) {
+    testsupport::TempDir folder;
+    QWidget window;
+    window.show();
+    platform::DesktopFolderPicker picker(&window);
+    for (bool choose : {true, false}) {
+        SCOPED_TRACE(choose);
+        auto task = picker.chooseFolder();
+        auto *dialog = window.findChild<QFileDialog *>();
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(dialog->fileMode(), QFileDialog::Directory);
+        EXPECT_EQ(dialog->windowModality(), Qt::WindowModal);
+        if (choose) {
+            dialog->setDirectory(folder.path());
+            dialog->selectFile(folder.path());
+            QMetaObject::invokeMethod(dialog, "accept");
+        } else {
+            QTest::keyClick(dialog, Qt::Key_Escape);
+        }
+        const std::optional<QString> chosen = testsupport::run(std::move(task));
+        if (choose) {
+            ASSERT_TRUE(chosen.has_value());
+            EXPECT_EQ(QDir(*chosen).canonicalPath(), QDir(folder.path()).canonicalPath());
+        } else {
+            EXPECT_FALSE(chosen.has_value());
+        }
+        platform::drainEvents();
     }
 }
 

@@ -81,6 +81,19 @@ TEST(WithSendRetries, AFailingOnRetryEndsTheLoopAtOnce) {
     EXPECT_EQ(action.attempts, 1);
 }
 
+QCoro::Task<void> failOnce(int *attempts) {
+    if (++*attempts == 1) throw platform::FileSystemError(QStringLiteral("busy"), QStringLiteral("/x"));
+    co_return;
+}
+
+TEST(WithSendRetries, ActionsWithoutAValueAsTheSendAndSyncCallersUse) {
+    Fixture f;
+    int attempts = 0;
+    testsupport::run(withSendRetries<void>([&attempts] { return failOnce(&attempts); }, f.onRetry, f.clock));
+    EXPECT_EQ(attempts, 2);
+    EXPECT_EQ(f.log, (QStringList{"retry 2", "wait 2000"}));
+}
+
 TEST(WithSendRetries, WaitsAreTimerWaitsOnTheInjectedClock) {
     platform::FakeClock clock;
     QStringList log;
