@@ -88,7 +88,7 @@ QCoro::Task<void> showActionableError(QWidget *context, std::exception_ptr error
     co_await platform::showDialog(buildActionableErrorDialog(context, error, message, suggestedAction));
 }
 
-void showNote(QWidget *context, const QString &text) { ScreenScope::of(context).notes().show(text); }
+void showNote(QWidget *context, const QString &text) { ScreenScope::of(context).notes().post(text); }
 
 AppDialog *buildReceiptMoveFailedDialog(QWidget *context, const ReceiptExportResult &result) {
     const AppLocalizations &l10n = AppLocalizations::of(context);

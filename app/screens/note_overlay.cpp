@@ -31,7 +31,7 @@ NoteOverlay::~NoteOverlay() {
     if (timer_) timer_->cancel();
 }
 
-void NoteOverlay::show(const QString &text) {
+void NoteOverlay::post(const QString &text) {
     queue_.append(text);
     if (!timer_) showNext();
 }

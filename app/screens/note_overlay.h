@@ -26,7 +26,8 @@ public:
                 std::chrono::milliseconds displayTime = defaultDisplayTime);
     ~NoteOverlay() override;
 
-    void show(const QString &text);
+    // Shows `text` now, or after the notes already waiting.
+    void post(const QString &text);
 
     // The note on screen now (empty when none) and the ones waiting.
     QString current() const { return current_; }

@@ -81,9 +81,9 @@ TEST(NoteOverlay, ShowsQueuedNotesOneAfterAnotherInOrder) {
     host.resize(800, 600);
     NoteOverlay notes(&host, clock, milliseconds(4000));
     host.show();
-    notes.show(QStringLiteral("first"));
-    notes.show(QStringLiteral("<b>second</b>"));
-    notes.show(QStringLiteral("third"));
+    notes.post(QStringLiteral("first"));
+    notes.post(QStringLiteral("<b>second</b>"));
+    notes.post(QStringLiteral("third"));
     EXPECT_EQ(notes.current(), "first");
     EXPECT_EQ(notes.queued(), (QStringList{"<b>second</b>", "third"}));
     EXPECT_TRUE(notes.isVisible());
@@ -101,7 +101,7 @@ TEST(NoteOverlay, ShowsQueuedNotesOneAfterAnotherInOrder) {
     EXPECT_EQ(notes.current(), "");
     EXPECT_FALSE(notes.isVisible());
     // Sits at the bottom, inside the host.
-    notes.show(QStringLiteral("again"));
+    notes.post(QStringLiteral("again"));
     EXPECT_GT(notes.geometry().top(), host.height() / 2);
     EXPECT_LE(notes.geometry().bottom(), host.height());
 }
