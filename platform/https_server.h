@@ -49,7 +49,12 @@ struct HttpsServerLimits {
     int idleTimeoutMs = 120'000;
     int maxConnections = 256;
     int drainAfterEarlyAnswerMs = 2'000;
+    // Largest piece of body handed to readChunk, and the most the socket buffers
+    // while the handler has not asked for more.
+    qint64 bodyChunkBytes = 256 * 1024;
 };
+
+class Clock;
 
 // A TLS 1.2+ listener that parses HTTP/1.1 (keep-alive, Expect: 100-continue,
 // chunked and Content-Length bodies) and hands each request to one handler. A
@@ -60,6 +65,9 @@ public:
     // Throws QuayletError when the certificate or key PEM does not parse.
     HttpsServer(const QByteArray &certificatePem, const QByteArray &privateKeyPem,
                 HttpsServerLimits limits = {}, QObject *parent = nullptr);
+    // The same, with the clock that drives the header, idle and drain time-outs.
+    HttpsServer(const QByteArray &certificatePem, const QByteArray &privateKeyPem,
+                HttpsServerLimits limits, Clock &clock, QObject *parent = nullptr);
     ~HttpsServer() override;
 
     void setHandler(HttpHandler handler);
@@ -69,6 +77,10 @@ public:
     // Stops listening and cuts every connection at once, uploads included.
     void close();
     int connectionCount() const;
+    // Request bytes held in memory across all connections (socket buffers, bytes
+    // read but not parsed yet, body pieces not yet taken): a diagnostic that shows
+    // back-pressure at work.
+    qint64 bufferedRequestBytes() const;
 
 private:
     class Impl;

@@ -1,0 +1,171 @@
+#pragma once
+
+// One accepted TLS connection of the HTTPS server: reads requests one at a time
+// with http_parser, hands each to the handler as an HttpExchange, and writes the
+// answers. Internal to https_server.cpp.
+
+#include "platform/async.h"
+#include "platform/clock.h"
+#include "platform/errors.h"
+#include "platform/https_server.h"
+
+#include <QPointer>
+#include <QSslSocket>
+#include <deque>
+#include <http_parser.h>
+
+namespace platform::detail {
+
+class HttpConnection;
+
+// The request as the handler sees it. It only points at its connection, so a
+// handler that outlives the connection (or the server) finds a lost connection
+// instead of freed memory.
+class ServerExchange : public HttpExchange {
+public:
+    ServerExchange(std::weak_ptr<HttpConnection> connection, quint64 sequence, QByteArray method,
+                   QByteArray target, QByteArray path, QList<QPair<QByteArray, QByteArray>> headers);
+
+    QByteArray method() const override { return method_; }
+    QByteArray target() const override { return target_; }
+    QByteArray path() const override { return path_; }
+    QList<QPair<QByteArray, QByteArray>> headers() const override { return headers_; }
+    QCoro::Task<std::optional<QByteArray>> readChunk() override;
+    QCoro::Task<void> respond(int status, QList<QPair<QByteArray, QByteArray>> headers, QByteArray body) override;
+    bool responded() const override { return responded_; }
+
+private:
+    std::weak_ptr<HttpConnection> connection_;
+    quint64 sequence_;
+    QByteArray method_;
+    QByteArray target_;
+    QByteArray path_;
+    QList<QPair<QByteArray, QByteArray>> headers_;
+    bool responded_ = false;
+};
+
+class HttpConnection : public std::enable_shared_from_this<HttpConnection> {
+public:
+    HttpConnection(qintptr descriptor, const QSslConfiguration &tls, const HttpsServerLimits &limits,
+                   Clock &clock, std::shared_ptr<const HttpHandler> handler);
+    ~HttpConnection();
+    HttpConnection(const HttpConnection &) = delete;
+    HttpConnection &operator=(const HttpConnection &) = delete;
+
+    // Starts the TLS handshake and the serving loop. `onEnded` runs once when the
+    // connection ends by itself (not after abort()).
+    void start(std::function<void(HttpConnection *)> onEnded);
+    // Cuts the connection at once; running handlers see a lost connection.
+    void abort();
+    bool isClosed() const { return closed_; }
+    qint64 bufferedBytes() const;
+
+    // --- used by ServerExchange and the serving loop ---
+    enum class Step { Ready, NeedMore, Rejected, Gone };
+    struct BodyStep {
+        enum Kind { Chunk, End, NeedMore, Lost, Malformed } kind;
+        QByteArray chunk;
+    };
+    Step readHead();
+    BodyStep takeBody(quint64 sequence);
+    std::shared_ptr<ServerExchange> beginExchange();
+    quint64 currentSequence() const { return sequence_; }
+    // Writes the answer of request `sequence`; false when that request already ended
+    // or the connection is gone.
+    void writeAnswer(quint64 sequence, int status, const QList<QPair<QByteArray, QByteArray>> &headers,
+                     const QByteArray &body);
+    void answerServerError(const QString &message);
+    void endExchange();
+    void prepareNextRequest();
+    // Resolves at the next socket or timer event (from the event loop).
+    VoidCompleter nextEvent();
+    NetworkError lostError() const;
+
+private:
+    friend struct ParserCallbacks;
+
+    // The serving loop: one request at a time, in order.
+    static QCoro::Task<void> serve(std::shared_ptr<HttpConnection> self);
+    // Flushes the answer, drains what the client still sends when the request was
+    // not read to its end, then closes; always ends the connection.
+    static QCoro::Task<void> closeGently(std::shared_ptr<HttpConnection> self);
+    void finish();
+    void terminate(bool graceful);
+
+    void onReadyRead();
+    void onWritten();
+    void onSocketGone();
+    void wake();
+    void feed(QByteArray data);
+    QByteArray readFromSocket();
+    void resetRequest();
+    void sendContinueIfAsked();
+    bool waitingOnPeer() const;
+    void touch();
+    void armIdleTimer(qint64 afterMs);
+    void onIdleTimer();
+    void armHeaderTimer();
+    void cancelTimer(std::shared_ptr<TimerHandle> &timer);
+    void cancelTimers();
+    void closeForTimeout(const QString &reason);
+    void rejectRequest(int status, const char *error, const QString &message);
+    void discardInput();
+    bool flushed() const;
+    void releaseSocket(bool abortive);
+
+    QSslSocket *socket_; // owned; handed to deleteLater when the connection ends
+    std::unique_ptr<QObject> context_; // receiver of the socket's signals
+    HttpsServerLimits limits_;
+    Clock &clock_;
+    std::shared_ptr<const HttpHandler> handler_;
+    std::function<void(HttpConnection *)> onEnded_;
+
+    http_parser parser_{};
+    bool closed_ = false;
+    bool peerGone_ = false;
+    std::optional<NetworkError> closeReason_;
+
+    // The request being parsed.
+    QByteArray method_;
+    QByteArray url_;
+    QList<QPair<QByteArray, QByteArray>> headers_;
+    bool inHeaderValue_ = false;
+    qint64 headerBytes_ = 0;
+    bool headerTooLarge_ = false;
+    bool messageBegun_ = false;
+    bool headersComplete_ = false;
+    bool messageComplete_ = false;
+    bool keepAlive_ = false;
+    bool expectContinue_ = false;
+    bool parseFailed_ = false;
+    bool malformedBody_ = false;
+
+    // Bytes read but not yet parsed (the parser pauses after each request, so the
+    // next pipelined request waits here), and body pieces parsed but not yet taken.
+    QByteArray pending_;
+    std::deque<QByteArray> body_;
+    qint64 bodyBufferedBytes_ = 0;
+    // Scratch of one feed(): body spans found in the buffer being parsed.
+    const QByteArray *feeding_ = nullptr;
+    bool feedIsAllBody_ = false;
+    QByteArray feedBody_;
+
+    // The exchange in progress.
+    quint64 sequence_ = 0;
+    bool exchangeOpen_ = false;
+    bool answered_ = false;
+    bool closeAfterAnswer_ = false;
+    bool headRequest_ = false;
+
+    // Waiting and time-outs.
+    std::vector<VoidCompleter> waiters_;
+    bool awaitingHead_ = true;
+    bool draining_ = false;
+    bool drainExpired_ = false;
+    qint64 lastActivityMicros_ = 0;
+    std::shared_ptr<TimerHandle> idleTimer_;
+    std::shared_ptr<TimerHandle> headerTimer_;
+    std::shared_ptr<TimerHandle> drainTimer_;
+};
+
+} // namespace platform::detail

@@ -1,0 +1,160 @@
+#include "tests/https_server/https_test_support.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <openssl/evp.h>
+#include <openssl/pem.h>
+#include <openssl/rsa.h>
+#include <openssl/x509.h>
+#include <stdexcept>
+
+namespace httptest {
+
+namespace {
+
+QByteArray bioBytes(BIO *bio) {
+    char *data = nullptr;
+    const long length = BIO_get_mem_data(bio, &data);
+    return QByteArray(data, length);
+}
+
+TlsIdentity makeIdentity(const char *commonName) {
+    EVP_PKEY *key = EVP_RSA_gen(2048);
+    X509 *certificate = X509_new();
+    if (!key || !certificate) throw std::runtime_error("cannot make a test identity");
+    X509_set_version(certificate, 2);
+    ASN1_INTEGER_set(X509_get_serialNumber(certificate), 1);
+    X509_gmtime_adj(X509_getm_notBefore(certificate), 0);
+    X509_gmtime_adj(X509_getm_notAfter(certificate), 3600L * 24 * 30);
+    X509_set_pubkey(certificate, key);
+    X509_NAME *name = X509_get_subject_name(certificate);
+    X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char *>(commonName), -1, -1, 0);
+    X509_set_issuer_name(certificate, name);
+    X509_sign(certificate, key, EVP_sha256());
+
+    TlsIdentity identity;
+    BIO *certBio = BIO_new(BIO_s_mem());
+    PEM_write_bio_X509(certBio, certificate);
+    identity.certificatePem = bioBytes(certBio);
+    BIO *keyBio = BIO_new(BIO_s_mem());
+    PEM_write_bio_PrivateKey(keyBio, key, nullptr, nullptr, 0, nullptr, nullptr);
+    identity.privateKeyPem = bioBytes(keyBio);
+    BIO_free(keyBio);
+    BIO_free(certBio);
+    X509_free(certificate);
+    EVP_PKEY_free(key);
+    return identity;
+}
+
+} // namespace
+
+const TlsIdentity &testIdentity() {
+    static const TlsIdentity identity = makeIdentity("Quaylet-test");
+    return identity;
+}
+
+const TlsIdentity &otherIdentity() {
+    static const TlsIdentity identity = makeIdentity("Quaylet-other");
+    return identity;
+}
+
+bool waitUntil(const std::function<bool()> &condition) {
+    QDeadlineTimer guard(60'000);
+    while (!condition()) {
+        if (guard.hasExpired()) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
+    }
+    return true;
+}
+
+void spinEvents(int rounds) {
+    for (int i = 0; i < rounds; ++i) {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 2);
+    }
+}
+
+QByteArray Response::header(const QByteArray &name) const {
+    for (const auto &[key, value] : headers) {
+        if (key == name.toLower()) return value;
+    }
+    return {};
+}
+
+std::optional<Response> takeResponse(QByteArray &buffer) {
+    const qsizetype headEnd = buffer.indexOf("\r\n\r\n");
+    if (headEnd < 0) return std::nullopt;
+    const QList<QByteArray> lines = buffer.left(headEnd).split('\n');
+    Response response;
+    const QList<QByteArray> statusLine = lines.first().trimmed().split(' ');
+    if (statusLine.size() < 2) throw std::runtime_error("bad status line");
+    response.status = statusLine[1].toInt();
+    qint64 length = 0;
+    for (qsizetype i = 1; i < lines.size(); ++i) {
+        const qsizetype colon = lines[i].indexOf(':');
+        if (colon < 0) continue;
+        const QByteArray name = lines[i].left(colon).trimmed().toLower();
+        const QByteArray value = lines[i].mid(colon + 1).trimmed();
+        response.headers.append({name, value});
+        if (name == "content-length") length = value.toLongLong();
+    }
+    if (buffer.size() < headEnd + 4 + length) return std::nullopt;
+    response.body = buffer.mid(headEnd + 4, length);
+    buffer.remove(0, headEnd + 4 + length);
+    return response;
+}
+
+TlsClient::TlsClient(quint16 port) {
+    socket_.setPeerVerifyMode(QSslSocket::VerifyNone);
+    QObject::connect(&socket_, &QIODevice::readyRead, &socket_, [this] { received_ += socket_.readAll(); });
+    QObject::connect(&socket_, &QAbstractSocket::errorOccurred, &socket_,
+                     [this](QAbstractSocket::SocketError error) {
+                         if (!sawError_) lastError_ = error;
+                         sawError_ = true;
+                     });
+    socket_.connectToHostEncrypted(QStringLiteral("127.0.0.1"), port);
+}
+
+bool TlsClient::waitEncrypted() {
+    return waitUntil([this] { return socket_.isEncrypted() || socket_.state() == QAbstractSocket::UnconnectedState; }) &&
+           socket_.isEncrypted();
+}
+
+void TlsClient::write(const QByteArray &bytes) { socket_.write(bytes); }
+
+std::optional<Response> TlsClient::nextResponse() {
+    std::optional<Response> response;
+    waitUntil([&] {
+        response = takeResponse(received_);
+        return response.has_value() || socket_.state() == QAbstractSocket::UnconnectedState;
+    });
+    if (!response) response = takeResponse(received_);
+    return response;
+}
+
+bool TlsClient::waitDisconnected() {
+    return waitUntil([this] { return socket_.state() == QAbstractSocket::UnconnectedState; });
+}
+
+} // namespace httptest
+
+namespace httptest {
+
+namespace {
+
+QCoro::Task<void> echo(std::shared_ptr<RequestLog> log, std::shared_ptr<platform::HttpExchange> exchange) {
+    SeenRequest seen{exchange->method(), exchange->target(), exchange->path(), {}, exchange->headers()};
+    seen.body = co_await exchange->readAll(1LL << 30);
+    log->requests.append(seen);
+    QList<QPair<QByteArray, QByteArray>> headers{{QByteArrayLiteral("Content-Type"), QByteArrayLiteral("text/plain")}};
+    QByteArray answer = seen.method + ' ' + seen.target + ' ' + seen.path + '\n' + seen.body;
+    co_await exchange->respond(200, std::move(headers), std::move(answer));
+}
+
+} // namespace
+
+platform::HttpHandler echoHandler(std::shared_ptr<RequestLog> log) {
+    return [log](std::shared_ptr<platform::HttpExchange> exchange) { return echo(log, std::move(exchange)); };
+}
+
+} // namespace httptest
