@@ -60,14 +60,21 @@ QVariant countsOf(const PhotoLibraryIndex &index, bool album) {
     return counts;
 }
 
-// The item's own file, when it still is a regular file (not replaced by a link).
-QVariant exportedPath(QString path) {
+// Whether the item's file still is a regular file: since the walk it may have
+// been replaced by a link, or by a pipe that would hold a reader for good.
+bool stillRegularFile(const QString &path) {
     struct stat info {};
-    if (::lstat(QFile::encodeName(path).constData(), &info) != 0 || !S_ISREG(info.st_mode)) return {};
+    return ::lstat(QFile::encodeName(path).constData(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+// The item's own file: it already is local, so no copy is made.
+QVariant exportedPath(QString path) {
+    if (!stillRegularFile(path)) return {};
     return path;
 }
 
 QVariant thumbnailBytes(PhotoLibraryItem item, int size, VideoDecodeLimits limits) {
+    if (!stillRegularFile(item.path)) return {};
     const QByteArray bytes = makeThumbnailJpeg(item, size, limits);
     if (bytes.isEmpty()) return {};
     return bytes;

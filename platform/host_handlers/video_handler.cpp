@@ -42,7 +42,9 @@ MethodHandler makeVideoHandler(VideoDecodeLimits limits) {
         }
         const QVariantMap arguments = call.argumentMap();
         const auto path = channel_arguments::text(arguments, QStringLiteral("path"));
-        if (!path || path->isEmpty() || !QFileInfo::exists(*path)) {
+        // Only a regular file (or a link to one) is handed to the decoder: opening a
+        // pipe or a device could hold a worker for good.
+        if (!path || path->isEmpty() || !QFileInfo(*path).isFile()) {
             reply(ChannelReply::success());
             return;
         }

@@ -222,6 +222,7 @@ TEST_F(PhotosFixture, IdsAreOpaqueAndUnknownIdsAnswerNull) {
     add(home.file("elsewhere/secret.jpg"), 2);
     ASSERT_EQ(::symlink(home.file("elsewhere/secret.jpg").toUtf8().constData(), photo.toUtf8().constData()), 0);
     EXPECT_TRUE(call("export", QVariantMap{{"id", id}}).isNull());
+    EXPECT_TRUE(call("thumbnail", QVariantMap{{"id", id}}).isNull());
 }
 
 TEST_F(PhotosFixture, ThumbnailsCoverTheSquareAsJpeg) {

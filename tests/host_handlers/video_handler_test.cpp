@@ -5,6 +5,7 @@
 
 #include <QImage>
 #include <QTcpServer>
+#include <sys/stat.h>
 
 using namespace platform;
 using testsupport::run;
@@ -74,10 +75,12 @@ TEST_F(VideoHandlerFixture, AppliesTheStoredRotation) {
 TEST_F(VideoHandlerFixture, AnswersNullWithoutAPictureOrAFile) {
     const TempDir dir;
     testsupport::writeFile(dir.file("not-a-video.mp4"), "plain text, not a container");
+    ASSERT_EQ(::mkfifo(dir.file("pipe.mp4").toUtf8().constData(), 0600), 0);
     const std::vector<std::pair<const char *, QVariant>> cases = {
         {"sound only", QVariantMap{{"path", fixture("audio-only.m4a")}}},
         {"not a video", QVariantMap{{"path", dir.file("not-a-video.mp4")}}},
         {"a folder", QVariantMap{{"path", dir.path()}}},
+        {"a pipe nobody writes to", QVariantMap{{"path", dir.file("pipe.mp4")}}},
         {"missing file", QVariantMap{{"path", dir.file("gone.mp4")}}},
         {"empty path", QVariantMap{{"path", ""}}},
         {"path not text", QVariantMap{{"path", QByteArray(fixture("colours.mp4").toUtf8())}}},
