@@ -1,0 +1,291 @@
+// Completing, listing, carrying and deleting received files, on real files.
+#include "app/transfer/receipt_export.h"
+#include "app/transfer/received_files.h"
+#include "platform/errors.h"
+#include "platform/file_hash.h"
+#include "tests/transfer_store/store_fixture.h"
+
+#include <QDir>
+
+#include <unistd.h>
+
+using namespace quaylet;
+using storetest::exists;
+using storetest::modifiedMsOf;
+using storetest::writeFileAt;
+using testsupport::readFile;
+using testsupport::run;
+using testsupport::writeFile;
+
+namespace {
+
+class Receipts : public storetest::StoreFixture {
+protected:
+    QString root() const { return defaultRoot(); }
+    QString at(const QString &relative) const { return root() + "/" + relative; }
+};
+
+const QString kAbcSha256 = QStringLiteral("ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
+
+QStringList relativePaths(const QList<LocalFile> &files) {
+    QStringList out;
+    for (const auto &f : files) out << f.relativePath;
+    return out;
+}
+
+QStringList entriesOf(const QString &folder) {
+    QStringList names = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    names.sort();
+    return names;
+}
+
+} // namespace
+
+TEST_F(Receipts, CompletedPartFileReplacesTheTargetWithItsTime) {
+    const QString target = at("Bob/sub/a.txt");
+    const QString part = partFilePath(target, 1'600'000'000'123);
+    writeFile(part, "abc");
+    writeFile(target, "older content");
+
+    EXPECT_TRUE(run(saveCompletedReceipt(kAbcSha256, 1'600'000'000'123, part, 3, target)));
+    EXPECT_FALSE(exists(part));
+    EXPECT_EQ(readFile(target), "abc");
+    EXPECT_EQ(modifiedMsOf(target), 1'600'000'000'123);
+
+    const QString second = at("Carol/new/b.txt"); // folder does not exist yet
+    writeFile(second + ".part", "abc");
+    EXPECT_TRUE(run(saveCompletedReceipt(std::nullopt, -1'500, second + ".part", 3, second)));
+    EXPECT_EQ(modifiedMsOf(second), -1'500) << "times before 1970 are kept";
+}
+
+TEST_F(Receipts, SizeOrHashMismatchAnswersFalse) {
+    const QString target = at("Bob/a.txt");
+    const QString part = target + ".part";
+    const struct {
+        const char *label;
+        std::optional<QString> sha256;
+        qint64 size;
+        bool partKept;
+    } cases[] = {
+        {"shorter than declared", kAbcSha256, 4, true},
+        {"longer than declared", kAbcSha256, 2, true},
+        {"wrong hash", QString(64, QLatin1Char('0')), 3, false},
+        {"hash compared case-sensitively", kAbcSha256.toUpper(), 3, false},
+    };
+    for (const auto &c : cases) {
+        writeFileAt(part, "abc", 1'000'000);
+        EXPECT_FALSE(run(saveCompletedReceipt(c.sha256, 5'000, part, c.size, target))) << c.label;
+        EXPECT_EQ(exists(part), c.partKept) << c.label;
+        if (c.partKept) {
+            EXPECT_EQ(modifiedMsOf(part), 1'000'000) << c.label << ": nothing changed";
+        }
+        EXPECT_FALSE(exists(target)) << c.label;
+    }
+    EXPECT_FALSE(run(saveCompletedReceipt(std::nullopt, std::nullopt, at("missing.part"), 0, at("missing"))))
+        << "a missing part file is never reported as completed";
+}
+
+TEST_F(Receipts, ModificationTimeIsStoredExactlyOrFailsNeverClamped) {
+    writeFile(at("t"), "x");
+    // Year 100000 and the year 1000 lie beyond what many file systems hold;
+    // whichever this one is, the time is either kept or the call fails.
+    for (const qint64 ms : {qint64(3'093'527'980'800'000), qint64(-30'610'224'000'000), qint64(-1)}) {
+        try {
+            setFileModifiedMilliseconds(at("t"), ms);
+            EXPECT_EQ(modifiedMsOf(at("t")), ms);
+        } catch (const platform::FileSystemError &e) {
+            EXPECT_EQ(e.path(), at("t"));
+            EXPECT_TRUE(e.message().contains(QString::number(ms))) << e.what();
+        }
+    }
+}
+
+TEST_F(Receipts, ModificationTimeOfAMissingFileFailsWithItsPath) {
+    try {
+        setFileModifiedMilliseconds(at("nowhere"), 5);
+        FAIL();
+    } catch (const platform::FileSystemError &e) {
+        EXPECT_EQ(e.path(), at("nowhere"));
+    }
+}
+
+TEST_F(Receipts, FileHashStreamsAcrossBlocksAndFailsOnUnreadablePaths) {
+    writeFile(at("abc"), "abc");
+    writeFile(at("empty"), "");
+    QByteArray large(3 * (1 << 20) + 17, '\0');
+    for (qsizetype i = 0; i < large.size(); ++i) large[i] = char((i * 131) >> 3);
+    writeFile(at("large"), large);
+
+    EXPECT_EQ(run(transferFileSha256(at("abc"))), kAbcSha256);
+    EXPECT_EQ(run(platform::sha256OfFile(at("empty"))), "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
+    EXPECT_EQ(run(platform::sha256OfFile(at("large"))), platform::sha256Hex(large));
+    EXPECT_EQ(platform::sha256Hex("abc"), kAbcSha256);
+
+    for (const QString &bad : {at("missing"), root()}) {
+        try {
+            run(platform::sha256OfFile(bad));
+            FAIL() << bad.toStdString();
+        } catch (const platform::FileSystemError &e) {
+            EXPECT_EQ(e.path(), bad);
+        }
+    }
+}
+
+TEST_F(Receipts, ListingSkipsHiddenPartAndSharedImportFilesNewestFirst) {
+    writeFileAt(at(".DS_Store"), "x", 9'000'000);
+    writeFileAt(at("x.jpg.part"), "x", 9'000'000);
+    writeFileAt(at("x.jpg.17.part"), "x", 9'000'000);
+    writeFileAt(at("Quaylet Shared Imports/y.jpg"), "x", 9'000'000);
+    writeFileAt(at("Bob/.hidden/z.jpg"), "zz", 3'000'000);
+    writeFileAt(at("Bob/Quaylet Shared Imports/w.jpg"), "w", 2'000'000); // only the top level is skipped
+    writeFileAt(at("top.txt"), "12345", 4'000'000);
+    writeFileAt(at("Carol/a/b/deep.bin"), "", 1'000'000);
+    ASSERT_EQ(::symlink(QFile::encodeName(at("top.txt")).constData(), QFile::encodeName(at("link.txt")).constData()), 0);
+    ASSERT_EQ(::symlink(QFile::encodeName(temp.path()).constData(), QFile::encodeName(at("linked-folder")).constData()), 0);
+
+    const QList<LocalFile> files = run(listLocalFiles(ctx));
+    EXPECT_EQ(relativePaths(files),
+              (QStringList{"top.txt", "Bob/.hidden/z.jpg", "Bob/Quaylet Shared Imports/w.jpg", "Carol/a/b/deep.bin"}));
+    ASSERT_EQ(files.size(), 4);
+    EXPECT_EQ(files[1].name, "z.jpg");
+    EXPECT_EQ(files[1].path, at("Bob/.hidden/z.jpg"));
+    EXPECT_EQ(files[1].size, 2);
+    EXPECT_EQ(files[1].modified.toMSecsSinceEpoch(), 3'000'000);
+    EXPECT_EQ(files[0].size, 5);
+}
+
+TEST_F(Receipts, ListingOfAMissingRootIsEmptyAndAnUnreadableFolderFailsIt) {
+    EXPECT_TRUE(run(listLocalFiles(ctx)).isEmpty());
+    if (::geteuid() == 0) GTEST_SKIP() << "root reads every folder";
+    writeFile(at("Bob/locked/a.jpg"), "x");
+    ::chmod(QFile::encodeName(at("Bob/locked")).constData(), 0);
+    EXPECT_THROW(run(listLocalFiles(ctx)), platform::FileSystemError);
+    ::chmod(QFile::encodeName(at("Bob/locked")).constData(), 0700);
+}
+
+TEST_F(Receipts, FreeNameSkipsTakenNamesUpToTwenty) {
+    const QString folder = temp.file("names");
+    QDir().mkpath(folder);
+    const struct {
+        QString name;
+        QStringList taken;
+        QString expected;
+    } cases[] = {
+        {"a.jpg", {}, "a.jpg"},
+        {"a.jpg", {"a.jpg", "a (2).jpg"}, "a (3).jpg"},
+        {"photo.tar.gz", {"photo.tar.gz"}, "photo.tar (2).gz"},
+        {".profile", {".profile"}, ".profile (2)"},
+        {"Notes", {"Notes"}, "Notes (2)"},
+        {"x.", {"x."}, "x (2)."},
+    };
+    for (const auto &c : cases) {
+        QDir(folder).removeRecursively();
+        QDir().mkpath(folder);
+        for (const QString &t : c.taken) writeFile(folder + "/" + t, "");
+        EXPECT_EQ(freeNameIn(folder, c.name), c.expected) << c.name.toStdString();
+    }
+
+    QDir(folder).removeRecursively();
+    QDir().mkpath(folder);
+    writeFile(folder + "/a.jpg", "");
+    for (int i = 2; i <= 19; ++i) writeFile(folder + QStringLiteral("/a (%1).jpg").arg(i), "");
+    // A dangling link still takes its name.
+    ASSERT_EQ(::symlink("/nonexistent", QFile::encodeName(folder + "/a (20).jpg").constData()), 0);
+    try {
+        freeNameIn(folder, "a.jpg");
+        FAIL() << "all twenty names are taken";
+    } catch (const platform::FileSystemError &e) {
+        EXPECT_EQ(e.message(), "Every name for a.jpg is taken.");
+        EXPECT_EQ(e.path(), folder);
+    }
+}
+
+TEST_F(Receipts, CarryMovesEveryEntryUnderAFreeNameAndRemovesTheOldFolder) {
+    const QString from = temp.file("old");
+    const QString to = temp.file("new/root");
+    writeFile(from + "/Bob/a.jpg", "bob-old");
+    writeFile(from + "/x", "incoming");
+    writeFile(from + "/.hidden", "h");
+    writeFile(from + "/p.jpg.5.part", "part");
+    writeFile(to + "/Bob/b.jpg", "bob-new");
+    writeFile(to + "/x", "present");
+
+    run(carryReceipts(from, to));
+    EXPECT_FALSE(exists(from));
+    EXPECT_EQ(entriesOf(to), (QStringList{".hidden", "Bob", "Bob (2)", "p.jpg.5.part", "x", "x (2)"}));
+    EXPECT_EQ(readFile(to + "/x"), "present");
+    EXPECT_EQ(readFile(to + "/x (2)"), "incoming");
+    EXPECT_EQ(readFile(to + "/Bob (2)/a.jpg"), "bob-old") << "folders are not merged";
+    EXPECT_EQ(readFile(to + "/Bob/b.jpg"), "bob-new");
+}
+
+TEST_F(Receipts, CarryLeavesWhatCannotMoveAndIgnoresSameOrMissingFolders) {
+    const QString from = temp.file("old");
+    const QString to = temp.file("new");
+    writeFile(from + "/x", "stays");
+    writeFile(from + "/y", "moves");
+    writeFile(to + "/x", "");
+    for (int i = 2; i <= 20; ++i) writeFile(to + QStringLiteral("/x (%1)").arg(i), "");
+
+    run(carryReceipts(from, to));
+    EXPECT_EQ(entriesOf(from), QStringList{"x"});
+    EXPECT_EQ(readFile(to + "/y"), "moves");
+
+    run(carryReceipts(from, from));
+    EXPECT_EQ(entriesOf(from), QStringList{"x"});
+    run(carryReceipts(temp.file("absent"), to));
+    EXPECT_FALSE(exists(temp.file("absent")));
+}
+
+TEST_F(Receipts, DeleteRemovesTheFileAndOnlyItsNowEmptySenderFolder) {
+    writeFile(at("Bob/a.jpg"), "a");
+    writeFile(at("Bob/b.jpg"), "b");
+    writeFile(at("Carol/deep/c.jpg"), "c");
+    writeFile(at("top.jpg"), "t");
+    writeFile(temp.file("Documents/outside.jpg"), "o");
+
+    run(deleteReceiptFile(ctx, "Bob/a.jpg"));
+    EXPECT_FALSE(exists(at("Bob/a.jpg")));
+    EXPECT_TRUE(exists(at("Bob"))) << "Bob still holds b.jpg";
+    run(deleteReceiptFile(ctx, "Bob//b.jpg"));
+    EXPECT_FALSE(exists(at("Bob")));
+
+    run(deleteReceiptFile(ctx, "Carol/deep/c.jpg"));
+    EXPECT_FALSE(exists(at("Carol/deep")));
+    EXPECT_TRUE(exists(at("Carol"))) << "only one level is removed";
+
+    run(deleteReceiptFile(ctx, "top.jpg"));
+    EXPECT_TRUE(QFileInfo(root()).isDir()) << "the root stays";
+
+    run(deleteReceiptFile(ctx, "../outside.jpg"));
+    EXPECT_TRUE(exists(temp.file("Documents/outside.jpg"))) << "a path cannot leave the root";
+    run(deleteReceiptFile(ctx, "missing.jpg"));
+    run(deleteReceiptFile(ctx, "../.."));
+    EXPECT_TRUE(QFileInfo(root()).isDir());
+}
+
+TEST_F(Receipts, DeletingAListedFileForgetsItsGalleryEntry) {
+    writeFile(at("Bob/a.jpg"), "a");
+    preferences.setStringList("gallery_saved_receipts", {"z.jpg", "Bob/a.jpg", "b.jpg"});
+    const QList<LocalFile> files = run(listLocalFiles(ctx));
+    ASSERT_EQ(files.size(), 1);
+
+    run(deleteReceivedFile(ctx, files[0]));
+    EXPECT_FALSE(exists(at("Bob")));
+    EXPECT_EQ(preferences.getStringList("gallery_saved_receipts"), (QStringList{"b.jpg", "z.jpg"}));
+
+    forgetGalleryReceipts(ctx, {"absent"});
+    EXPECT_EQ(preferences.getStringList("gallery_saved_receipts"), (QStringList{"b.jpg", "z.jpg"}));
+    preferences.setRefuseWrites(true);
+    EXPECT_NO_THROW(forgetGalleryReceipts(ctx, {"b.jpg"}));
+    preferences.setRefuseWrites(false);
+    preferences.setString("gallery_saved_receipts", "not a list");
+    EXPECT_NO_THROW(forgetGalleryReceipts(ctx, {"b.jpg"}));
+}
+
+TEST_F(Receipts, DeleteFailsWhenTheRootCannotBeResolved) {
+    writeFile(at("a.jpg"), "a");
+    answerRestore(platform::ChannelReply::error("receiving_folder", "gone"));
+    EXPECT_THROW(run(deleteReceiptFile(ctx, "a.jpg")), platform::ChannelError);
+    EXPECT_TRUE(exists(at("a.jpg")));
+}
