@@ -172,6 +172,17 @@ PhotoLibraryIndex FolderPhotoLibrary::buildIndex(const Options &options,
     return index;
 }
 
+std::shared_ptr<const PhotoLibraryIndex>
+FolderPhotoLibrary::buildIndexOrKeep(const Options &options, std::shared_ptr<const PhotoLibraryIndex> previous) {
+    try {
+        return std::make_shared<const PhotoLibraryIndex>(buildIndex(options, previous));
+    } catch (...) {
+        // A failed walk keeps the index it had (an empty one the first time): the
+        // calls waiting for it must still be answered.
+        return previous ? previous : std::make_shared<const PhotoLibraryIndex>();
+    }
+}
+
 void FolderPhotoLibrary::refresh() {
     if (walking_) {
         walkAgain_ = true;
@@ -184,8 +195,12 @@ void FolderPhotoLibrary::refresh() {
 QCoro::Task<void> FolderPhotoLibrary::runWalks(std::shared_ptr<FolderPhotoLibrary> self) {
     do {
         self->walkAgain_ = false;
-        auto next = co_await QtConcurrent::run(&FolderPhotoLibrary::buildIndex, self->options_, self->snapshot_);
-        self->snapshot_ = std::make_shared<const PhotoLibraryIndex>(std::move(next));
+        const Options options = self->options_;
+        const std::shared_ptr<const PhotoLibraryIndex> previous = self->snapshot_;
+        QFuture<std::shared_ptr<const PhotoLibraryIndex>> walk =
+            QtConcurrent::run(&FolderPhotoLibrary::buildIndexOrKeep, options, previous);
+        std::shared_ptr<const PhotoLibraryIndex> next = co_await walk;
+        self->snapshot_ = std::move(next);
     } while (self->walkAgain_);
     self->walking_ = false;
     auto waiters = std::move(self->waiters_);
@@ -195,7 +210,8 @@ QCoro::Task<void> FolderPhotoLibrary::runWalks(std::shared_ptr<FolderPhotoLibrar
 
 QCoro::Task<std::shared_ptr<const PhotoLibraryIndex>> FolderPhotoLibrary::index() {
     if (!snapshot_ && !walking_) refresh();
-    if (!walking_) co_return snapshot_;
+    // A copy: GCC 12 moves from a member named in co_return, which emptied the cache.
+    if (!walking_) co_return std::shared_ptr<const PhotoLibraryIndex>(snapshot_);
     Completer<std::shared_ptr<const PhotoLibraryIndex>> walked;
     waiters_.push_back(walked);
     co_return co_await walked;

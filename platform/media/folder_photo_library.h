@@ -83,6 +83,8 @@ public:
 private:
     explicit FolderPhotoLibrary(Options options) : options_(std::move(options)) {}
     static QCoro::Task<void> runWalks(std::shared_ptr<FolderPhotoLibrary> self);
+    static std::shared_ptr<const PhotoLibraryIndex> buildIndexOrKeep(const Options &options,
+                                                                     std::shared_ptr<const PhotoLibraryIndex> previous);
 
     Options options_;
     std::shared_ptr<const PhotoLibraryIndex> snapshot_;
