@@ -1,0 +1,34 @@
+#pragma once
+
+#include "app/transfer/transfer_context.h"
+
+#include <QStringList>
+#include <chrono>
+
+#include <qcoro/qcorotask.h>
+
+namespace platform {
+class NetworkInterfaces;
+}
+
+namespace quaylet {
+
+struct LanSweepOptions {
+    // Addresses to probe; empty means every address of the local /24 networks.
+    QStringList probeHosts;
+    quint16 port = 42443;
+    // Limit of each step of a probe: opening, the answer's head, the whole body.
+    std::chrono::milliseconds stepTimeout{400};
+};
+
+// For every local IPv4 address (loopback and link-local left out) the
+// addresses .1 to .254 of its /24 network, in first-seen order, each once.
+QStringList localSubnetHosts(const platform::NetworkInterfaces &interfaces);
+
+// Asks every address for GET /api/info at once and gives the JSON texts of the
+// valid answers in the order they completed. An answer counts only when its
+// "fingerprint" is the hash of the certificate its own connection presented.
+QCoro::Task<QStringList> scanLanReceivers(TransferContext context, const platform::NetworkInterfaces &interfaces,
+                                          LanSweepOptions options = {});
+
+} // namespace quaylet

@@ -1,0 +1,231 @@
+#include "app/transfer/lan_sweep.h"
+#include "app/transfer/peer_calls.h"
+#include "platform/clock.h"
+#include "platform/errors.h"
+#include "platform/network_interfaces.h"
+#include "platform/preferences.h"
+#include "tests/support/test_support.h"
+#include "tests/transfer_client/fake_receiver.h"
+
+#include <QSslKey>
+#include <QSslServer>
+#include <QSslSocket>
+#include <QTcpServer>
+
+using namespace quaylet;
+using namespace std::chrono_literals;
+using nlohmann::ordered_json;
+using platform::FixedNetworkInterfaces;
+using platform::InterfaceAddress;
+using testsupport::FakeReceiver;
+using testsupport::testCertificate;
+
+namespace {
+
+// Answers GET /api/info on one address and port with a fixed answer (or never).
+class InfoServer : public QObject {
+public:
+    InfoServer(const QString &address, quint16 port, const testsupport::TestCertificate &certificate, int status,
+               QByteArray body, bool hold = false)
+        : status_(status), body_(std::move(body)), hold_(hold) {
+        QSslConfiguration config = QSslConfiguration::defaultConfiguration();
+        config.setLocalCertificate(QSslCertificate(certificate.certificatePem));
+        config.setPrivateKey(QSslKey(certificate.privateKeyPem, QSsl::Rsa));
+        config.setPeerVerifyMode(QSslSocket::VerifyNone);
+        server_.setSslConfiguration(config);
+        connect(&server_, &QSslServer::pendingConnectionAvailable, this, [this] {
+            while (auto *socket = qobject_cast<QSslSocket *>(server_.nextPendingConnection())) {
+                socket->setParent(this);
+                connect(socket, &QSslSocket::readyRead, socket, [this, socket] {
+                    requestText_ += socket->readAll();
+                    if (hold_ || !requestText_.contains("\r\n\r\n")) return;
+                    socket->write("HTTP/1.1 " + QByteArray::number(status_) + " X\r\nContent-Type: application/json\r\n"
+                                  "Content-Length: " + QByteArray::number(body_.size()) + "\r\nConnection: close\r\n\r\n" + body_);
+                    socket->disconnectFromHost();
+                });
+            }
+        });
+        listening = server_.listen(QHostAddress(address), port);
+    }
+    bool listening = false;
+
+private:
+    QSslServer server_;
+    int status_;
+    QByteArray body_;
+    bool hold_;
+    QByteArray requestText_;
+};
+
+QByteArray identity(const QString &name, const QString &fingerprint) {
+    ordered_json j;
+    j["deviceId"] = "id-" + name.toStdString();
+    j["deviceName"] = name.toStdString();
+    j["fingerprint"] = fingerprint.toStdString();
+    return QByteArray::fromStdString(j.dump());
+}
+
+quint16 freePort() {
+    QTcpServer probe;
+    probe.listen(QHostAddress(QStringLiteral("127.0.0.2")), 0);
+    return probe.serverPort();
+}
+
+InterfaceAddress address(const char *name, const char *ip, bool loopback = false) {
+    return InterfaceAddress{QString::fromLatin1(name), QString::fromLatin1(ip), loopback};
+}
+
+} // namespace
+
+TEST(LocalSubnetHosts, CoversEachLocalNetworkOnceInSystemOrder) {
+    EXPECT_TRUE(localSubnetHosts(FixedNetworkInterfaces({address("lo", "127.0.0.1", true), address("eth0", "169.254.3.4")})).isEmpty());
+
+    const QStringList one = localSubnetHosts(FixedNetworkInterfaces({address("eth0", "192.168.1.20"), address("eth0", "192.168.1.30")}));
+    ASSERT_EQ(one.size(), 254);
+    EXPECT_EQ(one.first(), "192.168.1.1");
+    EXPECT_EQ(one.last(), "192.168.1.254");
+    EXPECT_TRUE(one.contains("192.168.1.20"));
+
+    const QStringList two = localSubnetHosts(
+        FixedNetworkInterfaces({address("wlan0", "10.0.7.5"), address("eth0", "not.an.address"), address("eth1", "192.168.1.9"),
+                                address("eth2", "10.0.7.200")}));
+    ASSERT_EQ(two.size(), 508);
+    EXPECT_EQ(two[0], "10.0.7.1");
+    EXPECT_EQ(two[254], "192.168.1.1");
+}
+
+TEST(LanSweep, KeepsExactlyTheValidAnswersOfTheCertificatesThatGaveThem) {
+    const quint16 port = freePort();
+    const auto &mine = testCertificate(0);
+    const auto &other = testCertificate(1);
+    InfoServer valid("127.0.0.2", port, mine, 200, identity("Desk", mine.fingerprint));
+    InfoServer noName("127.0.0.3", port, mine, 200, R"({"deviceId":"x","fingerprint":")" + mine.fingerprint.toUtf8() + "\"}");
+    InfoServer emptyName("127.0.0.4", port, mine, 200, identity("", mine.fingerprint));
+    InfoServer foreignCertificate("127.0.0.5", port, other, 200, identity("Impostor", mine.fingerprint));
+    InfoServer notReady("127.0.0.6", port, mine, 503, R"({"status":"not ready"})");
+    InfoServer numberFingerprint("127.0.0.7", port, mine, 200, R"({"deviceName":"Num","fingerprint":5})");
+    InfoServer silent("127.0.0.8", port, mine, 200, identity("Late", mine.fingerprint), /*hold=*/true);
+    InfoServer laptop("127.0.0.9", port, other, 200, identity("Laptop", other.fingerprint));
+    for (auto *s : {&valid, &noName, &emptyName, &foreignCertificate, &notReady, &numberFingerprint, &silent, &laptop}) {
+        ASSERT_TRUE(s->listening);
+    }
+
+    platform::MemoryPreferences preferences;
+    TransferContext context;
+    context.preferences = &preferences;
+    LanSweepOptions options;
+    options.port = port;
+    options.stepTimeout = 300ms;
+    for (int last = 2; last <= 12; ++last) options.probeHosts.append(QStringLiteral("127.0.0.%1").arg(last));
+
+    QStringList found = testsupport::run(scanLanReceivers(context, FixedNetworkInterfaces(), options));
+    found.sort();
+    ASSERT_EQ(found.size(), 2) << found.join("\n").toStdString();
+    EXPECT_EQ(found[0], QString::fromUtf8(identity("Desk", mine.fingerprint)));
+    EXPECT_EQ(found[1], QString::fromUtf8(identity("Laptop", other.fingerprint)));
+}
+
+TEST(LanSweep, NoLocalNetworkMeansNoProbe) {
+    TransferContext context;
+    EXPECT_TRUE(testsupport::run(scanLanReceivers(context, FixedNetworkInterfaces({address("lo", "127.0.0.1", true)}))).isEmpty());
+}
+
+class PeerCallsTest : public ::testing::Test {
+protected:
+    platform::MemoryPreferences preferences;
+    platform::FakeClock clock;
+    FakeReceiver receiver{testCertificate(0)};
+
+    TransferContext context() {
+        TransferContext c;
+        c.preferences = &preferences;
+        c.clock = &clock;
+        return c;
+    }
+    // The first address has no listener on the receiver's port, so it refuses.
+    QrPeer peer(QStringList hosts = {"127.0.0.1"}, QString fingerprint = {}) {
+        return QrPeer("peer-device", "Desk", "linux", hosts.first(), fingerprint.isEmpty() ? testCertificate(0).fingerprint : fingerprint,
+                      hosts, receiver.port(), detail::identityExpiry(), 2);
+    }
+    template <typename T>
+    QString failureOf(QCoro::Task<T> task) {
+        try {
+            testsupport::run(std::move(task));
+        } catch (const platform::QuayletError &e) {
+            return e.message();
+        }
+        return QStringLiteral("(no failure)");
+    }
+    void answer(int status, QByteArray body) {
+        receiver.setScript([status, body](const FakeReceiver::Request &) { return FakeReceiver::Answer{status, body}; });
+    }
+};
+
+TEST_F(PeerCallsTest, AnnouncementFallsThroughToTheAddressThatAnswers) {
+    answer(200, R"({"status":"paired"})");
+    ordered_json payload;
+    payload["deviceId"] = "me";
+    payload["deviceName"] = "Mine";
+    testsupport::run(announcePeer(context(), payload, peer({"127.0.0.2", "127.0.0.1"})));
+    ASSERT_EQ(receiver.requests.size(), 1);
+    EXPECT_EQ(receiver.requests[0].path, "/api/pair");
+    EXPECT_EQ(receiver.requests[0].header("content-type"), "application/json; charset=utf-8");
+    EXPECT_EQ(receiver.requests[0].body, R"({"deviceId":"me","deviceName":"Mine"})");
+
+    answer(403, "{}");
+    EXPECT_EQ(failureOf(announcePeer(context(), payload, peer())), "Could not establish reciprocal discovery: Receiver rejected pairing (403)");
+}
+
+TEST_F(PeerCallsTest, ConnectionTestNamesTheLastFailure) {
+    answer(200, "{}");
+    testsupport::run(testPeerConnection(context(), peer({"127.0.0.2", "127.0.0.1"})));
+
+    answer(503, R"({"status":"not ready"})");
+    EXPECT_EQ(failureOf(testPeerConnection(context(), peer())), "Could not reach the device: Receiver answered 503");
+
+    answer(200, "{}");
+    const QString changed = failureOf(testPeerConnection(context(), peer({"127.0.0.1"}, testCertificate(1).fingerprint)));
+    EXPECT_TRUE(changed.startsWith("Could not reach the device: ")) << changed.toStdString();
+    EXPECT_GT(changed.size(), QString("Could not reach the device: ").size());
+    EXPECT_TRUE(receiver.requestsTo("/api/info").size() == 2) << "no request may reach a device whose certificate changed";
+}
+
+TEST_F(PeerCallsTest, SyncLevelComesOnlyFromTheSameDevice) {
+    answer(200, R"({"deviceId":"peer-device","syncMetadataVersion":2})");
+    EXPECT_EQ(testsupport::run(syncMetadataVersionForPeer(context(), peer())), 2);
+    answer(200, R"({"deviceId":"peer-device","syncMetadataVersion":"2"})");
+    EXPECT_EQ(testsupport::run(syncMetadataVersionForPeer(context(), peer())), 0);
+    answer(200, R"({"deviceId":"someone-else","syncMetadataVersion":2})");
+    EXPECT_EQ(failureOf(syncMetadataVersionForPeer(context(), peer())), "Could not verify Sync support: The receiver identity changed.");
+    answer(404, "{}");
+    EXPECT_EQ(failureOf(syncMetadataVersionForPeer(context(), peer())), "Could not verify Sync support: Receiver answered 404");
+}
+
+TEST_F(PeerCallsTest, VerificationSendsTheFilesAndReadsTheCurrentIds) {
+    EXPECT_TRUE(testsupport::run(verifyReceivedSyncFiles(context(), {}, "Mine", peer())).isEmpty());
+    EXPECT_TRUE(receiver.requests.isEmpty());
+
+    UploadFile a;
+    a.fileId = "a";
+    a.fileName = "a.jpg";
+    a.sizeBytes = 10;
+    a.relativePath = "Pics/a.jpg";
+    a.modifiedMilliseconds = 1234;
+    UploadFile b;
+    b.fileId = "b";
+    b.fileName = "b.jpg";
+    b.sizeBytes = 20;
+    answer(200, R"({"currentFileIds":["b","a","b"]})");
+    EXPECT_EQ(testsupport::run(verifyReceivedSyncFiles(context(), {a, b}, "Mine", peer())), QStringList({"b", "a"}));
+    EXPECT_EQ(receiver.requests.last().body,
+              R"({"folderName":"Mine","files":[{"fileId":"a","fileName":"a.jpg","relativePath":"Pics/a.jpg","sizeBytes":10,)"
+              R"("modifiedMilliseconds":1234},{"fileId":"b","fileName":"b.jpg","relativePath":null,"sizeBytes":20,"modifiedMilliseconds":null}]})");
+
+    answer(200, R"({"currentFileIds":null})");
+    EXPECT_TRUE(testsupport::run(verifyReceivedSyncFiles(context(), {a}, "Mine", peer())).isEmpty());
+    answer(500, "{}");
+    EXPECT_EQ(failureOf(verifyReceivedSyncFiles(context(), {a}, "Mine", peer())),
+              "Could not verify files on Desk: Bulk Sync verification failed (500)");
+    answer(200, R"({"currentFileIds":[1]})");
+    EXPECT_TRUE(failureOf(verifyReceivedSyncFiles(context(), {a}, "Mine", peer())).startsWith("Could not verify files on Desk: "));
+}
