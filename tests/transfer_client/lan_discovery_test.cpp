@@ -11,6 +11,7 @@
 #include <QSslServer>
 #include <QSslSocket>
 #include <QTcpServer>
+#include <QTest>
 
 using namespace quaylet;
 using namespace std::chrono_literals;
@@ -38,7 +39,9 @@ public:
                 socket->setParent(this);
                 connect(socket, &QSslSocket::readyRead, socket, [this, socket] {
                     requestText_ += socket->readAll();
-                    if (hold_ || !requestText_.contains("\r\n\r\n")) return;
+                    if (!requestText_.contains("\r\n\r\n")) return;
+                    requestArrived = true;
+                    if (hold_) return;
                     socket->write("HTTP/1.1 " + QByteArray::number(status_) + " X\r\nContent-Type: application/json\r\n"
                                   "Content-Length: " + QByteArray::number(body_.size()) + "\r\nConnection: close\r\n\r\n" + body_);
                     socket->disconnectFromHost();
@@ -48,6 +51,7 @@ public:
         listening = server_.listen(QHostAddress(address), port);
     }
     bool listening = false;
+    bool requestArrived = false;
 
 private:
     QSslServer server_;
@@ -104,18 +108,18 @@ TEST(LanSweep, KeepsExactlyTheValidAnswersOfTheCertificatesThatGaveThem) {
     InfoServer foreignCertificate("127.0.0.5", port, other, 200, identity("Impostor", mine.fingerprint));
     InfoServer notReady("127.0.0.6", port, mine, 503, R"({"status":"not ready"})");
     InfoServer numberFingerprint("127.0.0.7", port, mine, 200, R"({"deviceName":"Num","fingerprint":5})");
-    InfoServer silent("127.0.0.8", port, mine, 200, identity("Late", mine.fingerprint), /*hold=*/true);
     InfoServer laptop("127.0.0.9", port, other, 200, identity("Laptop", other.fingerprint));
-    for (auto *s : {&valid, &noName, &emptyName, &foreignCertificate, &notReady, &numberFingerprint, &silent, &laptop}) {
+    for (auto *s : {&valid, &noName, &emptyName, &foreignCertificate, &notReady, &numberFingerprint, &laptop}) {
         ASSERT_TRUE(s->listening);
     }
 
-    platform::MemoryPreferences preferences;
+    // Time stands still, so every probe ends by what its peer does, however
+    // slow the machine is.
+    platform::FakeClock clock;
     TransferContext context;
-    context.preferences = &preferences;
+    context.clock = &clock;
     LanSweepOptions options;
     options.port = port;
-    options.stepTimeout = 300ms;
     for (int last = 2; last <= 12; ++last) options.probeHosts.append(QStringLiteral("127.0.0.%1").arg(last));
 
     QStringList found = testsupport::run(scanLanReceivers(context, FixedNetworkInterfaces(), options));
@@ -123,6 +127,26 @@ TEST(LanSweep, KeepsExactlyTheValidAnswersOfTheCertificatesThatGaveThem) {
     ASSERT_EQ(found.size(), 2) << found.join("\n").toStdString();
     EXPECT_EQ(found[0], QString::fromUtf8(identity("Desk", mine.fingerprint)));
     EXPECT_EQ(found[1], QString::fromUtf8(identity("Laptop", other.fingerprint)));
+}
+
+TEST(LanSweep, AnAnswerLaterThanTheStepLimitIsDropped) {
+    const quint16 port = freePort();
+    const auto &mine = testCertificate(0);
+    InfoServer slow("127.0.0.2", port, mine, 200, identity("Late", mine.fingerprint), /*hold=*/true);
+    ASSERT_TRUE(slow.listening);
+    platform::FakeClock clock;
+    TransferContext context;
+    context.clock = &clock;
+    LanSweepOptions options;
+    options.port = port;
+    options.probeHosts = {"127.0.0.2"};
+
+    auto sweep = scanLanReceivers(context, FixedNetworkInterfaces(), options);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return slow.requestArrived; }, 20000));
+    clock.advance(399ms);
+    EXPECT_FALSE(sweep.isReady());
+    clock.advance(1ms);
+    EXPECT_TRUE(testsupport::run(std::move(sweep)).isEmpty());
 }
 
 TEST(LanSweep, NoLocalNetworkMeansNoProbe) {
