@@ -68,6 +68,9 @@ QString ExportedTree::setAdvertisement(const QString &localName, const QStringLi
     advertisement_ = {
         {QStringLiteral("Type"), QStringLiteral("peripheral")},
         {QStringLiteral("ServiceUUIDs"), uuids},
+        // Without it the flags follow the adapter's own discoverable setting,
+        // which is usually off.
+        {QStringLiteral("Discoverable"), true},
     };
     const QString name = fitLocalName(localName);
     if (!name.isEmpty()) advertisement_.insert(QStringLiteral("LocalName"), name);

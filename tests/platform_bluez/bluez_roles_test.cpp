@@ -175,6 +175,7 @@ TEST_F(BluezRolesTest, AdvertisesTheUuidsAndPutsAFittingNameInTheScanResponse) {
         EXPECT_EQ(p.value(QStringLiteral("Type")).toString(), QStringLiteral("peripheral"));
         EXPECT_EQ(p.value(QStringLiteral("ServiceUUIDs")).toStringList(), (QStringList{kShortUuid, kServiceUuid}));
         EXPECT_EQ(p.value(QStringLiteral("LocalName")).toString(), c.advertised);
+        EXPECT_TRUE(p.value(QStringLiteral("Discoverable")).toBool());
         EXPECT_EQ(bluez.advertisement->advertisingBytes, 3 + 4 + 18);
         EXPECT_LE(bluez.advertisement->scanResponseBytes, 31);
     }
