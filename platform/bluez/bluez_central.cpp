@@ -112,7 +112,14 @@ void Central::onPropertiesChanged(const QString &interface, const QVariantMap &c
     if (changed.contains(QStringLiteral("Connected")) && !changed.value(QStringLiteral("Connected")).toBool()) {
         settleResolution(path, false);
     }
-    report(path);
+    // Only what an advertisement carries; a connection changing state is none.
+    static const QStringList advertised{QStringLiteral("RSSI"), QStringLiteral("Name"), QStringLiteral("UUIDs"),
+                                        QStringLiteral("ManufacturerData"), QStringLiteral("ServiceData"),
+                                        QStringLiteral("TxPower"), QStringLiteral("AdvertisingFlags"),
+                                        QStringLiteral("AdvertisingData")};
+    if (std::any_of(advertised.begin(), advertised.end(), [&](const QString &key) { return changed.contains(key); })) {
+        report(path);
+    }
 }
 
 void Central::settleResolution(const QString &path, bool resolved) {
