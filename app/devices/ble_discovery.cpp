@@ -67,6 +67,12 @@ QCoro::Task<void> bleReady(QPointer<platform::BleRole> role, platform::Clock &cl
 
 } // namespace detail
 
+BleIdentity bleIdentityOf(const QrPeer &peer) { return {peer.deviceName(), peer.encoded()}; }
+
+QString validateQrIdentity(const QString &text, const platform::Clock &clock) {
+    return QrPeer::parse(text, clock).encoded();
+}
+
 BleDiscovery::BleDiscovery(platform::BleRoles &roles, platform::Clock &clock, BleIdentityValidator validate,
                            QObject *parent)
     : QObject(parent), roles_(roles), clock_(clock), validate_(std::move(validate)) {}

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/transfer/qr_identity_io.h"
 #include "platform/async.h"
 #include "platform/ble.h"
 #include "platform/clock.h"
@@ -55,6 +56,10 @@ struct BleIdentity {
 // one throws) and returns its canonical text.
 using BleIdentityValidator = std::function<QString(const QString &text, const platform::Clock &clock)>;
 
+BleIdentity bleIdentityOf(const QrPeer &peer);
+// The identity record's own validation (QrPeer::parse); its `encoded` text.
+QString validateQrIdentity(const QString &text, const platform::Clock &clock);
+
 class BleDiscovery;
 
 // One listening of BleDiscovery::scan(): identities as they are read, at most
@@ -98,13 +103,14 @@ private:
 class BleDiscovery : public QObject {
     Q_OBJECT
 public:
-    BleDiscovery(platform::BleRoles &roles, platform::Clock &clock, BleIdentityValidator validate,
-                 QObject *parent = nullptr);
+    BleDiscovery(platform::BleRoles &roles, platform::Clock &clock,
+                 BleIdentityValidator validate = validateQrIdentity, QObject *parent = nullptr);
     ~BleDiscovery() override;
 
     // Completes after one reconciliation; Bluetooth failures are logged, never
     // passed on.
     QCoro::Task<void> startAdvertising(BleIdentity identity);
+    QCoro::Task<void> startAdvertising(const QrPeer &peer) { return startAdvertising(bleIdentityOf(peer)); }
     QCoro::Task<void> stopAdvertising();
     QCoro::Task<void> dispose();
     // Listening starts at once (the first log line, the wait for the central

@@ -416,3 +416,16 @@ TEST_F(BleDiscoveryTest, InvalidIdentitiesAreSkippedAndTriedAgainAtTheNextAdvert
     EXPECT_EQ(scanLog.found, QStringList{QStringLiteral("Eve")});
     EXPECT_TRUE(scanLog.errors.empty());
 }
+
+TEST_F(BleDiscoveryTest, TheIdentityRecordIsAdvertisedAndValidatedAsItself) {
+    const QrPeer peer(QStringLiteral("5f0c9d3e-1111-4222-8333-944455556666"), QStringLiteral("Desk"),
+                      QStringLiteral("linux"), QStringLiteral("192.168.1.20"), QString(64, QLatin1Char('a')),
+                      {QStringLiteral("192.168.1.20")}, 42443, QDateTime(QDate(2099, 1, 1), QTime(0, 0), Qt::UTC), 2);
+    auto task = discovery.startAdvertising(peer);
+    finish(task);
+    EXPECT_THAT(roles.peripheral->calls,
+                ElementsAre(QStringLiteral("remove"), QStringLiteral("add ") + peer.encoded(), QStringLiteral("start QL Desk")));
+
+    EXPECT_EQ(validateQrIdentity(peer.encoded(), clock), peer.encoded());
+    EXPECT_THROW(validateQrIdentity(QStringLiteral("{\"deviceId\":\"x\"}"), clock), FormatError);
+}
