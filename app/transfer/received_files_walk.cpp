@@ -39,8 +39,10 @@ qint64 modifiedMilliseconds(const struct stat &status) {
     return qint64(status.st_mtim.tv_sec) * 1000 + qint64(status.st_mtim.tv_nsec) / 1'000'000;
 }
 
-// Reads the names in one folder; false (with the error set) when it cannot.
-bool readNames(const QString &folder, QStringList &names, QString &error) {
+// Calls `each(dirFd, name)` for every entry of one folder but "." and "..";
+// false (with the error set) when the folder cannot be read.
+template <typename Each>
+bool forEachEntry(const QString &folder, QString &error, Each each) {
     DirHandle dir(::opendir(QFile::encodeName(folder).constData()));
     if (!dir) {
         error = QStringLiteral("Cannot read the folder %1: %2").arg(folder, systemMessage(errno));
@@ -58,7 +60,7 @@ bool readNames(const QString &folder, QStringList &names, QString &error) {
         }
         const char *name = entry->d_name;
         if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) continue;
-        names << QFile::decodeName(name);
+        if (!each(::dirfd(dir.get()), name)) return false;
     }
 }
 
@@ -78,32 +80,33 @@ WalkResult walkReceivedFiles(const QString &rootPath) {
         const QString relativeFolder = pending.takeLast();
         const QString folder = relativeFolder.isEmpty() ? (root.isEmpty() ? QStringLiteral("/") : root)
                                                          : root + QLatin1Char('/') + relativeFolder;
-        QStringList names;
-        if (!readNames(folder, names, result.error)) {
-            result.errorPath = folder;
-            return result;
-        }
-        for (const QString &name : names) {
+        const bool read = forEachEntry(folder, result.error, [&](int dirFd, const char *nativeName) {
+            const QString name = QFile::decodeName(nativeName);
             const QString relativePath = relativeFolder.isEmpty() ? name : relativeFolder + QLatin1Char('/') + name;
-            const QString path = root + QLatin1Char('/') + relativePath;
             struct stat status {};
-            if (::lstat(QFile::encodeName(path).constData(), &status) != 0) {
-                if (errno == ENOENT) continue; // removed while we walked
+            // Relative to the open folder, so the kernel does not walk the whole path again.
+            if (::fstatat(dirFd, nativeName, &status, AT_SYMLINK_NOFOLLOW) != 0) {
+                if (errno == ENOENT) return true; // removed while we walked
+                const QString path = root + QLatin1Char('/') + relativePath;
                 result.error = QStringLiteral("Cannot read the status of %1: %2").arg(path, systemMessage(errno));
                 result.errorPath = path;
-                return result;
+                return false;
             }
             if (S_ISDIR(status.st_mode)) {
                 // Nothing inside the shared-imports folder is listed, so it is not read.
                 if (!isInSharedImports(relativePath)) pending << relativePath;
-                continue;
+                return true;
             }
-            if (!S_ISREG(status.st_mode)) continue; // links and special files
-            if (isSkippedName(name) || isInSharedImports(relativePath)) continue;
+            if (!S_ISREG(status.st_mode)) return true; // links and special files
+            if (isSkippedName(name) || isInSharedImports(relativePath)) return true;
             const qint64 modified = modifiedMilliseconds(status);
-            listed.push_back({modified,
-                              LocalFile{name, path, relativePath, qint64(status.st_size),
-                                        QDateTime::fromMSecsSinceEpoch(modified)}});
+            listed.push_back({modified, LocalFile{name, root + QLatin1Char('/') + relativePath, relativePath,
+                                                  qint64(status.st_size), QDateTime::fromMSecsSinceEpoch(modified, Qt::UTC)}});
+            return true;
+        });
+        if (!read) {
+            if (result.errorPath.isEmpty()) result.errorPath = folder;
+            return result;
         }
     }
     std::stable_sort(listed.begin(), listed.end(),
@@ -115,7 +118,10 @@ WalkResult walkReceivedFiles(const QString &rootPath) {
 
 EntriesResult directEntries(const QString &folder) {
     EntriesResult result;
-    readNames(folder, result.names, result.error);
+    forEachEntry(folder, result.error, [&](int, const char *name) {
+        result.names << QFile::decodeName(name);
+        return true;
+    });
     return result;
 }
 
