@@ -1,0 +1,92 @@
+#pragma once
+
+#include "app/transfer/transfer_context.h"
+#include "app/transfer/transfer_events.h"
+#include "app/transfer/upload_sessions.h"
+
+#include <QHash>
+#include <QString>
+#include <memory>
+#include <optional>
+
+#include <nlohmann/json.hpp>
+#include <qcoro/qcorotask.h>
+
+namespace platform {
+class HttpsServer;
+class HttpExchange;
+} // namespace platform
+
+namespace quaylet {
+
+namespace detail {
+struct PartFileWriter;
+}
+
+// The receiving side: one HTTPS listener presenting this device's certificate
+// and serving the transfer API. At most one instance runs per process; only
+// start() makes one, and it lives until restart() or resetIdentity() stops it.
+class TransferServer {
+public:
+    ~TransferServer();
+    TransferServer(const TransferServer &) = delete;
+    TransferServer &operator=(const TransferServer &) = delete;
+
+    // Answers the running instance, or loads the TLS identity, binds
+    // ctx.listenAddress:ctx.port, resolves and creates the received folder and
+    // starts serving. A start made while another is under way waits for it and
+    // answers the same instance. deviceId only names a newly made certificate.
+    static QCoro::Task<std::shared_ptr<TransferServer>> start(TransferContext ctx, QString deviceId);
+    // Stops the running instance, if any, cutting every connection (uploads
+    // included); part files stay for the next session. Starts nothing.
+    static QCoro::Task<void> restart();
+    // Stops the instance and forgets the stored key and certificate, so the
+    // next start makes a new identity.
+    static QCoro::Task<void> resetIdentity(TransferContext ctx);
+    static std::shared_ptr<TransferServer> instance();
+
+    // The process-wide streams (see TransferEvents): connect to
+    // TransferEvents::received and TransferEvents::peers respectively.
+    static TransferEvents &received();
+    static TransferEvents &peers();
+
+    const QString &fingerprint() const { return fingerprint_; }
+    // This device's identity as GET /api/info serves it; until it is set the
+    // route answers 503.
+    void setInfo(nlohmann::ordered_json info) { info_ = std::move(info); }
+    const std::optional<nlohmann::ordered_json> &info() const { return info_; }
+    const QString &root() const { return root_; }
+    // The port actually bound (differs from ctx.port only when that was 0).
+    quint16 port() const;
+
+private:
+    TransferServer(TransferContext ctx, QString fingerprint, QString root, std::unique_ptr<platform::HttpsServer> server);
+
+    static QCoro::Task<std::shared_ptr<TransferServer>> startNow(TransferContext ctx, QString deviceId);
+    static QCoro::Task<void> serve(std::shared_ptr<TransferServer> self, std::shared_ptr<platform::HttpExchange> exchange);
+
+    QCoro::Task<void> route(std::shared_ptr<platform::HttpExchange> exchange);
+    QCoro::Task<void> answerInfo(std::shared_ptr<platform::HttpExchange> exchange);
+    QCoro::Task<void> answerPair(std::shared_ptr<platform::HttpExchange> exchange);
+    QCoro::Task<void> answerSyncVerify(std::shared_ptr<platform::HttpExchange> exchange);
+    QCoro::Task<void> openSession(std::shared_ptr<platform::HttpExchange> exchange);
+    QCoro::Task<void> upload(std::shared_ptr<platform::HttpExchange> exchange, QString sessionId, QString fileId);
+    QCoro::Task<void> answerStatus(std::shared_ptr<platform::HttpExchange> exchange, QString sessionId);
+    QCoro::Task<void> cancelSession(std::shared_ptr<platform::HttpExchange> exchange, QString sessionId);
+
+    QString targetFile(const detail::ReceivedFile &file) const;
+    QString partFile(const detail::ReceivedFile &file) const;
+    // Ends an upload of the same part file that is still running, so only one
+    // request ever writes a part file.
+    void supersedeWriter(const QString &partPath);
+
+    TransferContext ctx_;
+    QString fingerprint_;
+    std::optional<nlohmann::ordered_json> info_;
+    QString root_;
+    std::unique_ptr<platform::HttpsServer> server_;
+    QHash<QString, std::shared_ptr<detail::Session>> sessions_;
+    QHash<QString, std::shared_ptr<detail::PartFileWriter>> writers_;
+};
+
+} // namespace quaylet

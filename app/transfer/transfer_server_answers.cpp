@@ -1,0 +1,52 @@
+#include "app/transfer/transfer_server_answers.h"
+
+#include "platform/https_server.h"
+
+namespace quaylet::detail {
+
+using nlohmann::ordered_json;
+
+namespace {
+
+// Kept out of the coroutine: GCC 12 miscompiles braced lists inside one.
+QList<QPair<QByteArray, QByteArray>> jsonHeaders() {
+    return {{"content-type", "application/json; charset=utf-8"}};
+}
+
+} // namespace
+
+QCoro::Task<void> respondJson(std::shared_ptr<platform::HttpExchange> exchange, int status, ordered_json body) {
+    // Texts that reach an answer come from valid JSON or from QString, but an
+    // error message may quote raw request bytes: those are replaced rather than
+    // failing the answer.
+    const std::string text = body.dump(-1, ' ', false, ordered_json::error_handler_t::replace);
+    co_await exchange->respond(status, jsonHeaders(), QByteArray(text.data(), qsizetype(text.size())));
+}
+
+ordered_json statusObject(const char *status) {
+    ordered_json object = ordered_json::object();
+    object["status"] = status;
+    return object;
+}
+
+ordered_json errorObject(const QString &error, const QString &message) {
+    ordered_json object = ordered_json::object();
+    object["error"] = utf8(error);
+    object["message"] = utf8(message);
+    object["details"] = ordered_json::object();
+    return object;
+}
+
+ordered_json uploadStatus(const QString &sessionId, const QString &fileId, const QString &status,
+                          qint64 bytesReceived, qint64 sizeBytes, const QString &errorMessage) {
+    ordered_json object = ordered_json::object();
+    object["sessionId"] = utf8(sessionId);
+    object["fileId"] = utf8(fileId);
+    object["status"] = utf8(status);
+    object["bytesReceived"] = bytesReceived;
+    object["sizeBytes"] = sizeBytes;
+    object["errorMessage"] = utf8(errorMessage);
+    return object;
+}
+
+} // namespace quaylet::detail

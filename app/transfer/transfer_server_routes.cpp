@@ -1,0 +1,150 @@
+// The routes of the transfer API, and the small ones answered in place.
+#include "app/transfer/transfer_server.h"
+
+#include "app/transfer/received_files.h"
+#include "app/transfer/transfer_server_answers.h"
+#include "platform/clock.h"
+#include "platform/errors.h"
+#include "platform/https_server.h"
+
+namespace quaylet {
+
+using detail::respondJson;
+using detail::utf8;
+using nlohmann::ordered_json;
+
+namespace {
+
+// JSON request bodies are read whole before they are decoded. A folder send
+// puts every file of the folder into one session request (about 300 bytes a
+// file), so the bound leaves room for tens of thousands of files.
+constexpr qint64 maxJsonBodyBytes = 64LL * 1024 * 1024;
+
+QStringList pathSegments(const QByteArray &path) {
+    QStringList segments;
+    if (!path.startsWith('/')) return segments;
+    for (const QByteArray &segment : path.mid(1).split('/'))
+        segments.append(QString::fromUtf8(QByteArray::fromPercentEncoding(segment)));
+    return segments;
+}
+
+QCoro::Task<ordered_json> readJsonObject(std::shared_ptr<platform::HttpExchange> exchange) {
+    const QByteArray body = co_await exchange->readAll(maxJsonBodyBytes);
+    co_return detail::parseJsonObject(body);
+}
+
+} // namespace
+
+QCoro::Task<void> TransferServer::route(std::shared_ptr<platform::HttpExchange> exchange) {
+    const QByteArray method = exchange->method();
+    const QByteArray path = exchange->path();
+    const bool get = method == "GET";
+    const bool post = method == "POST";
+
+    if (get && path == "/api/info") co_return co_await answerInfo(exchange);
+    if (post && path == "/api/pair") co_return co_await answerPair(exchange);
+    if (post && path == "/api/sync/verify") co_return co_await answerSyncVerify(exchange);
+    if (post && path == "/api/session") co_return co_await openSession(exchange);
+
+    const QStringList segments = pathSegments(path);
+    if (segments.size() == 4 && segments[0] == QLatin1String("api")) {
+        if (post && segments[1] == QLatin1String("upload"))
+            co_return co_await upload(exchange, segments[2], segments[3]);
+        if (segments[1] == QLatin1String("session")) {
+            if (get && segments[3] == QLatin1String("status")) co_return co_await answerStatus(exchange, segments[2]);
+            if (post && segments[3] == QLatin1String("cancel")) co_return co_await cancelSession(exchange, segments[2]);
+        }
+    }
+    co_await respondJson(exchange, 404,
+                         detail::errorObject(QStringLiteral("not_found"), QStringLiteral("Unknown endpoint")));
+}
+
+QCoro::Task<void> TransferServer::answerInfo(std::shared_ptr<platform::HttpExchange> exchange) {
+    if (!info_) co_return co_await respondJson(exchange, 503, detail::statusObject("not ready"));
+    co_await respondJson(exchange, 200, *info_);
+}
+
+QCoro::Task<void> TransferServer::answerPair(std::shared_ptr<platform::HttpExchange> exchange) {
+    ordered_json announcement = co_await readJsonObject(exchange);
+    TransferEvents::instance().sendPeer(std::move(announcement));
+    co_await respondJson(exchange, 200, detail::statusObject("paired"));
+}
+
+QCoro::Task<void> TransferServer::answerSyncVerify(std::shared_ptr<platform::HttpExchange> exchange) {
+    const ordered_json body = co_await readJsonObject(exchange);
+    detail::SyncVerifyRequest request = detail::parseSyncVerifyRequest(body);
+    const QStringList current =
+        co_await verifySyncFilesInDirectory(std::move(request.files), std::move(request.folderName), root_);
+    ordered_json ids = ordered_json::array();
+    for (const QString &id : current) ids.push_back(utf8(id));
+    ordered_json answer = ordered_json::object();
+    answer["currentFileIds"] = std::move(ids);
+    co_await respondJson(exchange, 200, std::move(answer));
+}
+
+QCoro::Task<void> TransferServer::openSession(std::shared_ptr<platform::HttpExchange> exchange) {
+    const ordered_json body = co_await readJsonObject(exchange);
+    // Every entry is decoded before anything on disk is touched, so one bad
+    // entry fails the request as a whole.
+    detail::SessionRequest request = detail::parseSessionRequest(body);
+    QString sessionId = request.sessionId ? safeFileName(*request.sessionId) : QString();
+    if (sessionId.isEmpty()) sessionId = detail::timeSessionId(ctx_.clock->microsecondsSinceEpoch());
+
+    auto session = std::make_shared<detail::Session>();
+    session->files.reserve(request.files.size());
+    for (detail::ReceivedFile &file : request.files) {
+        auto record = std::make_shared<detail::ReceivedFile>(std::move(file));
+        co_await detail::restoreProgress(record, targetFile(*record), partFile(*record));
+        session->files.push_back(std::move(record));
+    }
+    sessions_.insert(sessionId, session);
+
+    ordered_json urls = ordered_json::array();
+    for (const auto &record : session->files) {
+        ordered_json entry = ordered_json::object();
+        entry["fileId"] = utf8(record->fileId);
+        entry["url"] = utf8(QStringLiteral("/api/upload/") + sessionId + QLatin1Char('/') + record->fileId);
+        urls.push_back(std::move(entry));
+    }
+    ordered_json answer = ordered_json::object();
+    answer["sessionId"] = utf8(sessionId);
+    answer["uploadUrls"] = std::move(urls);
+    co_await respondJson(exchange, 201, std::move(answer));
+}
+
+QCoro::Task<void> TransferServer::answerStatus(std::shared_ptr<platform::HttpExchange> exchange, QString sessionId) {
+    const std::shared_ptr<detail::Session> session = sessions_.value(sessionId);
+    if (!session) {
+        co_return co_await respondJson(
+            exchange, 404, detail::errorObject(QStringLiteral("not_found"), QStringLiteral("Session not found")));
+    }
+    bool allCompleted = true;
+    ordered_json files = ordered_json::array();
+    for (const auto &record : session->files) {
+        allCompleted = allCompleted && record->completed;
+        ordered_json entry = ordered_json::object();
+        entry["fileId"] = utf8(record->fileId);
+        entry["status"] = record->completed ? "completed" : "in_progress";
+        entry["bytesReceived"] = record->bytesReceived;
+        entry["sizeBytes"] = record->sizeBytes;
+        entry["errorMessage"] = "";
+        files.push_back(std::move(entry));
+    }
+    ordered_json answer = ordered_json::object();
+    answer["sessionId"] = utf8(sessionId);
+    answer["overallStatus"] = allCompleted ? "completed" : "in_progress";
+    answer["files"] = std::move(files);
+    co_await respondJson(exchange, 200, std::move(answer));
+}
+
+QCoro::Task<void> TransferServer::cancelSession(std::shared_ptr<platform::HttpExchange> exchange, QString sessionId) {
+    // Files on disk stay: a later session of the same files resumes them.
+    sessions_.remove(sessionId);
+    ordered_json answer = ordered_json::object();
+    answer["sessionId"] = utf8(sessionId);
+    answer["status"] = "ok";
+    answer["errorMessage"] = "";
+    co_await respondJson(exchange, 200, std::move(answer));
+}
+
+} // namespace quaylet

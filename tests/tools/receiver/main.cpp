@@ -1,0 +1,102 @@
+// The receiving server alone, for end-to-end tests and benchmarks:
+//   receiver --port N --received DIR --preferences DIR [--listen ADDRESS]
+// Prints the certificate fingerprint on its first line and "port N" on the
+// second, then serves until it is terminated (SIGTERM or SIGINT).
+#include "app/transfer/transfer_service_io.h"
+#include "platform/channels.h"
+#include "platform/clock.h"
+#include "platform/preferences.h"
+#include "platform/credentials_file.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QDir>
+#include <QSocketNotifier>
+
+#include <csignal>
+#include <cstdio>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+int signalPipe[2] = {-1, -1};
+
+void onSignal(int) {
+    const char byte = 1;
+    [[maybe_unused]] auto written = ::write(signalPipe[1], &byte, 1);
+}
+
+// Until the identity record is built, the harness serves a fixed identity.
+nlohmann::ordered_json testIdentity(const QString &fingerprint, quint16 port) {
+    nlohmann::ordered_json info = nlohmann::ordered_json::object();
+    info["deviceId"] = "00000000-0000-4000-8000-000000000001";
+    info["deviceName"] = "Receiver harness";
+    info["platform"] = "linux";
+    info["host"] = "127.0.0.1";
+    info["hosts"] = nlohmann::ordered_json::array({"127.0.0.1"});
+    info["port"] = port;
+    info["fingerprint"] = fingerprint.toStdString();
+    info["expiresAt"] = "2099-01-01T00:00:00.000Z";
+    info["syncMetadataVersion"] = 2;
+    return info;
+}
+
+QCoro::Task<void> serve(quaylet::TransferContext ctx) {
+    try {
+        auto server = co_await quaylet::TransferServer::start(ctx, QStringLiteral("00000000-0000-4000-8000-000000000001"));
+        server->setInfo(testIdentity(server->fingerprint(), server->port()));
+        std::printf("%s\nport %u\n", server->fingerprint().toLatin1().constData(), unsigned(server->port()));
+        std::fflush(stdout);
+    } catch (const std::exception &error) {
+        std::fprintf(stderr, "receiver: %s\n", error.what());
+        QCoreApplication::exit(1);
+    }
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("quaylet-receiver"));
+
+    QCommandLineParser parser;
+    parser.addHelpOption();
+    parser.addOption({QStringLiteral("port"), QStringLiteral("Port to listen on."), QStringLiteral("port"), QStringLiteral("42443")});
+    parser.addOption({QStringLiteral("received"), QStringLiteral("Received-files folder."), QStringLiteral("folder")});
+    parser.addOption({QStringLiteral("preferences"), QStringLiteral("Folder of the preferences store."), QStringLiteral("folder")});
+    parser.addOption({QStringLiteral("listen"), QStringLiteral("Address to listen on."), QStringLiteral("address"), QStringLiteral("127.0.0.1")});
+    parser.process(app);
+    if (!parser.isSet(QStringLiteral("received")) || !parser.isSet(QStringLiteral("preferences"))) {
+        std::fprintf(stderr, "receiver: --received and --preferences are required\n");
+        return 2;
+    }
+    const QString received = QDir(parser.value(QStringLiteral("received"))).absolutePath();
+    const QString preferencesFolder = QDir(parser.value(QStringLiteral("preferences"))).absolutePath();
+    QDir().mkpath(preferencesFolder);
+
+    platform::SqlitePreferences preferences(preferencesFolder + QStringLiteral("/preferences.sqlite"));
+    preferences.setString(QStringLiteral("desktop_received_folder"), received);
+    platform::FileCredentialStore credentials(preferencesFolder + QStringLiteral("/credentials"));
+    platform::MethodChannels channels;
+
+    quaylet::TransferContext ctx;
+    ctx.preferences = &preferences;
+    ctx.credentials = &credentials;
+    ctx.channels = &channels;
+    ctx.clock = &platform::systemClock();
+    ctx.port = quint16(parser.value(QStringLiteral("port")).toUInt());
+    ctx.listenAddress = QHostAddress(parser.value(QStringLiteral("listen")));
+    ctx.documentsPath = received;
+
+    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, signalPipe) != 0) return 2;
+    QSocketNotifier notifier(signalPipe[0], QSocketNotifier::Read);
+    QObject::connect(&notifier, &QSocketNotifier::activated, &app, [] { QCoreApplication::quit(); });
+    std::signal(SIGTERM, onSignal);
+    std::signal(SIGINT, onSignal);
+
+    auto running = serve(ctx);
+    const int code = app.exec();
+    auto stopped = quaylet::TransferServer::restart(); // no start is under way by now, so this stops at once
+    return code;
+}

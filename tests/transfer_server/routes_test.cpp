@@ -1,0 +1,209 @@
+// Every route's answer, byte for byte, and the failures every route shares.
+#include "server_fixture.h"
+
+using namespace servertest;
+using nlohmann::ordered_json;
+
+namespace {
+
+class RoutesTest : public ServerTest {};
+
+TEST_F(RoutesTest, InfoIsNotReadyUntilSetThenServedAsSet) {
+    start();
+    HttpAnswer answer = client->get(QStringLiteral("/api/info"));
+    EXPECT_EQ(answer.status, 503);
+    EXPECT_EQ(answer.body, R"({"status":"not ready"})");
+    EXPECT_EQ(answer.contentType, "application/json; charset=utf-8");
+
+    // Key order and integer-ness survive: the identity is compared as text.
+    server->setInfo(ordered_json::parse(R"({"deviceId":"d-1","deviceName":"Zoë","port":42443,"hosts":["a","b"]})"));
+    answer = client->get(QStringLiteral("/api/info"));
+    EXPECT_EQ(answer.status, 200);
+    EXPECT_EQ(answer.body, QByteArray(R"({"deviceId":"d-1","deviceName":"Zoë","port":42443,"hosts":["a","b"]})"));
+    EXPECT_EQ(answer.contentType, "application/json; charset=utf-8");
+    EXPECT_EQ(answer.peerFingerprint, server->fingerprint().toLatin1());
+    EXPECT_EQ(server->fingerprint().size(), 64);
+}
+
+TEST_F(RoutesTest, PairingAnnouncementGoesOutUnchangedOnThePeersStream) {
+    start();
+    EventLog log;
+    const QByteArray body = R"({"zeta":1,"alpha":{"b":2.5,"a":null},"deviceName":"Bob"})";
+    const HttpAnswer answer = client->post(QStringLiteral("/api/pair"), body);
+    EXPECT_EQ(answer.status, 200);
+    EXPECT_EQ(answer.body, R"({"status":"paired"})");
+    waitUntil([&] { return !log.peers.empty(); }, "a peer event");
+    ASSERT_EQ(log.peers.size(), 1u);
+    EXPECT_EQ(QByteArray::fromStdString(log.peers[0].dump()), body);
+}
+
+TEST_F(RoutesTest, UnknownRoutesAnswerNotFound) {
+    start();
+    struct Case {
+        QByteArray method;
+        QString path;
+    };
+    const Case cases[] = {
+        {"GET", QStringLiteral("/api/pair")},
+        {"POST", QStringLiteral("/api/info")},
+        {"GET", QStringLiteral("/api/session/x/status/")},
+        {"POST", QStringLiteral("/api/session/x/status")},
+        {"GET", QStringLiteral("/api/session/x/cancel")},
+        {"GET", QStringLiteral("/api/upload/s/f")},
+        {"PUT", QStringLiteral("/api/session")},
+        {"POST", QStringLiteral("/api/session/")},
+        {"POST", QStringLiteral("/api/upload/s/f/")},
+        {"GET", QStringLiteral("/")},
+        {"GET", QStringLiteral("/api/info/")},
+    };
+    for (const Case &c : cases) {
+        const HttpAnswer answer = client->send(c.method, c.path, c.method == "GET" ? QByteArray() : QByteArray("{}"));
+        EXPECT_EQ(answer.status, 404) << c.method.toStdString() << " " << c.path.toStdString();
+        EXPECT_EQ(answer.body, R"({"error":"not_found","message":"Unknown endpoint","details":{}})")
+            << c.method.toStdString() << " " << c.path.toStdString();
+    }
+}
+
+TEST_F(RoutesTest, BodiesThatAreNotJsonObjectsFailWithServerError) {
+    start();
+    const QString routes[] = {QStringLiteral("/api/session"), QStringLiteral("/api/pair"),
+                              QStringLiteral("/api/sync/verify")};
+    const QByteArray bodies[] = {
+        "not json", "", "[1,2]", "\"text\"", "{\"files\":\"x\"}", "{\"files\":[1]}",
+        "{\"files\":[{\"fileId\":\"f\",\"fileName\":\"a\"}]}",                 // no size
+        "{\"files\":[{\"fileId\":7,\"fileName\":\"a\",\"sizeBytes\":1}]}",     // id not a text
+        "{\"files\":[{\"fileId\":\"f\",\"fileName\":\"a\",\"sizeBytes\":\"1\"}]}",
+        "{\"folderName\":5}", "{\"a\":\"\xff\xfe\"}",                          // not UTF-8
+    };
+    for (const QString &route : routes) {
+        for (const QByteArray &body : bodies) {
+            const bool objectForPairing = route == QLatin1String("/api/pair") && body.startsWith('{') &&
+                                          !body.contains('\xff');
+            if (objectForPairing) continue; // any object is a valid announcement
+            const HttpAnswer answer = client->post(route, body);
+            EXPECT_EQ(answer.status, 500) << route.toStdString() << " " << body.toStdString();
+            const ordered_json parsed = ordered_json::parse(answer.body.toStdString(), nullptr, false);
+            ASSERT_TRUE(parsed.is_object()) << answer.body.toStdString();
+            EXPECT_EQ(parsed.size(), 3u);
+            EXPECT_EQ(parsed.value("error", ""), "server_error");
+            EXPECT_FALSE(parsed.value("message", "").empty());
+            EXPECT_EQ(parsed["details"], ordered_json::object());
+            EXPECT_EQ(answer.body.left(33), R"({"error":"server_error","message")");
+        }
+    }
+}
+
+TEST_F(RoutesTest, SessionWithOneBadEntryIsNotStored) {
+    start();
+    const HttpAnswer answer = client->post(
+        QStringLiteral("/api/session"),
+        R"({"sessionId":"s1","files":[{"fileId":"a","fileName":"a.txt","sizeBytes":1},{"fileId":"b","sizeBytes":1}]})");
+    EXPECT_EQ(answer.status, 500);
+    EXPECT_EQ(client->get(QStringLiteral("/api/session/s1/status")).status, 404);
+}
+
+TEST_F(RoutesTest, SessionOpenStatusAndCancelAnswerExactly) {
+    start();
+    HttpAnswer answer = client->post(QStringLiteral("/api/session"), R"({
+        "sessionId":"s1","folderName":"Bob's Mac","senderDeviceId":"ignored","message":"hi",
+        "files":[{"fileId":"f/1","fileName":"a.txt","sizeBytes":3,"mimeType":"text/plain"},
+                 {"fileId":"f2","fileName":"b.txt","sizeBytes":0.9,"relativePath":"docs/b.txt"}]})");
+    EXPECT_EQ(answer.status, 201);
+    EXPECT_EQ(answer.body, R"({"sessionId":"s1","uploadUrls":[{"fileId":"f/1","url":"/api/upload/s1/f/1"},)"
+                           R"({"fileId":"f2","url":"/api/upload/s1/f2"}]})");
+
+    answer = client->get(QStringLiteral("/api/session/s1/status"));
+    EXPECT_EQ(answer.status, 200);
+    // The fractional size was dropped to 0, so that file counts as not yet received.
+    EXPECT_EQ(answer.body, R"({"sessionId":"s1","overallStatus":"in_progress","files":[)"
+                           R"({"fileId":"f/1","status":"in_progress","bytesReceived":0,"sizeBytes":3,"errorMessage":""},)"
+                           R"({"fileId":"f2","status":"in_progress","bytesReceived":0,"sizeBytes":0,"errorMessage":""}]})");
+
+    answer = client->post(QStringLiteral("/api/session/s1/cancel"));
+    EXPECT_EQ(answer.status, 200);
+    EXPECT_EQ(answer.body, R"({"sessionId":"s1","status":"ok","errorMessage":""})");
+    answer = client->get(QStringLiteral("/api/session/s1/status"));
+    EXPECT_EQ(answer.status, 404);
+    EXPECT_EQ(answer.body, R"({"error":"not_found","message":"Session not found","details":{}})");
+
+    answer = client->post(QStringLiteral("/api/session/never/cancel"));
+    EXPECT_EQ(answer.status, 200);
+    EXPECT_EQ(answer.body, R"({"sessionId":"never","status":"ok","errorMessage":""})");
+}
+
+TEST_F(RoutesTest, SessionIdsAreSanitisedOrMadeFromTheClock) {
+    start();
+    struct Case {
+        QByteArray body;
+        QByteArray expectedId;
+    };
+    const Case cases[] = {
+        {R"({"sessionId":"../../x"})", ".._.._x"},
+        {R"({})", "gqll7vatq8"}, // 1,700,000,000,000,000 µs in base 36
+        {R"({"sessionId":null})", "gqll7vatq8"},
+        {R"({"sessionId":"///"})", "___"},
+        {R"({"sessionId":"  "})", "gqll7vatq8"},
+    };
+    for (const Case &c : cases) {
+        const HttpAnswer answer = client->post(QStringLiteral("/api/session"), c.body);
+        EXPECT_EQ(answer.status, 201);
+        EXPECT_EQ(answer.body, R"({"sessionId":")" + c.expectedId + R"(","uploadUrls":[]})") << c.body.toStdString();
+    }
+    // A session without files is complete.
+    const HttpAnswer status = client->get(QStringLiteral("/api/session/.._.._x/status"));
+    EXPECT_EQ(status.body, R"({"sessionId":".._.._x","overallStatus":"completed","files":[]})");
+    // Path segments are percent-decoded before the lookup.
+    EXPECT_EQ(client->get(QStringLiteral("/api/session/%2E%2E_%2E%2E_x/status")).status, 200);
+}
+
+TEST_F(RoutesTest, UploadToUnknownSessionOrFileIsNotFound) {
+    start();
+    openSession(R"({"sessionId":"s1","files":[{"fileId":"f1","fileName":"a.txt","sizeBytes":3}]})");
+    for (const QString &url : {QStringLiteral("/api/upload/nope/f1"), QStringLiteral("/api/upload/s1/nope")}) {
+        const HttpAnswer answer = client->upload(url, "abc", 0);
+        EXPECT_EQ(answer.status, 404);
+        EXPECT_EQ(answer.body, R"({"error":"not_found","message":"Session or file not found","details":{}})");
+    }
+    // The connection was ended gently: the next request is served normally.
+    EXPECT_EQ(client->upload(QStringLiteral("/api/upload/s1/f1"), "abc", 0).status, 200);
+}
+
+TEST_F(RoutesTest, JsonBodiesAreBoundedAt64MiB) {
+    start();
+    QByteArray body = R"({"files":[],"pad":")";
+    body += QByteArray(64 * 1024 * 1024, 'x');
+    body += R"("})";
+    const HttpAnswer answer = client->post(QStringLiteral("/api/session"), body);
+    EXPECT_EQ(answer.status, 500);
+    const ordered_json parsed = ordered_json::parse(answer.body.toStdString(), nullptr, false);
+    EXPECT_EQ(parsed.value("error", ""), "server_error");
+    EXPECT_FALSE(parsed.value("message", "").empty());
+    // The server keeps serving.
+    EXPECT_EQ(client->get(QStringLiteral("/api/info")).status, 503);
+}
+
+TEST_F(RoutesTest, TwentyThousandFileSessionIsServed) {
+    start();
+    ordered_json files = ordered_json::array();
+    for (int i = 0; i < 20'000; ++i) {
+        files.push_back({{"fileId", "file-" + std::to_string(i)},
+                         {"fileName", "IMG_" + std::to_string(i) + ".jpg"},
+                         {"mimeType", "image/jpeg"},
+                         {"sizeBytes", 1'000'000 + i},
+                         {"relativePath", "Pictures/2024/Trip/IMG_" + std::to_string(i) + ".jpg"},
+                         {"sha256", std::string(64, 'a')},
+                         {"modifiedMilliseconds", 1'700'000'000'000LL + i}});
+    }
+    ordered_json request = {{"sessionId", "big"}, {"folderName", "Bob"}, {"files", files}};
+    const QByteArray body = QByteArray::fromStdString(request.dump());
+    ASSERT_GT(body.size(), 4 * 1024 * 1024);
+    const HttpAnswer answer = client->post(QStringLiteral("/api/session"), body);
+    ASSERT_EQ(answer.status, 201);
+    const ordered_json parsed = ordered_json::parse(answer.body.toStdString());
+    ASSERT_EQ(parsed["uploadUrls"].size(), 20'000u);
+    EXPECT_EQ(parsed["uploadUrls"][19'999]["url"], "/api/upload/big/file-19999");
+    const HttpAnswer status = client->get(QStringLiteral("/api/session/big/status"));
+    EXPECT_EQ(ordered_json::parse(status.body.toStdString())["files"].size(), 20'000u);
+}
+
+} // namespace

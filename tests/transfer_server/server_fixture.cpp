@@ -1,0 +1,134 @@
+#include "server_fixture.h"
+
+#include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QDeadlineTimer>
+#include <QEventLoop>
+#include <QNetworkReply>
+#include <QSslCertificate>
+#include <QSslConfiguration>
+
+namespace servertest {
+
+void waitUntil(const std::function<bool()> &done, const char *what) {
+    // A guard against hanging, not a measurement: the loopback work waited
+    // for takes milliseconds.
+    QDeadlineTimer guard(60'000);
+    while (!done()) {
+        if (guard.hasExpired()) {
+            ADD_FAILURE() << "never happened: " << what;
+            return;
+        }
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
+    }
+}
+
+HttpAnswer Client::send(const QByteArray &method, const QString &path, const QByteArray &body,
+                        const Headers &headers) {
+    QNetworkRequest request(QUrl::fromEncoded(QStringLiteral("https://127.0.0.1:%1%2").arg(port_).arg(path).toUtf8()));
+    request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
+    request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArray("application/octet-stream"));
+    for (const auto &[name, value] : headers) request.setRawHeader(name, value);
+    QNetworkReply *reply = manager_.sendCustomRequest(request, method, body);
+    QObject::connect(reply, &QNetworkReply::sslErrors, reply, [reply](const QList<QSslError> &) {
+        reply->ignoreSslErrors();
+    });
+    bool finished = false;
+    QObject::connect(reply, &QNetworkReply::finished, reply, [&finished] { finished = true; });
+    waitUntil([&] { return finished; }, "an answer");
+    HttpAnswer answer;
+    answer.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    answer.contentType = reply->rawHeader("content-type");
+    answer.body = reply->readAll();
+    answer.peerFingerprint = reply->sslConfiguration().peerCertificate().digest(QCryptographicHash::Sha256).toHex();
+    reply->deleteLater();
+    return answer;
+}
+
+RawConnection::RawConnection(quint16 port) {
+    socket_.setPeerVerifyMode(QSslSocket::VerifyNone);
+    QObject::connect(&socket_, &QSslSocket::readyRead, &socket_, [this] { received_ += socket_.readAll(); });
+    socket_.connectToHostEncrypted(QStringLiteral("127.0.0.1"), port);
+    waitUntil([this] { return socket_.isEncrypted() || socket_.state() == QAbstractSocket::UnconnectedState; },
+              "a TLS connection");
+}
+
+void RawConnection::write(const QByteArray &bytes) {
+    socket_.write(bytes);
+    waitUntil([this] { return socket_.encryptedBytesToWrite() == 0 && socket_.bytesToWrite() == 0; }, "bytes sent");
+}
+
+QByteArray RawConnection::readAnswer() {
+    auto complete = [this] {
+        const qsizetype end = received_.indexOf("\r\n\r\n");
+        if (end < 0) return false;
+        const QByteArray head = received_.left(end).toLower();
+        const qsizetype at = head.indexOf("content-length:");
+        if (at < 0) return true;
+        const qsizetype lineEnd = head.indexOf("\r\n", at);
+        const qint64 length = head.mid(at + 15, lineEnd < 0 ? -1 : lineEnd - at - 15).trimmed().toLongLong();
+        return received_.size() >= end + 4 + length;
+    };
+    waitUntil([&] { return complete() || socket_.state() == QAbstractSocket::UnconnectedState; }, "a raw answer");
+    return received_;
+}
+
+EventLog::EventLog() {
+    auto &events = quaylet::TransferEvents::instance();
+    connections.append(QObject::connect(&events, &quaylet::TransferEvents::received,
+                                        [this](const quaylet::ReceivedTransfer &t) { received.push_back(t); }));
+    connections.append(QObject::connect(&events, &quaylet::TransferEvents::peers,
+                                        [this](const nlohmann::ordered_json &p) { peers.push_back(p); }));
+}
+
+EventLog::~EventLog() {
+    for (const auto &connection : connections) QObject::disconnect(connection);
+}
+
+ServerTest::ServerTest() {
+    ctx.preferences = &preferences;
+    ctx.credentials = &credentials;
+    ctx.channels = &channels;
+    ctx.clock = &clock;
+    ctx.port = 0;
+    ctx.listenAddress = QHostAddress(QHostAddress::LocalHost);
+    ctx.documentsPath = documents.path();
+    client = std::make_unique<Client>(0);
+}
+
+ServerTest::~ServerTest() {
+    testsupport::run(quaylet::TransferServer::restart());
+    server.reset();
+    platform::drainEvents();
+}
+
+std::shared_ptr<quaylet::TransferServer> ServerTest::start() {
+    server = testsupport::run(quaylet::TransferServer::start(ctx, QStringLiteral("device-1")));
+    client->setPort(server->port());
+    return server;
+}
+
+quint16 ServerTest::port() const { return server ? server->port() : 0; }
+
+void ServerTest::openSession(const QByteArray &body) {
+    const HttpAnswer answer = client->post(QStringLiteral("/api/session"), body);
+    ASSERT_EQ(answer.status, 201) << answer.body.toStdString();
+}
+
+QByteArray sha256Hex(const QByteArray &bytes) {
+    return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex();
+}
+
+QByteArray patternBytes(qint64 size, int seed) {
+    QByteArray bytes(size, Qt::Uninitialized);
+    quint32 state = 2463534242u + quint32(seed);
+    for (qint64 i = 0; i < size; ++i) {
+        state ^= state << 13;
+        state ^= state >> 17;
+        state ^= state << 5;
+        bytes[i] = char(state & 0xff);
+    }
+    return bytes;
+}
+
+} // namespace servertest

@@ -1,0 +1,213 @@
+// Receiving files: offsets, completion checks, resumption and the one-writer rule.
+#include "server_fixture.h"
+
+#include <QFileInfo>
+
+#include <sys/stat.h>
+
+using namespace servertest;
+using nlohmann::ordered_json;
+
+namespace {
+
+class UploadTest : public ServerTest {
+protected:
+    // A session "s1" of one file "f1" named report.bin from folder Bob.
+    void openOneFile(const QByteArray &bytes, const std::optional<QByteArray> &hash, qint64 modifiedMs = 1'600'000'000'123) {
+        ordered_json file = {{"fileId", "f1"}, {"fileName", "report.bin"}, {"sizeBytes", bytes.size()},
+                             {"modifiedMilliseconds", modifiedMs}};
+        if (hash) file["sha256"] = hash->toStdString();
+        ordered_json body = {{"sessionId", "s1"}, {"folderName", "Bob"}, {"files", {file}}};
+        openSession(QByteArray::fromStdString(body.dump()));
+        modifiedMs_ = modifiedMs;
+    }
+    QString target() const { return receipts() + QStringLiteral("/Bob/report.bin"); }
+    QString part() const { return target() + QStringLiteral(".%1.part").arg(modifiedMs_); }
+    static QByteArray status(const char *status, qint64 received, qint64 size, const char *message) {
+        return QByteArray(R"({"sessionId":"s1","fileId":"f1","status":")") + status + R"(","bytesReceived":)" +
+               QByteArray::number(received) + R"(,"sizeBytes":)" + QByteArray::number(size) +
+               R"(,"errorMessage":")" + message + R"("})";
+    }
+    qint64 modifiedMs_ = 0;
+};
+
+TEST_F(UploadTest, WholeFileWithTheRightHashCompletesAtItsTarget) {
+    start();
+    EventLog log;
+    const QByteArray bytes = patternBytes(300'000);
+    openOneFile(bytes, sha256Hex(bytes));
+    const HttpAnswer answer = client->upload(QStringLiteral("/api/upload/s1/f1"), bytes, 0);
+    EXPECT_EQ(answer.status, 200);
+    EXPECT_EQ(answer.body, status("ok", 300'000, 300'000, ""));
+    EXPECT_EQ(testsupport::readFile(target()), bytes);
+    EXPECT_FALSE(QFileInfo::exists(part()));
+    EXPECT_EQ(QFileInfo(target()).lastModified().toMSecsSinceEpoch(), 1'600'000'000'123);
+
+    waitUntil([&] { return !log.received.empty() && log.received.back().completed; }, "the completion event");
+    ASSERT_GE(log.received.size(), 2u);
+    qint64 previous = 0;
+    for (size_t i = 0; i + 1 < log.received.size(); ++i) {
+        const auto &event = log.received[i];
+        EXPECT_EQ(event.id, QStringLiteral("s1:f1"));
+        EXPECT_EQ(event.fileName, QStringLiteral("report.bin"));
+        EXPECT_EQ(event.senderName, QStringLiteral("Nearby device"));
+        EXPECT_EQ(event.totalBytes, 300'000);
+        EXPECT_FALSE(event.completed);
+        EXPECT_GT(event.bytesReceived, previous);
+        previous = event.bytesReceived;
+    }
+    EXPECT_EQ(previous, 300'000);
+    const quaylet::ReceivedTransfer last{QStringLiteral("s1:f1"), QStringLiteral("report.bin"),
+                                         QStringLiteral("Nearby device"), 300'000, 300'000, true};
+    EXPECT_EQ(log.received.back(), last);
+
+    EXPECT_EQ(client->get(QStringLiteral("/api/session/s1/status")).body,
+              R"({"sessionId":"s1","overallStatus":"completed","files":[{"fileId":"f1","status":"completed",)"
+              R"("bytesReceived":300000,"sizeBytes":300000,"errorMessage":""}]})");
+}
+
+TEST_F(UploadTest, WrongHashDeletesThePartFile) {
+    start();
+    const QByteArray bytes = patternBytes(5000);
+    openOneFile(bytes, QByteArray(64, '0'));
+    const HttpAnswer answer = client->upload(QStringLiteral("/api/upload/s1/f1"), bytes, 0);
+    EXPECT_EQ(answer.status, 409);
+    EXPECT_EQ(answer.body, status("hash_mismatch", 0, 5000, "File verification failed"));
+    EXPECT_FALSE(QFileInfo::exists(part()));
+    EXPECT_FALSE(QFileInfo::exists(target()));
+    // The hash is compared as the exact text.
+    openOneFile(bytes, sha256Hex(bytes).toUpper());
+    EXPECT_EQ(client->upload(QStringLiteral("/api/upload/s1/f1"), bytes, 0).status, 409);
+}
+
+TEST_F(UploadTest, OffsetMustEqualWhatThePartFileHolds) {
+    start();
+    const QByteArray bytes = patternBytes(4000);
+    openOneFile(bytes, std::nullopt);
+    testsupport::writeFile(part(), bytes.left(1000));
+    struct Case {
+        std::optional<qint64> offset;
+        QByteArray raw; // a header value the client sends as is
+    };
+    const Case cases[] = {{std::nullopt, {}}, {0, {}}, {999, {}}, {1001, {}}, {std::nullopt, "abc"}, {std::nullopt, "-1000"}};
+    for (const Case &c : cases) {
+        Headers headers;
+        if (c.offset) headers.append({"x-file-offset", QByteArray::number(*c.offset)});
+        if (!c.raw.isEmpty()) headers.append({"x-file-offset", c.raw});
+        const HttpAnswer answer = client->post(QStringLiteral("/api/upload/s1/f1"), bytes.mid(1000), headers);
+        EXPECT_EQ(answer.status, 409);
+        EXPECT_EQ(answer.body, status("offset_mismatch", 1000, 4000, "Continue from 1000"));
+    }
+    EXPECT_EQ(testsupport::readFile(part()), bytes.left(1000));
+    const HttpAnswer answer = client->upload(QStringLiteral("/api/upload/s1/f1"), bytes.mid(1000), 1000);
+    EXPECT_EQ(answer.status, 200);
+    EXPECT_EQ(testsupport::readFile(target()), bytes);
+}
+
+TEST_F(UploadTest, ShortBodyIsASizeMismatchAndTheNextUploadContinues) {
+    start();
+    const QByteArray bytes = patternBytes(10'000);
+    openOneFile(bytes, sha256Hex(bytes));
+    HttpAnswer answer = client->upload(QStringLiteral("/api/upload/s1/f1"), bytes.left(4000), 0);
+    EXPECT_EQ(answer.status, 409);
+    EXPECT_EQ(answer.body, status("error", 4000, 10'000, "Size mismatch"));
+    EXPECT_EQ(testsupport::readFile(part()), bytes.left(4000));
+
+    answer = client->upload(QStringLiteral("/api/upload/s1/f1"), bytes.mid(4000), 4000);
+    EXPECT_EQ(answer.status, 200);
+    EXPECT_EQ(answer.body, status("ok", 10'000, 10'000, ""));
+    EXPECT_EQ(testsupport::readFile(target()), bytes);
+
+    // A completed file is received again from 0 only.
+    answer = client->upload(QStringLiteral("/api/upload/s1/f1"), bytes, 5);
+    EXPECT_EQ(answer.body, status("offset_mismatch", 0, 10'000, "Continue from 0"));
+}
+
+TEST_F(UploadTest, BodyPastTheSizeIsASizeMismatchAndIsDroppedWhenTheSessionReopens) {
+    start();
+    const QByteArray bytes = patternBytes(1000);
+    openOneFile(bytes, std::nullopt);
+    const HttpAnswer answer = client->upload(QStringLiteral("/api/upload/s1/f1"), bytes + "extra", 0);
+    EXPECT_EQ(answer.body, status("error", 1005, 1000, "Size mismatch"));
+    EXPECT_TRUE(QFileInfo::exists(part()));
+    openOneFile(bytes, std::nullopt);
+    EXPECT_FALSE(QFileInfo::exists(part()));
+    EXPECT_EQ(client->upload(QStringLiteral("/api/upload/s1/f1"), bytes, 0).status, 200);
+}
+
+TEST_F(UploadTest, OffsetHeaderGivenTwiceFailsTheRequest) {
+    start();
+    openOneFile("abc", std::nullopt);
+    RawConnection raw(port());
+    raw.write("POST /api/upload/s1/f1 HTTP/1.1\r\nHost: x\r\nx-file-offset: 0\r\nX-File-Offset: 0\r\n"
+              "Content-Length: 3\r\n\r\nabc");
+    const QByteArray answer = raw.readAnswer();
+    EXPECT_TRUE(answer.startsWith("HTTP/1.1 500")) << answer.toStdString();
+    EXPECT_TRUE(answer.contains(R"({"error":"server_error","message":")")) << answer.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(target()));
+}
+
+TEST_F(UploadTest, ResumesAcrossAServerRestart) {
+    const QString fingerprint = start()->fingerprint();
+    const QByteArray bytes = patternBytes(50'000);
+    openOneFile(bytes, sha256Hex(bytes));
+    EXPECT_EQ(client->upload(QStringLiteral("/api/upload/s1/f1"), bytes.left(20'000), 0).status, 409);
+
+    testsupport::run(quaylet::TransferServer::restart());
+    EXPECT_EQ(quaylet::TransferServer::instance(), nullptr);
+    start();
+    EXPECT_EQ(server->fingerprint(), fingerprint);
+    EXPECT_EQ(client->get(QStringLiteral("/api/session/s1/status")).status, 404); // sessions went with it
+
+    openOneFile(bytes, sha256Hex(bytes));
+    EXPECT_EQ(client->get(QStringLiteral("/api/session/s1/status")).body,
+              R"({"sessionId":"s1","overallStatus":"in_progress","files":[{"fileId":"f1","status":"in_progress",)"
+              R"("bytesReceived":20000,"sizeBytes":50000,"errorMessage":""}]})");
+    EXPECT_EQ(client->upload(QStringLiteral("/api/upload/s1/f1"), bytes.mid(20'000), 20'000).status, 200);
+    EXPECT_EQ(testsupport::readFile(target()), bytes);
+}
+
+TEST_F(UploadTest, SubscriberFromBeforeARestartHearsTheNextInstance) {
+    EventLog log; // subscribed before any instance exists
+    start();
+    testsupport::run(quaylet::TransferServer::restart());
+    start();
+    openOneFile("hello", std::nullopt);
+    EXPECT_EQ(client->upload(QStringLiteral("/api/upload/s1/f1"), "hello", 0).status, 200);
+    waitUntil([&] { return !log.received.empty() && log.received.back().completed; }, "events of the new instance");
+    EXPECT_EQ(log.received.back().bytesReceived, 5);
+}
+
+TEST_F(UploadTest, NewerUploadOfTheSameFileEndsTheStalledOne) {
+    start();
+    EventLog log;
+    const QByteArray bytes = patternBytes(100'000);
+    openOneFile(bytes, sha256Hex(bytes));
+
+    // A request that sends 30,000 bytes of its body and then stalls with the
+    // connection open, as a sender's half-open request after a network hiccup.
+    RawConnection stalled(port());
+    stalled.write("POST /api/upload/s1/f1 HTTP/1.1\r\nHost: x\r\nx-file-offset: 0\r\nContent-Length: 100000\r\n\r\n" +
+                  bytes.left(30'000));
+    waitUntil([&] { return !log.received.empty() && log.received.back().bytesReceived == 30'000; },
+              "the stalled request's bytes");
+
+    // The retry learns where to continue, and is not locked out.
+    HttpAnswer answer = client->upload(QStringLiteral("/api/upload/s1/f1"), bytes, 0);
+    EXPECT_EQ(answer.body, status("offset_mismatch", 30'000, 100'000, "Continue from 30000"));
+    answer = client->upload(QStringLiteral("/api/upload/s1/f1"), bytes.mid(30'000), 30'000);
+    EXPECT_EQ(answer.status, 200) << answer.body.toStdString();
+
+    // The old request's late bytes are never written into the file.
+    if (stalled.isOpen()) {
+        stalled.write(QByteArray(70'000, 'X'));
+        const QByteArray late = stalled.readAnswer();
+        if (!late.isEmpty()) {
+            EXPECT_TRUE(late.startsWith("HTTP/1.1 500")) << late.left(200).toStdString();
+        }
+    }
+    EXPECT_EQ(testsupport::readFile(target()), bytes);
+    EXPECT_FALSE(QFileInfo::exists(part()));
+}
+
+} // namespace
