@@ -51,14 +51,21 @@ QStringList currentFileIds(const std::vector<SyncFileQuery> &files, const std::o
 
 } // namespace
 
+// A plain function, not a coroutine: GCC 12 destroys values moved into a
+// lambda inside a co_await expression twice.
+QFuture<QStringList> currentFileIdsOnWorker(std::vector<SyncFileQuery> files, std::optional<QString> folderName,
+                                            QString root) {
+    return QtConcurrent::run([files = std::move(files), folderName = std::move(folderName), root = std::move(root)] {
+        return currentFileIds(files, folderName, root);
+    });
+}
+
 QCoro::Task<QStringList> verifySyncFilesInDirectory(std::vector<SyncFileQuery> files,
                                                     std::optional<QString> folderName, QString root) {
     // A sync batch can name thousands of files: their status is read on a
     // worker so the event loop keeps serving uploads meanwhile.
-    co_return co_await QtConcurrent::run(
-        [files = std::move(files), folderName = std::move(folderName), root = std::move(root)] {
-            return currentFileIds(files, folderName, root);
-        });
+    QFuture<QStringList> running = currentFileIdsOnWorker(std::move(files), std::move(folderName), std::move(root));
+    co_return co_await running;
 }
 
 } // namespace quaylet

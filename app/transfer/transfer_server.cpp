@@ -57,7 +57,9 @@ QCoro::Task<std::shared_ptr<TransferServer>> TransferServer::start(TransferConte
     // take turns: a start made meanwhile answers the instance the first made
     // (or, when that failed, tries again itself).
     co_await waitForStartUnderWay();
-    if (slot()) co_return slot();
+    // A copy: QCoro's Task moves from an lvalue handed to co_return, which
+    // would empty the slot.
+    if (slot()) co_return std::shared_ptr<TransferServer>(slot());
 
     startUnderWay().emplace();
     platform::VoidCompleter mine = *startUnderWay();

@@ -61,9 +61,9 @@ TEST(MatchesSyncFileMetadata, ComparesSizeAndWholeSecondsThenTheStatusChange) {
 
 class RestoreProgressTest : public ::testing::Test {
 protected:
+    testsupport::TempDir dir;
     QString target = dir.file(QStringLiteral("Bob/a.bin"));
     QString part = dir.file(QStringLiteral("Bob/a.bin.1600000000000.part"));
-    testsupport::TempDir dir;
     QByteArray bytes = patternBytes(2000);
 
     std::shared_ptr<ReceivedFile> restore(std::optional<QByteArray> hash, bool verifyByMetadata = false,
