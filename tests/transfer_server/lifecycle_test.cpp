@@ -45,6 +45,24 @@ TEST_F(LifecycleTest, OverlappingStartsShareOneInstance) {
     server = a;
 }
 
+QCoro::Task<void> restartInto(int *done) {
+    co_await TransferServer::restart();
+    ++*done;
+}
+
+TEST_F(LifecycleTest, StopDuringAStartStopsWhatThatStartMade) {
+    ctx.port = freePort();
+    std::shared_ptr<TransferServer> made;
+    int done = 0;
+    auto starting = startInto(ctx, &made, &done);
+    auto stopping = restartInto(&done);
+    waitUntil([&] { return done == 2; }, "the start and the stop");
+    ASSERT_TRUE(made);
+    EXPECT_EQ(TransferServer::instance(), nullptr);
+    client->setPort(ctx.port);
+    EXPECT_EQ(client->get(QStringLiteral("/api/info")).status, 0); // nothing listens any more
+}
+
 TEST_F(LifecycleTest, RestartThenStartMakesANewInstanceWithTheSameIdentity) {
     const auto first = start();
     openSession(R"({"sessionId":"s1"})");
