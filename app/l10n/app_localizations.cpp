@@ -1,6 +1,5 @@
 #include "app/l10n/app_localizations.h"
 
-#include "app/l10n/app_localizations_en.h"
 #include "app/l10n/app_localizations_registry.h"
 #include "app/l10n/localization_scope.h"
 
@@ -26,13 +25,12 @@ qsizetype supportedIndex(QStringView code) {
     return -1;
 }
 
-// STOP-GAP until every supported language has a class of its own: a supported
-// language without one speaks English under its own locale name (so dates and
-// plural rules already follow it). Once all 15 are registered this fallback
-// goes, and a missing class becomes an error.
+// Every supported language registers a class of its own; a code without one
+// means a language file is missing from the build, which no user should meet
+// as silently English texts.
 AppLocalizationsFactory factoryFor(const QString &code) {
     if (AppLocalizationsFactory factory = registeredAppLocalizations(code)) return factory;
-    return &createAppLocalizations<AppLocalizationsEn>;
+    throw platform::StateError(u"no message catalogue is registered for \""_s + code + u'"');
 }
 
 } // namespace

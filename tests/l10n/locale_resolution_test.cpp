@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <typeinfo>
+
 namespace quaylet {
 namespace {
 
@@ -99,6 +101,23 @@ TEST(LocaleResolution, RegistryTakesEachSupportedLanguageOnce) {
     EXPECT_FALSE(registerAppLocalizations(u"en", &createAppLocalizations<AppLocalizationsEn>));
     EXPECT_FALSE(registerAppLocalizations(u"nl", &createAppLocalizations<AppLocalizationsEn>));
     EXPECT_EQ(registeredAppLocalizations(u"nl"), nullptr);
+}
+
+TEST(LocaleResolution, EverySupportedLanguageSpeaksWithItsOwnClass) {
+    EXPECT_EQ(registeredAppLocalizationCodes(), appSupportedLocales());
+    EXPECT_EQ(appSupportedLocales().size(), 15);
+    const AppLocalizationsEn english;
+    for (const QString &code : appSupportedLocales()) {
+        SCOPED_TRACE(code.toStdString());
+        const std::unique_ptr<AppLocalizations> loaded = lookupAppLocalizations(code);
+        const std::unique_ptr<AppLocalizations> registered = registeredAppLocalizations(code)(code);
+        EXPECT_EQ(typeid(*loaded), typeid(*registered));
+        EXPECT_EQ(loaded->localeName(), code);
+        // No language falls back to the English texts.
+        if (code != u"en"_s) {
+            EXPECT_NE(loaded->navSend(), english.navSend());
+        }
+    }
 }
 
 } // namespace
