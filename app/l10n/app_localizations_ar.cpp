@@ -29,7 +29,7 @@ QString AppLocalizationsAr::actionDelete() const { return labels().deleteLabel; 
 QString AppLocalizationsAr::actionDeny() const { return labels().dismiss; }
 QString AppLocalizationsAr::actionDeselectAll() const { return u"إلغاء تحديد الكل"_s; }
 QString AppLocalizationsAr::actionFiles() const { return u"الملفات"_s; }
-QString AppLocalizationsAr::actionFilesInstead() const { return u"الملفات بدلًا من ذلك"_s; }
+QString AppLocalizationsAr::actionFilesInstead() const { return u"استخدام الملفات"_s; }
 QString AppLocalizationsAr::actionFolder() const { return u"مجلد"_s; }
 QString AppLocalizationsAr::actionMoveSelected() const { return u"نقل المحدد"_s; }
 QString AppLocalizationsAr::actionOk() const { return u"حسنًا"_s; }

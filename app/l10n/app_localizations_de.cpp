@@ -29,7 +29,7 @@ QString AppLocalizationsDe::actionDelete() const { return labels().deleteLabel; 
 QString AppLocalizationsDe::actionDeny() const { return u"Ablehnen"_s; }
 QString AppLocalizationsDe::actionDeselectAll() const { return u"Auswahl aufheben"_s; }
 QString AppLocalizationsDe::actionFiles() const { return u"Dateien"_s; }
-QString AppLocalizationsDe::actionFilesInstead() const { return u"Stattdessen Dateien"_s; }
+QString AppLocalizationsDe::actionFilesInstead() const { return u"Dateien verwenden"_s; }
 QString AppLocalizationsDe::actionFolder() const { return u"Ordner"_s; }
 QString AppLocalizationsDe::actionMoveSelected() const { return u"Auswahl verschieben"_s; }
 QString AppLocalizationsDe::actionOk() const { return u"OK"_s; }

@@ -29,7 +29,7 @@ QString AppLocalizationsEs::actionDelete() const { return labels().deleteLabel; 
 QString AppLocalizationsEs::actionDeny() const { return u"Rechazar"_s; }
 QString AppLocalizationsEs::actionDeselectAll() const { return u"Deseleccionar todo"_s; }
 QString AppLocalizationsEs::actionFiles() const { return u"Archivos"_s; }
-QString AppLocalizationsEs::actionFilesInstead() const { return u"Mejor archivos"_s; }
+QString AppLocalizationsEs::actionFilesInstead() const { return u"Usar archivos"_s; }
 QString AppLocalizationsEs::actionFolder() const { return u"Carpeta"_s; }
 QString AppLocalizationsEs::actionMoveSelected() const { return u"Mover selección"_s; }
 QString AppLocalizationsEs::actionOk() const { return u"Aceptar"_s; }

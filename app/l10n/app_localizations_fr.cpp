@@ -29,7 +29,7 @@ QString AppLocalizationsFr::actionDelete() const { return labels().deleteLabel; 
 QString AppLocalizationsFr::actionDeny() const { return u"Refuser"_s; }
 QString AppLocalizationsFr::actionDeselectAll() const { return u"Tout désélectionner"_s; }
 QString AppLocalizationsFr::actionFiles() const { return u"Fichiers"_s; }
-QString AppLocalizationsFr::actionFilesInstead() const { return u"Plutôt des fichiers"_s; }
+QString AppLocalizationsFr::actionFilesInstead() const { return u"Utiliser des fichiers"_s; }
 QString AppLocalizationsFr::actionFolder() const { return u"Dossier"_s; }
 QString AppLocalizationsFr::actionMoveSelected() const { return u"Déplacer la sélection"_s; }
 QString AppLocalizationsFr::actionOk() const { return u"OK"_s; }

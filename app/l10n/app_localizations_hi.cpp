@@ -29,7 +29,7 @@ QString AppLocalizationsHi::actionDelete() const { return u"हटाएं"_s; 
 QString AppLocalizationsHi::actionDeny() const { return u"अस्वीकार करें"_s; }
 QString AppLocalizationsHi::actionDeselectAll() const { return u"सभी का चयन हटाएं"_s; }
 QString AppLocalizationsHi::actionFiles() const { return u"फ़ाइलें"_s; }
-QString AppLocalizationsHi::actionFilesInstead() const { return u"इसके बजाय फ़ाइलें"_s; }
+QString AppLocalizationsHi::actionFilesInstead() const { return u"फ़ाइलें इस्तेमाल करें"_s; }
 QString AppLocalizationsHi::actionFolder() const { return u"फ़ोल्डर"_s; }
 QString AppLocalizationsHi::actionMoveSelected() const { return u"चुने गए को ले जाएं"_s; }
 QString AppLocalizationsHi::actionOk() const { return u"ठीक है"_s; }

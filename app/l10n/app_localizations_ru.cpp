@@ -29,7 +29,7 @@ QString AppLocalizationsRu::actionDelete() const { return labels().deleteLabel; 
 QString AppLocalizationsRu::actionDeny() const { return u"Отклонить"_s; }
 QString AppLocalizationsRu::actionDeselectAll() const { return u"Снять выделение"_s; }
 QString AppLocalizationsRu::actionFiles() const { return u"Файлы"_s; }
-QString AppLocalizationsRu::actionFilesInstead() const { return u"Лучше файлы"_s; }
+QString AppLocalizationsRu::actionFilesInstead() const { return u"Из файлов"_s; }
 QString AppLocalizationsRu::actionFolder() const { return u"Папка"_s; }
 QString AppLocalizationsRu::actionMoveSelected() const { return u"Переместить выбранное"_s; }
 QString AppLocalizationsRu::actionOk() const { return u"ОК"_s; }

@@ -29,7 +29,7 @@ QString AppLocalizationsTr::actionDelete() const { return labels().deleteLabel; 
 QString AppLocalizationsTr::actionDeny() const { return u"Reddet"_s; }
 QString AppLocalizationsTr::actionDeselectAll() const { return u"Tüm seçimleri kaldır"_s; }
 QString AppLocalizationsTr::actionFiles() const { return u"Dosyalar"_s; }
-QString AppLocalizationsTr::actionFilesInstead() const { return u"Bunun yerine dosyalar"_s; }
+QString AppLocalizationsTr::actionFilesInstead() const { return u"Dosyaları kullan"_s; }
 QString AppLocalizationsTr::actionFolder() const { return u"Klasör"_s; }
 QString AppLocalizationsTr::actionMoveSelected() const { return u"Seçilenleri taşı"_s; }
 QString AppLocalizationsTr::actionOk() const { return u"Tamam"_s; }

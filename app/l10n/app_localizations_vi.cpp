@@ -29,7 +29,7 @@ QString AppLocalizationsVi::actionDelete() const { return u"Xóa bỏ"_s; }
 QString AppLocalizationsVi::actionDeny() const { return u"Từ chối"_s; }
 QString AppLocalizationsVi::actionDeselectAll() const { return u"Bỏ chọn tất cả"_s; }
 QString AppLocalizationsVi::actionFiles() const { return u"Tệp"_s; }
-QString AppLocalizationsVi::actionFilesInstead() const { return u"Chọn tệp thay thế"_s; }
+QString AppLocalizationsVi::actionFilesInstead() const { return u"Dùng tệp"_s; }
 QString AppLocalizationsVi::actionFolder() const { return u"Thư mục"_s; }
 QString AppLocalizationsVi::actionMoveSelected() const { return u"Di chuyển mục đã chọn"_s; }
 QString AppLocalizationsVi::actionOk() const { return u"OK"_s; }
