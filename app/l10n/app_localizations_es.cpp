@@ -22,7 +22,7 @@ AppLocalizationsEs::AppLocalizationsEs(QString localeName) : AppLocalizations(st
 QString AppLocalizationsEs::actionAccept() const { return u"Aceptar"_s; }
 QString AppLocalizationsEs::actionCancel() const { return labels().cancel; }
 QString AppLocalizationsEs::actionChange() const { return u"Cambiar"_s; }
-QString AppLocalizationsEs::actionClear() const { return u"Borrar todo"_s; }
+QString AppLocalizationsEs::actionClear() const { return u"Limpiar"_s; }
 QString AppLocalizationsEs::actionClose() const { return labels().dismiss; }
 QString AppLocalizationsEs::actionConnect() const { return u"Conectar"_s; }
 QString AppLocalizationsEs::actionDelete() const { return labels().deleteLabel; }
