@@ -1,6 +1,7 @@
 #include "app/transfer/qr_identity_io.h"
 
 #include "app/transfer/tls_identity.h"
+#include "app/transfer/transfer_server.h"
 
 #include "platform/clock.h"
 #include "platform/errors.h"
@@ -214,6 +215,17 @@ const platform::NetworkInterfaces &interfacesOf(const TransferContext &context) 
     return context.interfaces ? *context.interfaces : platform::systemNetworkInterfaces();
 }
 } // namespace
+
+QCoro::Task<QrPeer> loadLocalPeer(TransferContext context, QString deviceName) {
+    const QString deviceId = loadDeviceId(context);
+    const detail::LocalHosts hosts = detail::localHosts(interfacesOf(context));
+    const std::shared_ptr<TransferServer> server = co_await TransferServer::start(context, deviceId);
+    const QrPeer peer(deviceId, deviceName, QString::fromLatin1(detail::currentPlatform), hosts.preferred,
+                      server->fingerprint(), hosts.hosts, server->port(), detail::identityExpiry(),
+                      detail::localSyncMetadataVersion);
+    server->setInfo(peer.toJson());
+    co_return peer;
+}
 
 QCoro::Task<QrPeer> loadLocalPeerWithoutReceiving(TransferContext context, QString deviceName) {
     const QString deviceId = loadDeviceId(context);

@@ -86,6 +86,10 @@ LocalHosts localHosts(const platform::NetworkInterfaces &interfaces);
 // The stored device id, made and stored on first use; written back every call.
 QString loadDeviceId(const TransferContext &context);
 
+// This device's identity, starting the receiving server on the way (or using
+// the running one), whose /api/info then serves it.
+QCoro::Task<QrPeer> loadLocalPeer(TransferContext context, QString deviceName);
+
 // This device's identity without starting the receiving server: the
 // fingerprint comes from the stored TLS identity (made when there is none).
 // For a device whose receiving is switched off.

@@ -1,8 +1,10 @@
 // The receiving server alone, for end-to-end tests and benchmarks:
 //   receiver --port N --received DIR --preferences DIR [--listen ADDRESS]
-// Prints the certificate fingerprint on its first line and "port N" on the
-// second, then serves until it is terminated (SIGTERM or SIGINT).
+// Prints the certificate fingerprint on its first line, "port N" on the second
+// and "identity " followed by its identity JSON on the third, then serves until it is terminated (SIGTERM or SIGINT).
+#include "app/transfer/qr_identity_io.h"
 #include "app/transfer/transfer_service_io.h"
+#include "platform/network_interfaces.h"
 #include "platform/channels.h"
 #include "platform/clock.h"
 #include "platform/preferences.h"
@@ -27,26 +29,15 @@ void onSignal(int) {
     [[maybe_unused]] auto written = ::write(signalPipe[1], &byte, 1);
 }
 
-// Until the identity record is built, the harness serves a fixed identity.
-nlohmann::ordered_json testIdentity(const QString &fingerprint, quint16 port) {
-    nlohmann::ordered_json info = nlohmann::ordered_json::object();
-    info["deviceId"] = "00000000-0000-4000-8000-000000000001";
-    info["deviceName"] = "Receiver harness";
-    info["platform"] = "linux";
-    info["host"] = "127.0.0.1";
-    info["hosts"] = nlohmann::ordered_json::array({"127.0.0.1"});
-    info["port"] = port;
-    info["fingerprint"] = fingerprint.toStdString();
-    info["expiresAt"] = "2099-01-01T00:00:00.000Z";
-    info["syncMetadataVersion"] = 2;
-    return info;
-}
-
 QCoro::Task<void> serve(quaylet::TransferContext ctx) {
     try {
-        auto server = co_await quaylet::TransferServer::start(ctx, QStringLiteral("00000000-0000-4000-8000-000000000001"));
-        server->setInfo(testIdentity(server->fingerprint(), server->port()));
-        std::printf("%s\nport %u\n", server->fingerprint().toLatin1().constData(), unsigned(server->port()));
+        // The identity lists loopback only: the harness never looks at the
+        // machine's real interfaces.
+        platform::FixedNetworkInterfaces interfaces({{QStringLiteral("lo"), QStringLiteral("127.0.0.1")}});
+        ctx.interfaces = &interfaces;
+        const quaylet::QrPeer peer = co_await quaylet::loadLocalPeer(ctx, QStringLiteral("Receiver harness"));
+        std::printf("%s\nport %d\nidentity %s\n", peer.fingerprint().toLatin1().constData(), peer.port(),
+                    peer.encoded().toUtf8().constData());
         std::fflush(stdout);
     } catch (const std::exception &error) {
         std::fprintf(stderr, "receiver: %s\n", error.what());
