@@ -6,6 +6,7 @@
 #include <QTest>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -35,7 +36,9 @@ TEST(SingleInstance, HoldsAnOwnerOnlyLockThatOtherProcessesCannotTake) {
     SingleInstance first(dir.file("Quaylet"));
     ASSERT_TRUE(first.acquire());
     const QFileInfo info(first.lockFilePath());
-    EXPECT_EQ(info.permissions() & 0x0FFF, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser | QFileDevice::WriteUser);
+    struct stat status {};
+    ASSERT_EQ(::stat(QFile::encodeName(first.lockFilePath()).constData(), &status), 0);
+    EXPECT_EQ(status.st_mode & 0777, 0600u);
     EXPECT_EQ(info.size(), 0);
     EXPECT_FALSE(lockTakenByAnotherProcess(first.lockFilePath()));
 }
