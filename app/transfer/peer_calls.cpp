@@ -15,15 +15,6 @@ namespace {
 
 const platform::HttpHeaders jsonContentType{{QByteArrayLiteral("content-type"), QByteArrayLiteral("application/json; charset=utf-8")}};
 
-std::unique_ptr<platform::HttpsClient> pinnedClient(const TransferContext &context, const QrPeer &peer,
-                                                    std::chrono::milliseconds connectTimeout) {
-    platform::HttpsClientOptions options;
-    options.connectTimeout = connectTimeout;
-    options.acceptCertificate = platform::pinnedCertificate(peer.fingerprint());
-    options.clock = context.clock;
-    return std::make_unique<platform::HttpsClient>(std::move(options));
-}
-
 // Parses a body as one JSON object; malformed UTF-8 or JSON is a format error.
 ordered_json jsonObject(const QByteArray &body) {
     ordered_json value;
@@ -42,7 +33,7 @@ QCoro::Task<void> announcePeer(TransferContext context, ordered_json payload, Qr
     const QByteArray body = QByteArray::fromStdString(payload.dump());
     QString lastError = QStringLiteral("No address to try.");
     for (const QString &host : peer.candidateHosts()) {
-        auto client = pinnedClient(context, peer, 4s);
+        auto client = detail::pinnedClient(context, peer, 4s);
         try {
             const auto answer = co_await client->request(QByteArrayLiteral("POST"),
                                                          platform::httpsUrl(host, peer.port(), QStringLiteral("/api/pair")),
@@ -61,7 +52,7 @@ QCoro::Task<void> announcePeer(TransferContext context, ordered_json payload, Qr
 QCoro::Task<void> testPeerConnection(TransferContext context, QrPeer peer) {
     QString lastError = QStringLiteral("No address to try.");
     for (const QString &host : peer.candidateHosts()) {
-        auto client = pinnedClient(context, peer, 6s);
+        auto client = detail::pinnedClient(context, peer, 6s);
         try {
             const auto answer = co_await client->request(QByteArrayLiteral("GET"),
                                                          platform::httpsUrl(host, peer.port(), QStringLiteral("/api/info")));
@@ -79,7 +70,7 @@ QCoro::Task<void> testPeerConnection(TransferContext context, QrPeer peer) {
 QCoro::Task<qint64> syncMetadataVersionForPeer(TransferContext context, QrPeer peer) {
     QString lastError = QStringLiteral("No address to try.");
     for (const QString &host : peer.candidateHosts()) {
-        auto client = pinnedClient(context, peer, 6s);
+        auto client = detail::pinnedClient(context, peer, 6s);
         try {
             const auto answer = co_await client->request(QByteArrayLiteral("GET"),
                                                          platform::httpsUrl(host, peer.port(), QStringLiteral("/api/info")));
@@ -127,7 +118,7 @@ QCoro::Task<QStringList> verifyReceivedSyncFiles(TransferContext context, QList<
 
     QString lastError = QStringLiteral("No address to try.");
     for (const QString &host : peer.candidateHosts()) {
-        auto client = pinnedClient(context, peer, 6s);
+        auto client = detail::pinnedClient(context, peer, 6s);
         try {
             const auto answer = co_await client->request(
                 QByteArrayLiteral("POST"), platform::httpsUrl(host, peer.port(), QStringLiteral("/api/sync/verify")),

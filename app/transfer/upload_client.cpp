@@ -88,13 +88,6 @@ QString textField(const ordered_json &object, const char *key) {
     return QString::fromStdString(it->get<std::string>());
 }
 
-std::unique_ptr<platform::HttpsClient> pinnedClient(const TransferContext &context, const QrPeer &peer) {
-    platform::HttpsClientOptions options;
-    options.connectTimeout = connectTimeout;
-    options.acceptCertificate = platform::pinnedCertificate(peer.fingerprint());
-    options.clock = context.clock;
-    return std::make_unique<platform::HttpsClient>(std::move(options));
-}
 
 platform::Clock &clockOf(const TransferContext &context) {
     return context.clock ? *context.clock : platform::systemClock();
@@ -300,6 +293,15 @@ struct BatchState {
 
 } // namespace
 
+std::unique_ptr<platform::HttpsClient> detail::pinnedClient(const TransferContext &context, const QrPeer &peer,
+                                                            std::chrono::milliseconds connectTimeout) {
+    platform::HttpsClientOptions options;
+    options.connectTimeout = connectTimeout;
+    options.acceptCertificate = platform::pinnedCertificate(peer.fingerprint());
+    options.clock = context.clock;
+    return std::make_unique<platform::HttpsClient>(std::move(options));
+}
+
 QString fileSetSignature(const QList<UploadFile> &files) {
     QStringList parts;
     parts.reserve(files.size());
@@ -348,7 +350,7 @@ QCoro::Task<void> uploadFiles(TransferContext context, QList<UploadFile> files, 
     platform::HttpsResponse sessionAnswer;
     QString lastError;
     for (const QString &candidate : peer.candidateHosts()) {
-        auto attempt = pinnedClient(context, peer);
+        auto attempt = detail::pinnedClient(context, peer, connectTimeout);
         try {
             platform::HttpHeaders headers;
             headers.append({QByteArrayLiteral("content-type"), QByteArrayLiteral("application/json; charset=utf-8")});

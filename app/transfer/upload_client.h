@@ -4,12 +4,18 @@
 #include "app/transfer/transfer_context.h"
 
 #include <QByteArray>
+#include <chrono>
+#include <memory>
 #include <QList>
 #include <QString>
 #include <functional>
 #include <optional>
 
 #include <qcoro/qcorotask.h>
+
+namespace platform {
+class HttpsClient;
+}
 
 namespace quaylet {
 
@@ -51,6 +57,9 @@ QCoro::Task<void> uploadFiles(TransferContext context, QList<UploadFile> files, 
 QString fileSetSignature(const QList<UploadFile> &files);
 
 namespace detail {
+// A client for one operation with `peer`, trusting only its recorded fingerprint.
+std::unique_ptr<platform::HttpsClient> pinnedClient(const TransferContext &context, const QrPeer &peer,
+                                                    std::chrono::milliseconds connectTimeout);
 QString sessionKey(const QrPeer &peer, const QList<UploadFile> &files);
 // Lower-case hexadecimal SHA-256 of a file's content, off the event loop.
 QCoro::Task<QString> sha256UploadFile(UploadFile file);
