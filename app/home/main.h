@@ -1,0 +1,31 @@
+#pragma once
+
+#include "app/screens/screen_scope.h"
+#include "app/transfer/transfer_context.h"
+
+#include <QStringList>
+
+class QMainWindow;
+
+namespace platform {
+class BleRoles;
+}
+
+namespace quaylet {
+
+// Everything the application library takes from its host, given once at start
+// and outliving the window.
+struct AppPlatform {
+    // Preferences, channels, credentials, clock, port and addresses.
+    TransferContext transfer;
+    platform::BleRoles *bleRoles = nullptr;
+    // The user's preferred languages, best first (systemPreferredLocales()).
+    QStringList preferredLocales;
+    ScreenEnvironment screen;
+};
+
+// The library's entry point: discards the debug log, applies the theme and
+// fills `window` with the application shell, whose home screen starts at once.
+void main(AppPlatform platform, QMainWindow &window);
+
+} // namespace quaylet
