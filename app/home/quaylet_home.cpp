@@ -1,9 +1,87 @@
 #include "app/home/quaylet_home.h"
 
+#include "app/home/home_services_io.h"
+#include "app/home/home_state.h"
+#include "app/home/startup_controller.h"
+
+#include <QGuiApplication>
+#include <QLabel>
+#include <QStackedLayout>
+#include <QUuid>
+#include <QVBoxLayout>
+
 namespace quaylet {
 
-QuayletHome::QuayletHome(const AppPlatform &, QWidget *parent) : QWidget(parent) {
+namespace {
+
+QString newUuid() { return QUuid::createUuid().toString(QUuid::WithoutBraces); }
+
+HomeServices productionServices(const AppPlatform &platform, QWidget *context) {
+    HomeServices services;
+    services.transfer = std::make_shared<ContextTransferService>(platform.transfer);
+    services.advertiser = std::make_shared<BleIdentityAdvertiser>(platform.bleRoles, *platform.transfer.clock);
+    services.dialogs = std::make_shared<WidgetDialogs>(context);
+    services.preferences = platform.transfer.preferences;
+    services.channels = platform.transfer.channels;
+    services.clock = platform.transfer.clock;
+    services.newUuid = newUuid;
+    return services;
+}
+
+} // namespace
+
+QuayletHome::QuayletHome(const AppPlatform &platform, QWidget *parent)
+    : QWidget(parent), controllers_(detail::HomeControllers::make(productionServices(platform, this))) {
+    build();
+}
+
+QuayletHome::QuayletHome(HomeServices services, QWidget *parent)
+    : QWidget(parent), controllers_(detail::HomeControllers::make(std::move(services))) {
+    build();
+}
+
+QuayletHome::~QuayletHome() { controllers_.startup->dispose(); }
+
+void QuayletHome::build() {
     setObjectName(QStringLiteral("quayletHome"));
+    pages_ = new QStackedLayout(this);
+    splash_ = new QWidget(this);
+    splash_->setObjectName(QStringLiteral("splash"));
+    homeArea_ = new QWidget(this);
+    homeArea_->setObjectName(QStringLiteral("homeArea"));
+    auto *homeLayout = new QVBoxLayout(homeArea_);
+    deviceName_ = new QLabel(homeArea_);
+    deviceName_->setObjectName(QStringLiteral("deviceName"));
+    deviceName_->setTextFormat(Qt::PlainText);
+    deviceName_->setAlignment(Qt::AlignCenter);
+    homeLayout->addWidget(deviceName_);
+    pages_->addWidget(splash_);
+    pages_->addWidget(homeArea_);
+
+    connect(controllers_.state.get(), &detail::QuayletHomeState::changed, this, &QuayletHome::rebuild);
+    connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, &QuayletHome::onApplicationState);
+    // Start-up begins once the event loop runs, when the screen lies in its
+    // window and can show what goes wrong.
+    QMetaObject::invokeMethod(this, [startup = controllers_.startup] { startup->initState(); }, Qt::QueuedConnection);
+}
+
+void QuayletHome::rebuild() {
+    const HomeFields &fields = controllers_.state->fields();
+    pages_->setCurrentWidget(fields.splashDone ? homeArea_ : splash_);
+    deviceName_->setText(fields.deviceName.value_or(QString()));
+}
+
+// Only a return to the foreground counts: the first activation after start is
+// the start itself.
+void QuayletHome::onApplicationState(Qt::ApplicationState state) {
+    if (state != Qt::ApplicationActive) {
+        if (wasActive_) leftForeground_ = true;
+        return;
+    }
+    wasActive_ = true;
+    if (!leftForeground_) return;
+    leftForeground_ = false;
+    controllers_.startup->didChangeAppLifecycleState(detail::AppLifecycleState::resumed);
 }
 
 } // namespace quaylet

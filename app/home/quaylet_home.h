@@ -1,16 +1,39 @@
 #pragma once
 
+#include "app/home/home_controllers.h"
 #include "app/home/main.h"
 
 #include <QWidget>
 
+class QLabel;
+class QStackedLayout;
+
 namespace quaylet {
 
-// The home screen: the splash while start-up runs, then the home layout.
+// The home screen: the splash while start-up runs, then the home area. It owns
+// the home state and its controllers for as long as it exists.
 class QuayletHome : public QWidget {
     Q_OBJECT
 public:
     explicit QuayletHome(const AppPlatform &platform, QWidget *parent = nullptr);
+    // For tests: controllers over services of their own.
+    explicit QuayletHome(HomeServices services, QWidget *parent = nullptr);
+    ~QuayletHome() override;
+
+    const detail::HomeControllers &controllers() const { return controllers_; }
+
+private:
+    void build();
+    void rebuild();
+    void onApplicationState(Qt::ApplicationState state);
+
+    detail::HomeControllers controllers_;
+    QStackedLayout *pages_ = nullptr;
+    QWidget *splash_ = nullptr;
+    QWidget *homeArea_ = nullptr;
+    QLabel *deviceName_ = nullptr;
+    bool wasActive_ = false;
+    bool leftForeground_ = false;
 };
 
 } // namespace quaylet

@@ -58,6 +58,8 @@ public:
     const QString &root() const { return root_; }
     // The port actually bound (differs from ctx.port only when that was 0).
     quint16 port() const;
+    // Uploads whose bytes are being written right now.
+    int runningUploads() const { return int(writers_.size()); }
 
 private:
     TransferServer(TransferContext ctx, QString fingerprint, QString root, std::unique_ptr<platform::HttpsServer> server);

@@ -1,0 +1,21 @@
+#include "app/home/home_controllers.h"
+
+#include "app/home/home_state.h"
+#include "app/home/pairing_controller.h"
+#include "app/home/receiving_controller.h"
+#include "app/home/startup_controller.h"
+#include "app/home/sync_controller.h"
+
+namespace quaylet::detail {
+
+HomeControllers HomeControllers::make(HomeServices services) {
+    HomeControllers c;
+    c.state = std::make_shared<QuayletHomeState>(std::move(services));
+    c.receiving = std::make_shared<ReceivingController>(c.state);
+    c.sync = std::make_shared<SyncController>(c.state);
+    c.pairing = std::make_shared<PairingController>(c.state, c.sync);
+    c.startup = std::make_shared<StartupController>(c.state, c.receiving, c.pairing, c.sync);
+    return c;
+}
+
+} // namespace quaylet::detail

@@ -1,0 +1,26 @@
+#pragma once
+
+#include "app/home/home_services.h"
+
+#include <memory>
+
+namespace quaylet::detail {
+
+class PairingController;
+class QuayletHomeState;
+class ReceivingController;
+class StartupController;
+class SyncController;
+
+// The home state and one controller per concern, wired to each other.
+struct HomeControllers {
+    std::shared_ptr<QuayletHomeState> state;
+    std::shared_ptr<ReceivingController> receiving;
+    std::shared_ptr<SyncController> sync;
+    std::shared_ptr<PairingController> pairing;
+    std::shared_ptr<StartupController> startup;
+
+    static HomeControllers make(HomeServices services);
+};
+
+} // namespace quaylet::detail

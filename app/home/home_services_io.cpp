@@ -1,0 +1,58 @@
+#include "app/home/home_services_io.h"
+
+#include "app/devices/ble_discovery.h"
+#include "app/l10n/app_localizations.h"
+#include "app/screens/error_dialog.h"
+#include "app/transfer/device_name.h"
+#include "app/transfer/transfer_server.h"
+
+namespace quaylet {
+
+QCoro::Task<QString> ContextTransferService::loadDeviceName() { return quaylet::loadDeviceName(context_); }
+
+QCoro::Task<QrPeer> ContextTransferService::loadLocalPeer(QString deviceName, bool receiving) {
+    if (receiving) return quaylet::loadLocalPeer(context_, std::move(deviceName));
+    return loadLocalPeerWithoutReceiving(context_, std::move(deviceName));
+}
+
+QCoro::Task<void> ContextTransferService::restartServer() { return TransferServer::restart(); }
+
+QCoro::Task<QString> ContextTransferService::receivedFolderPath() { return quaylet::receivedFolderPath(context_); }
+
+QCoro::Task<QList<LocalFile>> ContextTransferService::listLocalFiles() { return quaylet::listLocalFiles(context_); }
+
+int ContextTransferService::runningUploads() const {
+    const auto server = TransferServer::instance();
+    return server ? server->runningUploads() : 0;
+}
+
+BleIdentityAdvertiser::BleIdentityAdvertiser(platform::BleRoles *roles, platform::Clock &clock)
+    : ble_(roles ? std::make_unique<BleDiscovery>(*roles, clock) : nullptr) {}
+
+BleIdentityAdvertiser::~BleIdentityAdvertiser() = default;
+
+QCoro::Task<void> BleIdentityAdvertiser::startAdvertising(QrPeer peer) {
+    if (ble_) co_await ble_->startAdvertising(peer);
+}
+
+QCoro::Task<void> BleIdentityAdvertiser::stopAdvertising() {
+    if (ble_) co_await ble_->stopAdvertising();
+}
+
+QCoro::Task<void> BleIdentityAdvertiser::dispose() {
+    if (ble_) co_await ble_->dispose();
+}
+
+QCoro::Task<void> WidgetDialogs::showActionableError(std::exception_ptr error, QString message,
+                                                     std::optional<QString> suggestedAction) {
+    if (!context_) co_return;
+    co_await quaylet::showActionableError(context_, std::move(error), std::move(message), std::move(suggestedAction));
+}
+
+void WidgetDialogs::showNote(const QString &text) {
+    if (context_) quaylet::showNote(context_, text);
+}
+
+const AppLocalizations &WidgetDialogs::localizations() const { return AppLocalizations::of(context_); }
+
+} // namespace quaylet

@@ -1,0 +1,107 @@
+#include "home_fakes.h"
+
+#include "app/l10n/app_localizations_registry.h"
+#include "app/transfer/qr_identity_io.h"
+#include "platform/errors.h"
+
+namespace hometest {
+
+using namespace quaylet;
+
+QrPeer peerNamed(const QString &id, const QDateTime &expiresAt) {
+    return QrPeer(id, QStringLiteral("Device ") + id, QStringLiteral("linux"), QStringLiteral("192.168.1.20"),
+                  QString(64, QLatin1Char('a')), {QStringLiteral("192.168.1.20")}, 42443, expiresAt);
+}
+
+QCoro::Task<QString> FakeTransferService::loadDeviceName() { co_return QStringLiteral("Desk"); }
+
+QCoro::Task<QrPeer> FakeTransferService::loadLocalPeer(QString, bool receiving) {
+    identityLoads << receiving;
+    ++identityLoadsRunning;
+    mostIdentityLoadsAtOnce = std::max(mostIdentityLoadsAtOnce, identityLoadsRunning);
+    if (identityDelay.count() > 0) co_await clock_.delay(identityDelay);
+    --identityLoadsRunning;
+    if (identityFailures > 0) {
+        --identityFailures;
+        throw platform::NetworkError(QStringLiteral("port 42443 is taken"));
+    }
+    co_return peerNamed(peerId, QDateTime(QDate(2099, 1, 1), QTime(0, 0), Qt::UTC));
+}
+
+QCoro::Task<void> FakeTransferService::restartServer() {
+    ++restarts;
+    co_return;
+}
+
+QCoro::Task<QString> FakeTransferService::receivedFolderPath() {
+    if (folderFails) throw platform::FileSystemError(QStringLiteral("no such folder"), QStringLiteral("/gone"));
+    co_return QStringLiteral("/home/user/Documents/Quaylet");
+}
+
+QCoro::Task<QList<LocalFile>> FakeTransferService::listLocalFiles() {
+    ++listings;
+    if (listingFails) throw platform::FileSystemError(QStringLiteral("not mounted"), QStringLiteral("/media/disk"));
+    co_return QList<LocalFile>{};
+}
+
+QCoro::Task<void> FakeAdvertiser::startAdvertising(QrPeer peer) {
+    calls << QStringLiteral("start ") + peer.deviceId();
+    co_return;
+}
+
+QCoro::Task<void> FakeAdvertiser::stopAdvertising() {
+    calls << QStringLiteral("stop");
+    co_return;
+}
+
+QCoro::Task<void> FakeAdvertiser::dispose() {
+    calls << QStringLiteral("dispose");
+    co_return;
+}
+
+FakeDialogs::FakeDialogs() : english_(registeredAppLocalizations(u"en")(QStringLiteral("en"))) {}
+
+QCoro::Task<void> FakeDialogs::showActionableError(std::exception_ptr error, QString message,
+                                                   std::optional<QString> suggestedAction) {
+    popups << message;
+    popupErrors << platform::describeError(error);
+    suggestions << suggestedAction.value_or(QString());
+    open_ = platform::VoidCompleter();
+    co_await *open_;
+}
+
+void FakeDialogs::closePopup() {
+    if (open_) open_->complete({});
+    platform::drainEvents();
+}
+
+Harness::Harness() : startMicros_(clock.microsecondsSinceEpoch()) {}
+
+Harness::~Harness() {
+    if (home.startup) home.startup->dispose();
+    platform::drainEvents();
+}
+
+void Harness::make() {
+    HomeServices services;
+    services.transfer = transfer;
+    services.advertiser = advertiser;
+    services.dialogs = dialogs;
+    services.preferences = &preferences;
+    services.clock = &clock;
+    int next = 0;
+    services.newUuid = [next]() mutable { return QStringLiteral("uuid-%1").arg(++next); };
+    home = detail::HomeControllers::make(std::move(services));
+}
+
+void Harness::start() {
+    make();
+    home.startup->initState();
+    settle();
+}
+
+const HomeFields &Harness::fields() const { return home.state->fields(); }
+
+qint64 Harness::elapsedMs() const { return (clock.microsecondsSinceEpoch() - startMicros_) / 1000; }
+
+} // namespace hometest
