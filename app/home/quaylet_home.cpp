@@ -59,7 +59,7 @@ void QuayletHome::build() {
     pages_->addWidget(homeArea_);
 
     connect(controllers_.state.get(), &detail::QuayletHomeState::changed, this, &QuayletHome::rebuild);
-    connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, &QuayletHome::onApplicationState);
+    connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, &QuayletHome::applicationStateChanged);
     // Start-up begins once the event loop runs, when the screen lies in its
     // window and can show what goes wrong.
     QMetaObject::invokeMethod(this, [startup = controllers_.startup] { startup->initState(); }, Qt::QueuedConnection);
@@ -71,9 +71,7 @@ void QuayletHome::rebuild() {
     deviceName_->setText(fields.deviceName.value_or(QString()));
 }
 
-// Only a return to the foreground counts: the first activation after start is
-// the start itself.
-void QuayletHome::onApplicationState(Qt::ApplicationState state) {
+void QuayletHome::applicationStateChanged(Qt::ApplicationState state) {
     if (state != Qt::ApplicationActive) {
         if (wasActive_) leftForeground_ = true;
         return;

@@ -22,10 +22,13 @@ public:
 
     const detail::HomeControllers &controllers() const { return controllers_; }
 
+    // The application's state as Qt reports it; only a return to the
+    // foreground counts, not the first activation after start.
+    void applicationStateChanged(Qt::ApplicationState state);
+
 private:
     void build();
     void rebuild();
-    void onApplicationState(Qt::ApplicationState state);
 
     detail::HomeControllers controllers_;
     QStackedLayout *pages_ = nullptr;

@@ -1,0 +1,74 @@
+#include "home_fakes.h"
+
+#include "app/home/quaylet_home.h"
+#include "app/screens/screen_scope.h"
+
+#include <QLabel>
+#include <QStackedLayout>
+#include <gtest/gtest.h>
+
+using namespace hometest;
+using namespace quaylet;
+
+namespace {
+
+HomeServices servicesOf(Harness &h) {
+    HomeServices services;
+    services.transfer = h.transfer;
+    services.advertiser = h.advertiser;
+    services.dialogs = h.dialogs;
+    services.preferences = &h.preferences;
+    services.clock = &h.clock;
+    services.newUuid = [] { return QStringLiteral("uuid"); };
+    return services;
+}
+
+QWidget *currentPage(QuayletHome &home) {
+    return static_cast<QStackedLayout *>(home.layout())->currentWidget();
+}
+
+} // namespace
+
+TEST(QuayletHomeScreen, ShowsTheSplashUntilItsTimeThenTheHomeArea) {
+    Harness h;
+    auto *home = new QuayletHome(servicesOf(h));
+    ScreenScope scope(home, h.clock, {QStringLiteral("en")});
+    h.settle();
+    EXPECT_EQ(currentPage(*home)->objectName(), QStringLiteral("splash"));
+    h.clock.advance(1800ms);
+    h.settle();
+    EXPECT_EQ(currentPage(*home)->objectName(), QStringLiteral("homeArea"));
+    auto *name = home->findChild<QLabel *>(QStringLiteral("deviceName"));
+    ASSERT_TRUE(name);
+    EXPECT_EQ(name->text(), QStringLiteral("Device local-device"));
+    EXPECT_EQ(name->textFormat(), Qt::PlainText);
+}
+
+TEST(QuayletHomeScreen, OnlyAReturnToTheForegroundRestartsReceiving) {
+    Harness h;
+    auto *home = new QuayletHome(servicesOf(h));
+    ScreenScope scope(home, h.clock, {QStringLiteral("en")});
+    h.settle();
+    home->applicationStateChanged(Qt::ApplicationActive);
+    h.settle();
+    EXPECT_EQ(h.transfer->restarts, 0) << "the first activation is the start itself";
+    home->applicationStateChanged(Qt::ApplicationInactive);
+    home->applicationStateChanged(Qt::ApplicationActive);
+    h.settle();
+    EXPECT_EQ(h.transfer->restarts, 1);
+}
+
+TEST(QuayletHomeScreen, GoingAwayDisposesTheControllers) {
+    Harness h;
+    h.transfer->identityDelay = 500ms;
+    {
+        auto *home = new QuayletHome(servicesOf(h));
+        ScreenScope scope(home, h.clock, {QStringLiteral("en")});
+        h.settle();
+    }
+    EXPECT_TRUE(h.advertiser->calls.contains(QStringLiteral("dispose")));
+    h.clock.advance(4s);
+    h.settle();
+    EXPECT_TRUE(h.dialogs->popups.isEmpty());
+    EXPECT_FALSE(h.advertiser->calls.contains(QStringLiteral("start local-device")));
+}
