@@ -1,5 +1,5 @@
 # The two commands of the README: `make run` and `make test`.
-.PHONY: deps configure build test bench clean
+.PHONY: deps configure build run test bench clean
 
 deps:
 	@scripts/install-deps
@@ -9,6 +9,9 @@ configure: deps
 
 build: configure
 	@cmake --build --preset default
+
+run: build
+	@build/host/quaylet
 
 test: build
 	@ctest --preset default

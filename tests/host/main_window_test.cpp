@@ -1,0 +1,46 @@
+#include "host/main_window.h"
+#include "platform/errors.h"
+#include "tests/host/host_fixture.h"
+
+#include <QTest>
+
+using host::MainWindow;
+using platform::MethodChannels;
+using testsupport::run;
+
+TEST(MainWindow, OpensAtItsContentSizeAndCannotBeMadeSmallerThanTheMinimum) {
+    testsupport::HostFixture fixture;
+    MainWindow window(fixture.services);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    EXPECT_EQ(window.size(), QSize(1280, 820));
+    EXPECT_EQ(window.minimumSize(), QSize(1000, 700));
+    ASSERT_NE(window.centralWidget(), nullptr); // the library filled it
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("Quaylet"));
+
+    window.resize(600, 400);
+    EXPECT_EQ(window.size(), QSize(1000, 700));
+    window.resize(1400, 900);
+    EXPECT_EQ(window.size(), QSize(1400, 900));
+}
+
+// Through the channels as the window registered them: each answers its own
+// methods and, for any other name (case counts), "not implemented".
+TEST(MainWindow, RegistersTheFourChannelsWhichAnswerUnknownMethodsNotImplemented) {
+    testsupport::HostFixture fixture;
+    MainWindow window(fixture.services);
+    EXPECT_EQ(run(fixture.channels.invokeMethod("quaylet/device", "deviceName")), QVariant("box"));
+
+    const std::vector<std::pair<const char *, const char *>> unknown = {
+        {"quaylet/receiving-folder", "Restore"}, {"quaylet/receiving-folder", "open"},
+        {"quaylet/device", "devicename"},       {"quaylet/device", ""},
+        {"quaylet/photos", "Status"},           {"quaylet/photos", "deviceName"},
+        {"quaylet/video", "Frame"},             {"quaylet/video", "thumbnail"},
+    };
+    for (const auto &[channel, method] : unknown) {
+        EXPECT_TRUE(fixture.channels.hasHandler(MethodChannels::Side::host, channel)) << channel;
+        EXPECT_THROW(run(fixture.channels.invokeMethod(channel, method, QVariantMap{{"path", "x"}})),
+                     platform::MissingHandlerError)
+            << channel << " " << method;
+    }
+}
