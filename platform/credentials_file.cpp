@@ -47,7 +47,7 @@ bool writeAll(int fd, const QByteArray &bytes) {
 FileCredentialStore::FileCredentialStore(QString folder) : folder_(std::move(folder)) {}
 
 QString FileCredentialStore::defaultFolder() {
-    return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + QStringLiteral("/credentials");
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/Quaylet/credentials");
 }
 
 QString FileCredentialStore::filePath(const QString &name) const { return folder_ + QLatin1Char('/') + name + QStringLiteral(".secret"); }

@@ -8,6 +8,10 @@
 #include <nlohmann/json.hpp>
 #include <sqlite3.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace platform {
 
 namespace {
@@ -45,6 +49,11 @@ struct Statement {
 
 SqlitePreferences::SqlitePreferences(QString databasePath) : path_(std::move(databasePath)) {
     QDir().mkpath(QFileInfo(path_).absolutePath());
+    // Made owner-only before SQLite opens it: its journal files take the
+    // database file's mode when they are created.
+    const QByteArray nativePath = QFile::encodeName(path_);
+    if (const int fd = ::open(nativePath.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600); fd >= 0) ::close(fd);
+    ::chmod(nativePath.constData(), 0600);
     if (sqlite3_open_v2(path_.toUtf8().constData(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
         const QString why = db_ ? QString::fromUtf8(sqlite3_errmsg(db_)) : QStringLiteral("out of memory");
         sqlite3_close(db_);
@@ -64,7 +73,6 @@ SqlitePreferences::SqlitePreferences(QString databasePath) : path_(std::move(dat
         db_ = nullptr;
         throw FileSystemError(QStringLiteral("Could not open the preferences store: ") + why, path_);
     }
-    QFile::setPermissions(path_, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
 
 SqlitePreferences::~SqlitePreferences() { sqlite3_close(db_); }

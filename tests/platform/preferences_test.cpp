@@ -3,6 +3,7 @@
 #include "tests/support/test_support.h"
 
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 using namespace platform;
 
@@ -73,4 +74,16 @@ TEST(MemoryPreferences, RefusesWritesWhenAsked) {
     EXPECT_THROW(prefs.setString("a", "2"), FileSystemError);
     EXPECT_THROW(prefs.remove("a"), FileSystemError);
     EXPECT_EQ(prefs.getString("a"), QString("1"));
+}
+
+TEST(SqlitePreferences, TheStoreAndItsJournalFilesAreOwnerOnly) {
+    testsupport::TempDir dir;
+    const QString path = dir.file("p.sqlite");
+    SqlitePreferences prefs(path);
+    prefs.setString("device_id", "abc");
+    for (const QString &file : {path, path + "-wal", path + "-shm"}) {
+        struct stat info {};
+        ASSERT_EQ(::stat(QFile::encodeName(file).constData(), &info), 0) << file.toStdString();
+        EXPECT_EQ(info.st_mode & 0777, 0600u) << file.toStdString();
+    }
 }
