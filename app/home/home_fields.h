@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/devices/media_library.h"
+#include "app/home/transfer_item.h"
 #include "app/screens/file_types.h"
 #include "app/screens/media_filter.h"
 #include "app/screens/view_enums.h"
@@ -41,12 +42,18 @@ struct HomeFields {
     std::optional<QString> testingPeerId;
     std::optional<QString> lastDeviceId;
 
+    // Send queue, selection and transfers
+    QList<PickedFile> picked;  // queued entries are the send queue, the others the selected received files
+    TransferHistory transfers; // newest first, at most 100
+    bool wasInFlight = false;  // transfers were in flight at the last syncTransferService
+
     // Sync runs
     QList<SyncConfig> syncConfigs; // stored order
     std::optional<QString> runningSyncId;
     std::optional<platform::VoidCompleter> syncPause; // completing it lets the run go on
     bool syncFileInFlight = false;
     bool syncStopRequested = false;
+    std::shared_ptr<TransferItem> syncItem; // the running sync's history row
     std::optional<SyncCheckpoint> syncCheckpoint;
 
     // Received files

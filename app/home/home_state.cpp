@@ -29,6 +29,20 @@ void QuayletHomeState::notifyLater() {
     }, Qt::QueuedConnection);
 }
 
+void QuayletHomeState::syncTransferService() {
+    const bool inFlight = transfersInFlight(fields_.transfers);
+    if (fields_.wasInFlight && !inFlight) finishedBlink_.start();
+    fields_.wasInFlight = inFlight;
+}
+
+void QuayletHomeState::removeFromHistory(const TransferItem &row) {
+    update([&row](HomeFields &f) { quaylet::removeFromHistory(f.transfers, row); });
+}
+
+void QuayletHomeState::clearHistory() {
+    update([](HomeFields &f) { quaylet::clearHistory(f.transfers); });
+}
+
 void QuayletHomeState::unmount() {
     mounted_ = false;
     finishedBlink_.dispose();

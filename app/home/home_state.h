@@ -37,6 +37,12 @@ public:
     void unmount();
 
     FinishedBlink &finishedBlink() { return finishedBlink_; }
+    // Starts the finished blink when the last transfer in flight has ended.
+    void syncTransferService();
+
+    // The history operations, each a rebuild request.
+    void removeFromHistory(const TransferItem &row);
+    void clearHistory();
 
     // Shows the failure in the error dialog and completes when it closed. While
     // one is open, or once the screen is gone, the error is dropped.

@@ -2,6 +2,7 @@
 
 #include "app/home/home_services_io.h"
 #include "app/home/home_state.h"
+#include "app/home/splash_screen.h"
 #include "app/home/startup_controller.h"
 
 #include <QGuiApplication>
@@ -45,7 +46,7 @@ QuayletHome::~QuayletHome() { controllers_.startup->dispose(); }
 void QuayletHome::build() {
     setObjectName(QStringLiteral("quayletHome"));
     pages_ = new QStackedLayout(this);
-    splash_ = new QWidget(this);
+    splash_ = new SplashScreen(this);
     splash_->setObjectName(QStringLiteral("splash"));
     homeArea_ = new QWidget(this);
     homeArea_->setObjectName(QStringLiteral("homeArea"));
@@ -57,6 +58,7 @@ void QuayletHome::build() {
     homeLayout->addWidget(deviceName_);
     pages_->addWidget(splash_);
     pages_->addWidget(homeArea_);
+    pages_->setCurrentWidget(splash_);
 
     connect(controllers_.state.get(), &detail::QuayletHomeState::changed, this, &QuayletHome::rebuild);
     connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, &QuayletHome::applicationStateChanged);
@@ -67,7 +69,12 @@ void QuayletHome::build() {
 
 void QuayletHome::rebuild() {
     const HomeFields &fields = controllers_.state->fields();
-    pages_->setCurrentWidget(fields.splashDone ? homeArea_ : splash_);
+    if (fields.splashDone && splash_) {
+        // The splash never comes back: it goes, and its animation with it.
+        pages_->setCurrentWidget(homeArea_);
+        splash_->deleteLater();
+        splash_ = nullptr;
+    }
     deviceName_->setText(fields.deviceName.value_or(QString()));
 }
 

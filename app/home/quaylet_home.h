@@ -3,6 +3,7 @@
 #include "app/home/home_controllers.h"
 #include "app/home/main.h"
 
+#include <QPointer>
 #include <QWidget>
 
 class QLabel;
@@ -32,7 +33,7 @@ private:
 
     detail::HomeControllers controllers_;
     QStackedLayout *pages_ = nullptr;
-    QWidget *splash_ = nullptr;
+    QPointer<QWidget> splash_;
     QWidget *homeArea_ = nullptr;
     QLabel *deviceName_ = nullptr;
     bool wasActive_ = false;

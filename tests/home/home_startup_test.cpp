@@ -270,3 +270,33 @@ TEST(HomeState, FinishedBlinkStaysOnTwoSecondsAfterTheLastStartAndNotifiesTwice)
     EXPECT_TRUE(blink.active()) << "a disposed blink is forgotten without a word";
     EXPECT_EQ(notifications, 3);
 }
+
+TEST(HomeState, TheBlinkRunsUntilTwoSecondsAfterTheLastTransferEnded) {
+    Harness h;
+    h.make();
+    detail::QuayletHomeState &state = *h.home.state;
+    auto send = [&state](const QString &id) {
+        auto row = std::make_shared<TransferItem>(id, QStringLiteral("a.txt"), QStringLiteral("Desk"), 10);
+        row->status = TransferStatus::transferring;
+        state.update([&row](HomeFields &f) { addToHistory(f.transfers, row); });
+        state.syncTransferService();
+        return row;
+    };
+    auto first = send("1");
+    EXPECT_FALSE(state.finishedBlink().active());
+    first->status = TransferStatus::complete;
+    state.syncTransferService();
+    EXPECT_TRUE(state.finishedBlink().active());
+
+    h.clock.advance(900ms);
+    auto second = send("2");
+    second->status = TransferStatus::failed;
+    state.syncTransferService();
+    h.clock.advance(1900ms);
+    EXPECT_TRUE(state.finishedBlink().active());
+    h.clock.advance(100ms);
+    EXPECT_FALSE(state.finishedBlink().active());
+
+    state.clearHistory();
+    EXPECT_TRUE(h.fields().transfers.isEmpty());
+}

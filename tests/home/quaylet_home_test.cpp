@@ -1,6 +1,7 @@
 #include "home_fakes.h"
 
 #include "app/home/quaylet_home.h"
+#include "app/home/splash_screen.h"
 #include "app/screens/screen_scope.h"
 
 #include <QLabel>
@@ -34,10 +35,12 @@ TEST(QuayletHomeScreen, ShowsTheSplashUntilItsTimeThenTheHomeArea) {
     auto *home = new QuayletHome(servicesOf(h));
     ScreenScope scope(home, h.clock, {QStringLiteral("en")});
     h.settle();
-    EXPECT_EQ(currentPage(*home)->objectName(), QStringLiteral("splash"));
+    EXPECT_TRUE(qobject_cast<SplashScreen *>(currentPage(*home)));
     h.clock.advance(1800ms);
     h.settle();
     EXPECT_EQ(currentPage(*home)->objectName(), QStringLiteral("homeArea"));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(home->findChild<SplashScreen *>()) << "the splash never comes back";
     auto *name = home->findChild<QLabel *>(QStringLiteral("deviceName"));
     ASSERT_TRUE(name);
     EXPECT_EQ(name->text(), QStringLiteral("Device local-device"));
