@@ -82,7 +82,7 @@ Harness::~Harness() {
     platform::drainEvents();
 }
 
-void Harness::make() {
+HomeServices Harness::services() {
     HomeServices services;
     services.transfer = transfer;
     services.advertiser = advertiser;
@@ -91,8 +91,10 @@ void Harness::make() {
     services.clock = &clock;
     int next = 0;
     services.newUuid = [next]() mutable { return QStringLiteral("uuid-%1").arg(++next); };
-    home = detail::HomeControllers::make(std::move(services));
+    return services;
 }
+
+void Harness::make() { home = detail::HomeControllers::make(services()); }
 
 void Harness::start() {
     make();

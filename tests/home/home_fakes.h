@@ -88,6 +88,8 @@ struct Harness {
     quaylet::detail::HomeControllers home;
 
     const quaylet::HomeFields &fields() const;
+    // The fakes as the controllers take them.
+    quaylet::HomeServices services();
     // Builds the controllers over the fakes (after the test has set them up).
     void make();
     void start(); // make() and initState()

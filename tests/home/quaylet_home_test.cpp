@@ -13,17 +13,6 @@ using namespace quaylet;
 
 namespace {
 
-HomeServices servicesOf(Harness &h) {
-    HomeServices services;
-    services.transfer = h.transfer;
-    services.advertiser = h.advertiser;
-    services.dialogs = h.dialogs;
-    services.preferences = &h.preferences;
-    services.clock = &h.clock;
-    services.newUuid = [] { return QStringLiteral("uuid"); };
-    return services;
-}
-
 QWidget *currentPage(QuayletHome &home) {
     return static_cast<QStackedLayout *>(home.layout())->currentWidget();
 }
@@ -32,7 +21,7 @@ QWidget *currentPage(QuayletHome &home) {
 
 TEST(QuayletHomeScreen, ShowsTheSplashUntilItsTimeThenTheHomeArea) {
     Harness h;
-    auto *home = new QuayletHome(servicesOf(h));
+    auto *home = new QuayletHome(h.services());
     ScreenScope scope(home, h.clock, {QStringLiteral("en")});
     h.settle();
     EXPECT_TRUE(qobject_cast<SplashScreen *>(currentPage(*home)));
@@ -49,7 +38,7 @@ TEST(QuayletHomeScreen, ShowsTheSplashUntilItsTimeThenTheHomeArea) {
 
 TEST(QuayletHomeScreen, OnlyAReturnToTheForegroundRestartsReceiving) {
     Harness h;
-    auto *home = new QuayletHome(servicesOf(h));
+    auto *home = new QuayletHome(h.services());
     ScreenScope scope(home, h.clock, {QStringLiteral("en")});
     h.settle();
     home->applicationStateChanged(Qt::ApplicationActive);
@@ -65,7 +54,7 @@ TEST(QuayletHomeScreen, GoingAwayDisposesTheControllers) {
     Harness h;
     h.transfer->identityDelay = 500ms;
     {
-        auto *home = new QuayletHome(servicesOf(h));
+        auto *home = new QuayletHome(h.services());
         ScreenScope scope(home, h.clock, {QStringLiteral("en")});
         h.settle();
     }
