@@ -5,6 +5,7 @@
 #include "platform/https_client.h"
 #include "platform/network_interfaces.h"
 
+#include <QNetworkProxy>
 #include <QSslConfiguration>
 #include <QSslSocket>
 #include <nlohmann/json.hpp>
@@ -48,6 +49,10 @@ public:
         // No fingerprint is known yet: any certificate may open the connection,
         // and the answer is then checked against the one presented.
         socket_.setPeerVerifyMode(QSslSocket::VerifyNone);
+        // Probes go straight to the addresses of the local networks; a system
+        // proxy would answer for hosts it is not, and asking for one per
+        // probe would make launching the probes take longer than a step.
+        socket_.setProxy(QNetworkProxy::NoProxy);
         auto config = socket_.sslConfiguration();
         config.setProtocol(QSsl::TlsV1_2OrLater);
         socket_.setSslConfiguration(config);
