@@ -14,7 +14,8 @@ namespace {
 const QString toolsDir = QStringLiteral(QUAYLET_BINARY_DIR "/tests/tools/");
 
 int sweepFigures() {
-    testsupport::NetnsLab lab;
+    // Real neighbour resolution, as on a network of machines.
+    testsupport::NetnsLab lab(testsupport::NetnsLab::Neighbours::resolved);
     if (!lab.unavailableReason().isEmpty()) {
         std::printf("sweep figures skipped: %s\n", qPrintable(lab.unavailableReason()));
         return 0;

@@ -20,7 +20,19 @@ namespace testsupport {
 // tests running in parallel never meet.
 class NetnsLab {
 public:
-    NetnsLab();
+    enum class Neighbours {
+        // Every address of the lab's networks gets its link address in
+        // advance; an address without a host gets one that nobody has, so it
+        // stays silent. The kernel's table of resolved neighbours is shared
+        // by all namespaces of the machine, and a full sweep fills it with
+        // 254 entries per network (1,024 fit by default): a lab that resolves
+        // nothing keeps working next to other sweeps.
+        pinned,
+        // Addresses are resolved as on a real network (ARP), for benchmarks.
+        resolved,
+    };
+
+    explicit NetnsLab(Neighbours neighbours = Neighbours::pinned);
     ~NetnsLab();
     NetnsLab(const NetnsLab &) = delete;
     NetnsLab &operator=(const NetnsLab &) = delete;
@@ -45,13 +57,16 @@ public:
                     const QStringList &environment = {});
 
 private:
-    bool ip(const QStringList &arguments);
+    bool ip(const QStringList &arguments, const QByteArray &input = {});
+    // Runs the lines of commands, one ip command each without "ip", in a namespace.
+    bool ipBatch(const QString &netns, const QStringList &commands);
 
     QString ipProgram_;
     QString prefix_;
     QString hub_;
     QStringList namespaces_;
-    QHash<QString, QString> bridgeOfNetwork_;
+    Neighbours neighbours_;
+    QHash<QString, int> indexOfNetwork_;
     int links_ = 0;
     std::vector<std::unique_ptr<QProcess>> processes_;
     QString unavailable_;
