@@ -32,14 +32,17 @@ BleIdentityAdvertiser::BleIdentityAdvertiser(platform::BleRoles *roles, platform
 BleIdentityAdvertiser::~BleIdentityAdvertiser() = default;
 
 QCoro::Task<void> BleIdentityAdvertiser::startAdvertising(QrPeer peer) {
+    auto keep = shared_from_this();
     if (ble_) co_await ble_->startAdvertising(peer);
 }
 
 QCoro::Task<void> BleIdentityAdvertiser::stopAdvertising() {
+    auto keep = shared_from_this();
     if (ble_) co_await ble_->stopAdvertising();
 }
 
 QCoro::Task<void> BleIdentityAdvertiser::dispose() {
+    auto keep = shared_from_this();
     if (ble_) co_await ble_->dispose();
 }
 

@@ -30,7 +30,9 @@ private:
 };
 
 // Bluetooth LE advertising; a host without a Bluetooth layer advertises nothing.
-class BleIdentityAdvertiser final : public IdentityAdvertiser {
+// Made shared: a step under way keeps it alive after the home screen went.
+class BleIdentityAdvertiser final : public IdentityAdvertiser,
+                                    public std::enable_shared_from_this<BleIdentityAdvertiser> {
 public:
     BleIdentityAdvertiser(platform::BleRoles *roles, platform::Clock &clock);
     ~BleIdentityAdvertiser() override;
