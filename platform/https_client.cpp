@@ -6,14 +6,13 @@
 
 #include <QCryptographicHash>
 #include <QHostAddress>
-#include <QIODevice>
-#include <QNetworkAccessManager>
 #include <QNetworkProxy>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QPointer>
 #include <QSslConfiguration>
 #include <QSslError>
+#include <QSslSocket>
+
+#include <http_parser.h>
 
 namespace platform {
 
@@ -46,122 +45,95 @@ QUrl httpsUrl(const QString &host, int port, const QString &path) {
 
 namespace {
 
-// A sequential device over a chunk producer. The network layer pulls from it on
-// the event loop; a chunk is fetched only when the previous one is used up, so
-// at most one chunk is held here.
-class ChunkStreamDevice : public QIODevice {
-public:
-    ChunkStreamDevice(StreamedBody body, std::function<void(std::exception_ptr)> onFailure)
-        : body_(std::move(body)), onFailure_(std::move(onFailure)) {
-        open(QIODevice::ReadOnly);
-    }
+// Body bytes queued in the socket (before and after encryption) at most: enough
+// to keep a fast link busy, little enough that a large file never piles up here.
+constexpr qint64 sendAheadBytes = 256 * 1024;
 
-    bool isSequential() const override { return true; }
-    qint64 size() const override { return body_.length; }
-    bool atEnd() const override { return ended_ && position_ >= chunk_.size(); }
-    qint64 bytesAvailable() const override {
-        return (chunk_.size() - position_) + QIODevice::bytesAvailable() + (ended_ ? 0 : 1);
-    }
+void discard(QSslSocket *socket) {
+    if (!socket) return;
+    static_cast<QObject *>(socket)->disconnect();
+    socket->abort();
+    socket->deleteLater();
+}
 
-protected:
-    qint64 readData(char *data, qint64 maxSize) override {
-        // After a failure nothing more is offered; the queued abort ends the request.
-        if (failed_) return 0;
-        if (position_ >= chunk_.size()) {
-            if (ended_) return -1;
-            if (!fetch()) return failed_ ? 0 : -1;
-        }
-        const qint64 count = std::min<qint64>(maxSize, chunk_.size() - position_);
-        memcpy(data, chunk_.constData() + position_, size_t(count));
-        position_ += count;
-        delivered_ += count;
-        if (position_ >= chunk_.size() && body_.onChunkTaken) body_.onChunkTaken(chunk_.size());
-        return count;
-    }
-    qint64 writeData(const char *, qint64) override { return -1; }
+QByteArray hostHeader(const QUrl &url) {
+    const QString host = url.host();
+    const QByteArray name = host.contains(QLatin1Char(':')) ? '[' + host.toLatin1() + ']' : host.toLatin1();
+    return url.port() < 0 ? name : name + ':' + QByteArray::number(url.port());
+}
 
-private:
-    bool fetch() {
-        try {
-            std::optional<QByteArray> next;
-            do {
-                next = body_.nextChunk();
-            } while (next && next->isEmpty());
-            if (!next) {
-                ended_ = true;
-                chunk_.clear();
-                position_ = 0;
-                if (delivered_ != body_.length) {
-                    fail(std::make_exception_ptr(
-                        QuayletError(QStringLiteral("The request body ended after %1 of %2 bytes.")
-                                         .arg(delivered_)
-                                         .arg(body_.length))));
-                }
-                return false;
-            }
-            if (delivered_ + next->size() > body_.length) {
-                fail(std::make_exception_ptr(
-                    QuayletError(QStringLiteral("The request body is longer than its %1 bytes.").arg(body_.length))));
-                return false;
-            }
-            chunk_ = std::move(*next);
-            position_ = 0;
-            return true;
-        } catch (...) {
-            fail(std::current_exception());
-            return false;
-        }
-    }
+QByteArray requestTarget(const QUrl &url) {
+    const QByteArray target = url.toEncoded(QUrl::RemoveScheme | QUrl::RemoveAuthority | QUrl::RemoveFragment);
+    return target.isEmpty() ? QByteArrayLiteral("/") : target;
+}
 
-    void fail(std::exception_ptr error) {
-        failed_ = true;
-        setErrorString(describeError(error));
-        // Abort from the event loop, not from inside the network layer's read.
-        QMetaObject::invokeMethod(
-            this, [callback = onFailure_, error] { callback(error); }, Qt::QueuedConnection);
-    }
-
-    StreamedBody body_;
-    std::function<void(std::exception_ptr)> onFailure_;
-    QByteArray chunk_;
-    qint64 position_ = 0;
-    qint64 delivered_ = 0;
-    bool ended_ = false;
-    bool failed_ = false;
-};
-
-bool isHttpStatusError(QNetworkReply::NetworkError error) {
-    return error == QNetworkReply::NoError ||
-           (error >= QNetworkReply::ContentAccessDenied && error <= QNetworkReply::UnknownContentError) ||
-           error == QNetworkReply::ProtocolInvalidOperationError ||
-           (error >= QNetworkReply::InternalServerError && error <= QNetworkReply::UnknownServerError);
+QByteArray requestHead(const QByteArray &method, const QUrl &url, const HttpHeaders &headers,
+                       std::optional<qint64> contentLength) {
+    QByteArray head;
+    head.reserve(256);
+    head += method + ' ' + requestTarget(url) + " HTTP/1.1\r\nHost: " + hostHeader(url) + "\r\n";
+    for (const auto &[name, value] : headers) head += name + ": " + value + "\r\n";
+    if (contentLength) head += "Content-Length: " + QByteArray::number(*contentLength) + "\r\n";
+    head += "\r\n";
+    return head;
 }
 
 } // namespace
 
+// An open, pinned connection waiting for the next request to its address.
+struct HttpsClient::IdleConnection {
+    QString host;
+    int port = 0;
+    QSslSocket *socket = nullptr;
+    QString fingerprint;
+    ~IdleConnection() { discard(socket); }
+};
+
+// One request from its first byte to its answer, on a connection of its own
+// (new, or one that a finished request left open).
 class HttpsClient::Request : public HttpsRequest, public std::enable_shared_from_this<Request> {
 public:
-    Request(QString hostText, CertificateAcceptor acceptor) : host_(std::move(hostText)), accept_(std::move(acceptor)) {}
+    Request(QUrl url, QByteArray head, QByteArray body, std::optional<StreamedBody> streamed, bool headRequest,
+            CertificateAcceptor acceptor)
+        : url_(std::move(url)), host_(url_.host()), port_(url_.port()), head_(std::move(head)), body_(std::move(body)),
+          streamed_(std::move(streamed)), headRequest_(headRequest), accept_(std::move(acceptor)) {
+        http_parser_init(&parser_, HTTP_RESPONSE);
+        parser_.data = this;
+    }
+
+    ~Request() override {
+        cancelConnectTimer();
+        detach();
+        discard(socket_);
+    }
 
     QCoro::Task<HttpsResponse> response() override { co_return co_await completer_; }
 
-    void abort(std::exception_ptr failure) override {
-        if (completer_.isCompleted()) return;
-        completer_.fail(std::move(failure));
-        cancelConnectTimer();
-        if (reply_) reply_->abort();
-        self_.reset();
-    }
+    void abort(std::exception_ptr failure) override { fail(std::move(failure)); }
 
-    void attach(QNetworkReply *reply, QIODevice *body, Clock &clock, std::chrono::milliseconds connectTimeout) {
-        reply_ = reply;
+    // Reuses `idle` when given, otherwise opens a connection; either way the
+    // request is written only once the peer's certificate has been accepted.
+    void begin(QPointer<HttpsClient> client, std::unique_ptr<IdleConnection> idle, const QSslConfiguration &ssl,
+               Clock &clock, std::chrono::milliseconds connectTimeout) {
+        client_ = std::move(client);
         self_ = shared_from_this();
-        if (body) body->setParent(reply);
         std::weak_ptr<Request> weak = weak_from_this();
+        if (idle) {
+            socket_ = std::exchange(idle->socket, nullptr);
+            fingerprint_ = idle->fingerprint;
+            attach();
+            QMetaObject::invokeMethod(
+                socket_, [weak] { if (auto self = weak.lock()) self->startWriting(); }, Qt::QueuedConnection);
+            return;
+        }
+        socket_ = new QSslSocket;
+        socket_->setProxy(QNetworkProxy::NoProxy);
+        socket_->setSslConfiguration(ssl);
+        attach();
         const QString host = host_;
         connectTimer_ = clock.schedule(connectTimeout, [weak, host, connectTimeout] {
             if (auto self = weak.lock()) {
-                self->abort(std::make_exception_ptr(NetworkError(
+                self->fail(std::make_exception_ptr(NetworkError(
                     connectTimeout.count() % 1000 == 0
                         ? QStringLiteral("Could not connect to %1 within %2 seconds.")
                               .arg(host)
@@ -172,48 +144,66 @@ public:
                     true)));
             }
         });
-
-        auto connected = [weak] {
-            if (auto self = weak.lock()) self->cancelConnectTimer();
-        };
-        QObject::connect(reply, &QNetworkReply::sslErrors, reply, [weak, reply](const QList<QSslError> &errors) {
-            auto self = weak.lock();
-            if (!self) return;
-            QSslCertificate presented = reply->sslConfiguration().peerCertificate();
-            if (presented.isNull()) {
-                for (const QSslError &error : errors) {
-                    if (!error.certificate().isNull()) {
-                        presented = error.certificate();
-                        break;
-                    }
+        QMetaObject::invokeMethod(
+            socket_,
+            [weak] {
+                if (auto self = weak.lock(); self && self->socket_) {
+                    self->socket_->connectToHostEncrypted(self->host_, quint16(self->port_));
                 }
-            }
-            if (self->accepts(presented)) reply->ignoreSslErrors();
-        });
-        // Checked again once encrypted: a certificate that some authority vouches
-        // for raises no sslErrors, and must still match. Aborting here comes before
-        // the request is written.
-        QObject::connect(reply, &QNetworkReply::encrypted, reply, [weak, reply] {
-            auto self = weak.lock();
-            if (!self) return;
-            const QSslCertificate presented = reply->sslConfiguration().peerCertificate();
-            if (!self->accepts(presented)) {
-                self->abort(std::make_exception_ptr(
-                    NetworkError(QStringLiteral("The certificate of %1 is not the one recorded for it.").arg(self->host_))));
-                return;
-            }
-            self->cancelConnectTimer();
-        });
-        QObject::connect(reply, &QNetworkReply::requestSent, reply, connected);
-        QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, connected);
-        QObject::connect(reply, &QNetworkReply::uploadProgress, reply, [weak](qint64 sent, qint64) {
-            if (sent <= 0) return;
-            if (auto self = weak.lock()) self->cancelConnectTimer();
-        });
-        QObject::connect(reply, &QNetworkReply::finished, reply, [weak, reply] {
-            if (auto self = weak.lock()) self->finish(reply);
-            reply->deleteLater();
-        });
+            },
+            Qt::QueuedConnection);
+    }
+
+private:
+    void attach() {
+        QSslSocket *socket = socket_;
+        std::weak_ptr<Request> weak = weak_from_this();
+        // Qt drops the slot's surplus arguments; a member taking none still runs.
+        // What the socket reports from inside a flush of ours is handled once
+        // that flush has returned: TLS is not to be re-entered.
+        auto on = [weak](auto member) {
+            return [weak, member](auto... args) {
+                auto self = weak.lock();
+                if (!self) return;
+                auto call = [weak, member, args...] {
+                    auto self = weak.lock();
+                    if (!self) return;
+                    if constexpr (std::is_invocable_v<decltype(member), Request *, decltype(args)...>) {
+                        (self.get()->*member)(args...);
+                    } else {
+                        (self.get()->*member)();
+                    }
+                };
+                if (self->flushing_) {
+                    QMetaObject::invokeMethod(self->socket_, call, Qt::QueuedConnection);
+                } else {
+                    call();
+                }
+            };
+        };
+        links_ = {
+            QObject::connect(socket, &QAbstractSocket::connected, socket,
+                             [socket] { socket->setSocketOption(QAbstractSocket::LowDelayOption, 1); }),
+            QObject::connect(socket, &QSslSocket::sslErrors, socket, on(&Request::onSslErrors)),
+            QObject::connect(socket, &QSslSocket::encrypted, socket, on(&Request::onEncrypted)),
+            QObject::connect(socket, &QIODevice::readyRead, socket, on(&Request::onReadable)),
+            QObject::connect(socket, &QIODevice::bytesWritten, socket, [weak] { pumpAgain(weak); }),
+            QObject::connect(socket, &QSslSocket::encryptedBytesWritten, socket, [weak] { pumpAgain(weak); }),
+            QObject::connect(socket, &QAbstractSocket::disconnected, socket, on(&Request::onClosed)),
+            QObject::connect(socket, &QAbstractSocket::errorOccurred, socket, on(&Request::onSocketError)),
+        };
+    }
+
+    // Room in the socket again. Reported from inside a flush of ours, the
+    // writer that flushed goes on by itself.
+    static void pumpAgain(const std::weak_ptr<Request> &weak) {
+        auto self = weak.lock();
+        if (self && !self->flushing_) self->pump();
+    }
+
+    void detach() {
+        for (const auto &link : links_) QObject::disconnect(link);
+        links_.clear();
     }
 
     void cancelConnectTimer() {
@@ -221,93 +211,331 @@ public:
         connectTimer_.reset();
     }
 
-private:
     bool accepts(const QSslCertificate &certificate) {
         if (!certificate.isNull()) fingerprint_ = certificateFingerprint(certificate);
         return accept_ && accept_(certificate);
     }
 
-    void finish(QNetworkReply *reply) {
-        cancelConnectTimer();
-        auto keep = self_;
-        self_.reset();
-        if (completer_.isCompleted()) return;
-        const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-        if (!status.isValid() || !isHttpStatusError(reply->error())) {
-            completer_.fail(NetworkError(reply->errorString()));
-            return;
-        }
-        HttpsResponse response;
-        response.status = status.toInt();
-        for (const auto &pair : reply->rawHeaderPairs()) response.headers.append({pair.first, pair.second});
-        response.body = reply->readAll();
-        response.peerFingerprint = fingerprint_.isEmpty()
-                                       ? certificateFingerprint(reply->sslConfiguration().peerCertificate())
-                                       : fingerprint_;
-        completer_.complete(std::move(response));
+    NetworkError pinFailure() const {
+        return NetworkError(QStringLiteral("The certificate of %1 is not the one recorded for it.").arg(host_));
     }
 
+    void onSslErrors(const QList<QSslError> &errors) {
+        QSslCertificate presented = socket_->peerCertificate();
+        if (presented.isNull()) {
+            for (const QSslError &error : errors) {
+                if (!error.certificate().isNull()) {
+                    presented = error.certificate();
+                    break;
+                }
+            }
+        }
+        if (accepts(presented)) {
+            socket_->ignoreSslErrors();
+        } else {
+            pinRejected_ = true; // the handshake now fails, and nothing is written
+        }
+    }
+
+    // Checked again once encrypted: a certificate that some authority vouches
+    // for raises no sslErrors, and must still match before a byte is written.
+    void onEncrypted() {
+        if (!accepts(socket_->peerCertificate())) return fail(std::make_exception_ptr(pinFailure()));
+        cancelConnectTimer();
+        // Writing flushes into TLS, which must not be re-entered from inside its
+        // own handshake callback.
+        std::weak_ptr<Request> weak = weak_from_this();
+        QMetaObject::invokeMethod(
+            socket_, [weak] { if (auto self = weak.lock()) self->startWriting(); }, Qt::QueuedConnection);
+    }
+
+    void startWriting() {
+        if (completer_.isCompleted() || !socket_) return;
+        writing_ = true;
+        if (!streamed_) bodyDone_ = true;
+        const QByteArray head = std::exchange(head_, {});
+        const QByteArray body = std::exchange(body_, {});
+        if (body.size() <= 64 * 1024) {
+            write(head + body); // head and a small body in the same packets
+        } else {
+            write(head);
+            if (socket_) write(body);
+        }
+        pump();
+    }
+
+    // Pulls body chunks while the socket has room for them.
+    void pump() {
+        if (pumping_ || !writing_ || bodyDone_ || !streamed_ || completer_.isCompleted() || !socket_) return;
+        pumping_ = true;
+        pumpChunks();
+        pumping_ = false;
+    }
+
+    void pumpChunks() {
+        qint64 writtenNow = 0;
+        while (socket_->bytesToWrite() + socket_->encryptedBytesToWrite() < sendAheadBytes) {
+            // A peer that keeps up would keep this loop going for the whole body:
+            // the event loop gets its turn between every few chunks.
+            if (writtenNow >= sendAheadBytes) return resumeLater();
+            std::optional<QByteArray> next;
+            try {
+                do {
+                    next = streamed_->nextChunk();
+                } while (next && next->isEmpty());
+            } catch (...) {
+                return fail(std::current_exception());
+            }
+            if (!next) {
+                if (delivered_ != streamed_->length) {
+                    return fail(std::make_exception_ptr(QuayletError(QStringLiteral("The request body ended after %1 of %2 bytes.")
+                                                                         .arg(delivered_)
+                                                                         .arg(streamed_->length))));
+                }
+                return endBody();
+            }
+            if (delivered_ + next->size() > streamed_->length) {
+                return fail(std::make_exception_ptr(
+                    QuayletError(QStringLiteral("The request body is longer than its %1 bytes.").arg(streamed_->length))));
+            }
+            write(*next);
+            if (completer_.isCompleted() || !socket_) return; // the socket failed while writing
+            delivered_ += next->size();
+            writtenNow += next->size();
+            if (streamed_->onChunkTaken) streamed_->onChunkTaken(next->size());
+            if (completer_.isCompleted() || !socket_) return; // the callback ended the request
+            if (delivered_ == streamed_->length) return endBody();
+        }
+    }
+
+    // Hands the bytes to TLS and on to the kernel at once. Left to the socket's
+    // own deferred flush, every chunk queued up to the send-ahead limit is
+    // encrypted in one go through buffers that big, which are mapped and
+    // faulted in afresh each time; a chunk at a time they stay small and reused.
+    void write(const QByteArray &bytes) {
+        socket_->write(bytes);
+        flushing_ = true;
+        socket_->flush();
+        flushing_ = false;
+    }
+
+    void resumeLater() {
+        if (resumePending_) return;
+        resumePending_ = true;
+        std::weak_ptr<Request> weak = weak_from_this();
+        QMetaObject::invokeMethod(
+            socket_,
+            [weak] {
+                if (auto self = weak.lock()) {
+                    self->resumePending_ = false;
+                    self->pump();
+                }
+            },
+            Qt::QueuedConnection);
+    }
+
+    void endBody() {
+        bodyDone_ = true;
+        streamed_.reset(); // lets the producer close its file now
+    }
+
+    void onReadable() {
+        if (!socket_ || completer_.isCompleted()) return;
+        const QByteArray data = socket_->readAll();
+        if (data.isEmpty()) return;
+        const size_t parsed = http_parser_execute(&parser_, &parserSettings(), data.constData(), size_t(data.size()));
+        if (completer_.isCompleted()) return;
+        if (messageComplete_) return finishWithAnswer(parsed < size_t(data.size()));
+        if (HTTP_PARSER_ERRNO(&parser_) != HPE_OK) return failMalformed();
+    }
+
+    void onClosed() {
+        if (!socket_ || completer_.isCompleted()) return;
+        onReadable();
+        if (completer_.isCompleted()) return;
+        // An answer without a length ends with the connection.
+        if (headersComplete_) {
+            http_parser_execute(&parser_, &parserSettings(), nullptr, 0);
+            if (messageComplete_) return finishWithAnswer(true);
+        }
+        fail(std::make_exception_ptr(
+            NetworkError(QStringLiteral("The connection to %1 was closed before the answer ended.").arg(host_))));
+    }
+
+    void onSocketError(QAbstractSocket::SocketError error) {
+        if (!socket_ || completer_.isCompleted()) return;
+        if (error == QAbstractSocket::RemoteHostClosedError) return onClosed();
+        if (pinRejected_) return fail(std::make_exception_ptr(pinFailure()));
+        fail(std::make_exception_ptr(NetworkError(socket_->errorString())));
+    }
+
+    void failMalformed() {
+        fail(std::make_exception_ptr(NetworkError(QStringLiteral("The answer of %1 is not valid HTTP: %2")
+                                                      .arg(host_, QString::fromUtf8(http_errno_description(
+                                                                      HTTP_PARSER_ERRNO(&parser_)))))));
+    }
+
+    void finishWithAnswer(bool extraBytes) {
+        auto keep = std::move(self_);
+        cancelConnectTimer();
+        detach();
+        const bool reusable = bodyDone_ && !extraBytes && http_should_keep_alive(&parser_) != 0 &&
+                              socket_->state() == QAbstractSocket::ConnectedState && socket_->bytesAvailable() == 0;
+        if (reusable && client_) {
+            auto idle = std::make_unique<IdleConnection>();
+            idle->host = host_;
+            idle->port = port_;
+            idle->socket = std::exchange(socket_, nullptr);
+            idle->fingerprint = fingerprint_;
+            client_->idle_.push_back(std::move(idle));
+        } else {
+            discard(std::exchange(socket_, nullptr));
+        }
+        streamed_.reset();
+        response_.status = int(parser_.status_code);
+        response_.peerFingerprint = fingerprint_;
+        completer_.complete(std::move(response_));
+    }
+
+    void fail(std::exception_ptr failure) {
+        if (completer_.isCompleted()) return;
+        auto keep = std::move(self_);
+        cancelConnectTimer();
+        detach();
+        discard(std::exchange(socket_, nullptr));
+        streamed_.reset();
+        completer_.fail(std::move(failure));
+    }
+
+    // http_parser calls plain functions; each finds its request in parser->data.
+    static Request &of(http_parser *parser) { return *static_cast<Request *>(parser->data); }
+
+    static const http_parser_settings &parserSettings() {
+        static const http_parser_settings settings = [] {
+            http_parser_settings init;
+            http_parser_settings_init(&init);
+            init.on_message_begin = [](http_parser *p) {
+                Request &r = of(p);
+                r.response_.headers.clear();
+                r.response_.body.clear();
+                r.headersComplete_ = false;
+                return 0;
+            };
+            init.on_header_field = [](http_parser *p, const char *at, size_t length) {
+                Request &r = of(p);
+                if (!r.inField_) r.response_.headers.append(QPair<QByteArray, QByteArray>());
+                r.inField_ = true;
+                r.response_.headers.last().first.append(at, qsizetype(length));
+                return 0;
+            };
+            init.on_header_value = [](http_parser *p, const char *at, size_t length) {
+                Request &r = of(p);
+                r.inField_ = false;
+                if (!r.response_.headers.isEmpty()) r.response_.headers.last().second.append(at, qsizetype(length));
+                return 0;
+            };
+            init.on_headers_complete = [](http_parser *p) {
+                Request &r = of(p);
+                r.inField_ = false;
+                r.headersComplete_ = true;
+                for (auto &header : r.response_.headers) header.second = header.second.trimmed();
+                return r.headRequest_ ? 1 : 0; // an answer to HEAD has no body
+            };
+            init.on_body = [](http_parser *p, const char *at, size_t length) {
+                of(p).response_.body.append(at, qsizetype(length));
+                return 0;
+            };
+            init.on_message_complete = [](http_parser *p) {
+                Request &r = of(p);
+                if (p->status_code >= 100 && p->status_code < 200) return 0; // an interim answer: the real one follows
+                r.messageComplete_ = true;
+                http_parser_pause(p, 1);
+                return 0;
+            };
+            return init;
+        }();
+        return settings;
+    }
+
+    QUrl url_;
     QString host_;
+    int port_;
+    QByteArray head_;
+    QByteArray body_;
+    std::optional<StreamedBody> streamed_;
+    bool headRequest_;
     CertificateAcceptor accept_;
+    QPointer<HttpsClient> client_;
+    QSslSocket *socket_ = nullptr;
+    QList<QMetaObject::Connection> links_;
     QString fingerprint_;
-    QPointer<QNetworkReply> reply_;
+    bool pinRejected_ = false;
+    bool writing_ = false;
+    bool pumping_ = false;
+    bool flushing_ = false;
+    bool resumePending_ = false;
+    bool bodyDone_ = false;
+    qint64 delivered_ = 0;
+    http_parser parser_;
+    bool inField_ = false;
+    bool headersComplete_ = false;
+    bool messageComplete_ = false;
+    HttpsResponse response_;
     std::shared_ptr<TimerHandle> connectTimer_;
     std::shared_ptr<Request> self_; // keeps the request alive while it runs
     Completer<HttpsResponse> completer_;
 };
 
-HttpsClient::HttpsClient(HttpsClientOptions options, QObject *parent)
-    : QObject(parent), options_(std::move(options)), manager_(new QNetworkAccessManager(this)) {
-    manager_->setProxy(QNetworkProxy::NoProxy);
-    manager_->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
-    manager_->setStrictTransportSecurityEnabled(false);
-    manager_->setCookieJar(nullptr);
-}
+namespace {
 
-HttpsClient::~HttpsClient() { close(); }
-
-std::shared_ptr<HttpsClient::Request> HttpsClient::start(const QByteArray &method, const QUrl &url,
-                                                         const HttpHeaders &headers, QByteArray body,
-                                                         std::optional<StreamedBody> streamed) {
-    auto request = std::make_shared<Request>(url.host(), options_.acceptCertificate);
-    requests_.removeIf([](const std::weak_ptr<Request> &r) { return r.expired(); });
-    requests_.append(request);
-
-    QNetworkRequest qrequest(url);
-    qrequest.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
-    qrequest.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
-    qrequest.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
-    qrequest.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
-    qrequest.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-    qrequest.setTransferTimeout(0);
-
+QSslConfiguration pinnedConfiguration() {
     QSslConfiguration ssl = QSslConfiguration::defaultConfiguration();
     // No authority is trusted, so every certificate reaches the acceptor.
     ssl.setCaCertificates({});
     ssl.setPeerVerifyMode(QSslSocket::VerifyPeer);
     ssl.setProtocol(QSsl::TlsV1_2OrLater);
     ssl.setAllowedNextProtocols({QByteArrayLiteral("http/1.1")});
-    qrequest.setSslConfiguration(ssl);
+    return ssl;
+}
 
-    for (const auto &[name, value] : headers) qrequest.setRawHeader(name, value);
+} // namespace
 
-    QNetworkReply *reply = nullptr;
-    QIODevice *device = nullptr;
-    if (streamed) {
-        qrequest.setHeader(QNetworkRequest::ContentLengthHeader, streamed->length);
-        // Without this Qt reads the whole sequential body into memory first.
-        qrequest.setAttribute(QNetworkRequest::DoNotBufferUploadDataAttribute, true);
-        std::weak_ptr<Request> weak = request;
-        device = new ChunkStreamDevice(std::move(*streamed), [weak](std::exception_ptr error) {
-            if (auto self = weak.lock()) self->abort(error);
-        });
-        reply = manager_->sendCustomRequest(qrequest, method, device);
-    } else if (!body.isEmpty() || method == "POST" || method == "PUT") {
-        reply = manager_->sendCustomRequest(qrequest, method, body);
-    } else {
-        reply = manager_->sendCustomRequest(qrequest, method);
+HttpsClient::HttpsClient(HttpsClientOptions options, QObject *parent)
+    : QObject(parent), options_(std::move(options)) {}
+
+HttpsClient::~HttpsClient() { close(); }
+
+std::unique_ptr<HttpsClient::IdleConnection> HttpsClient::takeIdle(const QString &host, int port) {
+    while (true) {
+        auto it = std::find_if(idle_.begin(), idle_.end(),
+                               [&](const auto &idle) { return idle->host == host && idle->port == port; });
+        if (it == idle_.end()) return nullptr;
+        std::unique_ptr<IdleConnection> idle = std::move(*it);
+        idle_.erase(it);
+        // A connection the peer has closed, or one with unasked bytes, is not used again.
+        if (idle->socket->state() == QAbstractSocket::ConnectedState && idle->socket->isEncrypted() &&
+            idle->socket->bytesAvailable() == 0) {
+            return idle;
+        }
     }
-    request->attach(reply, device, options_.clock ? *options_.clock : systemClock(), options_.connectTimeout);
+}
+
+std::shared_ptr<HttpsClient::Request> HttpsClient::start(const QByteArray &method, const QUrl &url,
+                                                         const HttpHeaders &headers, QByteArray body,
+                                                         std::optional<StreamedBody> streamed) {
+    std::optional<qint64> length;
+    if (streamed) {
+        length = streamed->length;
+    } else if (!body.isEmpty() || method == "POST" || method == "PUT") {
+        length = body.size();
+    }
+    auto request = std::make_shared<Request>(url, requestHead(method, url, headers, length), std::move(body),
+                                             std::move(streamed), method == "HEAD", options_.acceptCertificate);
+    requests_.removeIf([](const std::weak_ptr<Request> &r) { return r.expired(); });
+    requests_.append(request);
+    static const QSslConfiguration ssl = pinnedConfiguration();
+    request->begin(this, takeIdle(url.host(), url.port()), ssl, options_.clock ? *options_.clock : systemClock(),
+                   options_.connectTimeout);
     return request;
 }
 
@@ -334,7 +562,7 @@ void HttpsClient::close() {
             request->abort(std::make_exception_ptr(NetworkError(QStringLiteral("The connection was closed."))));
         }
     }
-    manager_->clearConnectionCache();
+    idle_.clear();
 }
 
 } // namespace platform

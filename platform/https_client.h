@@ -11,10 +11,9 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include <qcoro/qcorotask.h>
-
-class QNetworkAccessManager;
 
 namespace platform {
 
@@ -73,7 +72,8 @@ public:
 };
 
 // One HTTPS client per operation (HTTP/1.1, no proxy, no redirects, no
-// caching). Connections are kept between its requests until close().
+// caching). Connections are kept between its requests until close(). It speaks
+// on its own thread's event loop: a request costs no hand-over to another thread.
 class HttpsClient : public QObject {
 public:
     explicit HttpsClient(HttpsClientOptions options, QObject *parent = nullptr);
@@ -92,12 +92,15 @@ public:
 
 private:
     class Request;
+    struct IdleConnection;
     std::shared_ptr<Request> start(const QByteArray &method, const QUrl &url, const HttpHeaders &headers,
                                    QByteArray body, std::optional<StreamedBody> streamed);
+    std::unique_ptr<IdleConnection> takeIdle(const QString &host, int port);
 
     HttpsClientOptions options_;
-    QNetworkAccessManager *manager_;
     QList<std::weak_ptr<Request>> requests_;
+    // Open connections between requests, for the next request to the same address.
+    std::vector<std::unique_ptr<IdleConnection>> idle_;
 };
 
 // https://<host>:<port><path>, with IPv6 literals bracketed.

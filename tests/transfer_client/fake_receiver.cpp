@@ -39,6 +39,7 @@ void FakeReceiver::accept() {
     while (server_.hasPendingConnections()) {
         auto *socket = qobject_cast<QSslSocket *>(server_.nextPendingConnection());
         if (!socket) continue;
+        ++connectionsAccepted;
         auto *connection = new Connection{socket};
         QObject::connect(socket, &QObject::destroyed, [connection] { delete connection; });
         QObject::connect(socket, &QSslSocket::readyRead, this, [this, connection] { readFrom(connection); });
@@ -83,8 +84,13 @@ void FakeReceiver::readFrom(Connection *connection) {
         if (answer->hold) continue;
         QByteArray head = "HTTP/1.1 " + QByteArray::number(answer->status) + " Answer\r\n";
         head += "content-type: application/json; charset=utf-8\r\n";
-        head += "content-length: " + QByteArray::number(answer->body.size()) + "\r\n\r\n";
-        connection->socket->write(head + answer->body);
+        head += "content-length: " + QByteArray::number(answer->body.size()) + "\r\n";
+        if (answer->close) head += "connection: close\r\n";
+        connection->socket->write(head + "\r\n" + answer->body);
+        if (answer->close) {
+            connection->socket->disconnectFromHost();
+            return;
+        }
     }
 }
 

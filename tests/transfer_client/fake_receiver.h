@@ -31,6 +31,7 @@ public:
         int status = 200;
         QByteArray body;
         bool hold = false; // never answer
+        bool close = false; // "connection: close", then the connection ends
     };
     // Returns nothing to let the default protocol answer.
     using Script = std::function<std::optional<Answer>(const Request &)>;
@@ -43,6 +44,7 @@ public:
     QList<Request> requests;
     QList<Request> requestsTo(const QByteArray &pathPrefix) const;
     qint64 applicationBytesRead = 0; // bytes after the TLS handshake, over all connections
+    int connectionsAccepted = 0;
     qint64 bodyBytesOfCurrentRequest() const { return currentBodyBytes_; }
 
     // The default protocol's state.

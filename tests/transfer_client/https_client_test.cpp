@@ -114,6 +114,54 @@ TEST(HttpsClient, StreamsBodyChunkByChunkWithItsLength) {
     EXPECT_EQ(chunksHeldAtOnce, 1);
 }
 
+TEST(HttpsClient, KeepsOneConnectionUntilTheReceiverClosesIt) {
+    FakeReceiver receiver(testCertificate(0));
+    bool closeNext = false;
+    receiver.setScript([&](const FakeReceiver::Request &request) {
+        FakeReceiver::Answer answer{200, request.method + ' ' + request.path + ' ' + request.body};
+        answer.close = std::exchange(closeNext, false);
+        return answer;
+    });
+    HttpsClient client(pinnedTo(testCertificate(0).fingerprint));
+    auto url = [&](const char *path) {
+        return httpsUrl(QStringLiteral("127.0.0.1"), receiver.port(), QString::fromLatin1(path));
+    };
+    auto streamed = [](QByteArray content) {
+        StreamedBody body;
+        body.length = content.size();
+        auto given = std::make_shared<bool>(false);
+        body.nextChunk = [content, given]() -> std::optional<QByteArray> {
+            if (std::exchange(*given, true)) return std::nullopt;
+            return content;
+        };
+        return body;
+    };
+
+    struct Step {
+        const char *path;
+        QByteArray body;
+        bool streamedBody;
+        bool receiverCloses;
+        int connectionsAfter;
+    };
+    const Step steps[] = {
+        {"/a", {}, false, false, 1},       {"/b", "posted", false, false, 1}, {"/c", "streamed", true, true, 1},
+        {"/d", "streamed", true, false, 2}, {"/e", {}, false, false, 2},
+    };
+    for (const Step &step : steps) {
+        SCOPED_TRACE(step.path);
+        closeNext = step.receiverCloses;
+        const QByteArray method = step.body.isEmpty() ? "GET" : "POST";
+        const HttpsResponse response =
+            step.streamedBody ? testsupport::run(client.sendStreamed(method, url(step.path), {}, streamed(step.body))->response())
+                              : testsupport::run(client.request(method, url(step.path), {}, step.body));
+        EXPECT_EQ(response.status, 200);
+        EXPECT_EQ(response.body, method + ' ' + step.path + ' ' + step.body);
+        EXPECT_EQ(response.peerFingerprint, testCertificate(0).fingerprint);
+        EXPECT_EQ(receiver.connectionsAccepted, step.connectionsAfter);
+    }
+}
+
 TEST(HttpsClient, BodyThatEndsShortFailsTheRequest) {
     FakeReceiver receiver(testCertificate(0));
     receiver.setScript(answerOk());
