@@ -386,14 +386,20 @@ QCoro::Task<void> uploadFiles(TransferContext context, QList<UploadFile> files, 
     auto urls = answer.find("uploadUrls");
     if (urls == answer.end() || !urls->is_array()) wrongType("uploadUrls");
     platform::Clock &clock = clockOf(context);
+    // A large batch would otherwise search its list once per file.
+    QHash<QString, qsizetype> firstWithId;
+    firstWithId.reserve(files.size());
+    for (qsizetype i = 0; i < files.size(); ++i) {
+        if (!firstWithId.contains(files[i].fileId)) firstWithId.insert(files[i].fileId, i);
+    }
     for (const auto &element : *urls) {
         if (!element.is_object()) wrongType("uploadUrls");
         const QString fileId = textField(element, "fileId");
-        auto match = std::find_if(files.cbegin(), files.cend(), [&](const UploadFile &f) { return f.fileId == fileId; });
-        if (match == files.cend()) {
+        const auto match = firstWithId.constFind(fileId);
+        if (match == firstWithId.cend()) {
             throw FormatError(QStringLiteral("The receiver asked for a file that was not offered (%1).").arg(fileId));
         }
-        const UploadFile file = *match;
+        const UploadFile file = files[*match];
         const qint64 start = std::clamp<qint64>(counts.value(fileId, 0), 0, file.sizeBytes);
         state->report(file, state->finishedBytes + start, start);
         if (start < file.sizeBytes) {
