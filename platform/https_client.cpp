@@ -270,6 +270,7 @@ private:
         pumping_ = true;
         pumpChunks();
         pumping_ = false;
+        if (bodyDone_ || completer_.isCompleted()) streamed_.reset();
     }
 
     void pumpChunks() {
@@ -336,7 +337,13 @@ private:
 
     void endBody() {
         bodyDone_ = true;
-        streamed_.reset(); // lets the producer close its file now
+        releaseBody();
+    }
+
+    // Lets the producer close its file now, unless one of its own callbacks
+    // is running (a callback that ends the request); pump() then lets it go.
+    void releaseBody() {
+        if (!pumping_) streamed_.reset();
     }
 
     void onReadable() {
@@ -391,7 +398,7 @@ private:
         } else {
             discard(std::exchange(socket_, nullptr));
         }
-        streamed_.reset();
+        releaseBody();
         response_.status = int(parser_.status_code);
         response_.peerFingerprint = fingerprint_;
         completer_.complete(std::move(response_));
@@ -403,7 +410,7 @@ private:
         cancelConnectTimer();
         detach();
         discard(std::exchange(socket_, nullptr));
-        streamed_.reset();
+        releaseBody();
         completer_.fail(std::move(failure));
     }
 
