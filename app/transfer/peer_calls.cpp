@@ -5,6 +5,7 @@
 #include "platform/https_client.h"
 
 #include <chrono>
+#include <functional>
 
 namespace quaylet {
 
@@ -27,75 +28,95 @@ ordered_json jsonObject(const QByteArray &body) {
     return value;
 }
 
+// One request to a peer. A non-200 answer is rejected with `statusFailure`
+// (its "%1" is the status).
+struct PeerRequest {
+    QByteArray method;
+    QString path;
+    std::chrono::milliseconds connectTimeout;
+    QString statusFailure;
+    QByteArray body = {};
+    platform::HttpHeaders headers = {};
+};
+
+// Asks the peer's candidate hosts in order and gives what `read` makes of the
+// first 200 answer it accepts; `read` throws to reject an answer and go on to
+// the next host. When every host failed, the last failure follows `failure`.
+template <typename T>
+QCoro::Task<T> askCandidateHosts(TransferContext context, QrPeer peer, PeerRequest request,
+                                 std::function<T(const platform::HttpsResponse &)> read, QString failure) {
+    QString lastError = QStringLiteral("No address to try.");
+    for (const QString &host : peer.candidateHosts()) {
+        auto client = detail::pinnedClient(context, peer, request.connectTimeout);
+        try {
+            const auto answer = co_await client->request(request.method, platform::httpsUrl(host, peer.port(), request.path),
+                                                         request.headers, request.body);
+            client->close();
+            if (answer.status != 200) throw platform::QuayletError(request.statusFailure.arg(answer.status));
+            co_return read(answer);
+        } catch (const std::exception &error) {
+            client->close();
+            lastError = platform::describeError(error);
+        }
+    }
+    throw platform::NetworkError(failure + lastError);
+}
+
 } // namespace
 
 QCoro::Task<void> announcePeer(TransferContext context, ordered_json payload, QrPeer peer) {
-    const QByteArray body = QByteArray::fromStdString(payload.dump());
-    QString lastError = QStringLiteral("No address to try.");
-    for (const QString &host : peer.candidateHosts()) {
-        auto client = detail::pinnedClient(context, peer, 4s);
-        try {
-            const auto answer = co_await client->request(QByteArrayLiteral("POST"),
-                                                         platform::httpsUrl(host, peer.port(), QStringLiteral("/api/pair")),
-                                                         jsonContentType, body);
-            client->close();
-            if (answer.status == 200) co_return;
-            lastError = QStringLiteral("Receiver rejected pairing (%1)").arg(answer.status);
-        } catch (const std::exception &error) {
-            client->close();
-            lastError = platform::describeError(error);
-        }
-    }
-    throw platform::NetworkError(QStringLiteral("Could not establish reciprocal discovery: ") + lastError);
+    PeerRequest request{QByteArrayLiteral("POST"), QStringLiteral("/api/pair"), 4s,
+                        QStringLiteral("Receiver rejected pairing (%1)"), QByteArray::fromStdString(payload.dump()),
+                        jsonContentType};
+    co_await askCandidateHosts<bool>(std::move(context), std::move(peer), std::move(request),
+                                     [](const platform::HttpsResponse &) { return true; },
+                                     QStringLiteral("Could not establish reciprocal discovery: "));
 }
 
 QCoro::Task<void> testPeerConnection(TransferContext context, QrPeer peer) {
-    QString lastError = QStringLiteral("No address to try.");
-    for (const QString &host : peer.candidateHosts()) {
-        auto client = detail::pinnedClient(context, peer, 6s);
-        try {
-            const auto answer = co_await client->request(QByteArrayLiteral("GET"),
-                                                         platform::httpsUrl(host, peer.port(), QStringLiteral("/api/info")));
-            client->close();
-            if (answer.status == 200) co_return;
-            lastError = QStringLiteral("Receiver answered %1").arg(answer.status);
-        } catch (const std::exception &error) {
-            client->close();
-            lastError = platform::describeError(error);
-        }
-    }
-    throw platform::NetworkError(QStringLiteral("Could not reach the device: ") + lastError);
+    PeerRequest request{QByteArrayLiteral("GET"), QStringLiteral("/api/info"), 6s, QStringLiteral("Receiver answered %1")};
+    co_await askCandidateHosts<bool>(std::move(context), std::move(peer), std::move(request),
+                                     [](const platform::HttpsResponse &) { return true; },
+                                     QStringLiteral("Could not reach the device: "));
 }
 
 QCoro::Task<qint64> syncMetadataVersionForPeer(TransferContext context, QrPeer peer) {
-    QString lastError = QStringLiteral("No address to try.");
-    for (const QString &host : peer.candidateHosts()) {
-        auto client = detail::pinnedClient(context, peer, 6s);
-        try {
-            const auto answer = co_await client->request(QByteArrayLiteral("GET"),
-                                                         platform::httpsUrl(host, peer.port(), QStringLiteral("/api/info")));
-            client->close();
-            if (answer.status != 200) {
-                lastError = QStringLiteral("Receiver answered %1").arg(answer.status);
-                continue;
-            }
+    PeerRequest request{QByteArrayLiteral("GET"), QStringLiteral("/api/info"), 6s, QStringLiteral("Receiver answered %1")};
+    const QString deviceId = peer.deviceId();
+    return askCandidateHosts<qint64>(
+        std::move(context), std::move(peer), std::move(request),
+        [deviceId](const platform::HttpsResponse &answer) -> qint64 {
             const ordered_json info = jsonObject(answer.body);
             const auto id = info.find("deviceId");
-            if (id == info.end() || !id->is_string() || QString::fromStdString(id->get<std::string>()) != peer.deviceId()) {
-                lastError = QStringLiteral("The receiver identity changed.");
-                continue;
+            if (id == info.end() || !id->is_string() || QString::fromStdString(id->get<std::string>()) != deviceId) {
+                throw platform::QuayletError(QStringLiteral("The receiver identity changed."));
             }
             const auto version = info.find("syncMetadataVersion");
-            if (version == info.end() || !version->is_number_integer()) co_return 0;
-            co_return version->is_number_unsigned() ? qint64(std::min<std::uint64_t>(version->get<std::uint64_t>(), INT64_MAX))
-                                                    : version->get<qint64>();
-        } catch (const std::exception &error) {
-            client->close();
-            lastError = platform::describeError(error);
-        }
-    }
-    throw platform::NetworkError(QStringLiteral("Could not verify Sync support: ") + lastError);
+            if (version == info.end() || !version->is_number_integer()) return 0;
+            return version->is_number_unsigned() ? qint64(std::min<std::uint64_t>(version->get<std::uint64_t>(), INT64_MAX))
+                                                 : version->get<qint64>();
+        },
+        QStringLiteral("Could not verify Sync support: "));
 }
+
+namespace {
+
+// The ids of "currentFileIds", each once; absent or null means none.
+QStringList currentFileIds(const platform::HttpsResponse &answer) {
+    const ordered_json result = jsonObject(answer.body);
+    QStringList current;
+    const auto ids = result.find("currentFileIds");
+    if (ids == result.end() || ids->is_null()) return current;
+    if (!ids->is_array()) throw platform::FormatError(QStringLiteral("\"currentFileIds\" is not a list."));
+    for (const auto &id : *ids) {
+        if (!id.is_string()) throw platform::FormatError(QStringLiteral("\"currentFileIds\" holds a value that is not text."));
+        const QString text = QString::fromStdString(id.get<std::string>());
+        if (!current.contains(text)) current.append(text);
+    }
+    return current;
+}
+
+} // namespace
 
 QCoro::Task<QStringList> verifyReceivedSyncFiles(TransferContext context, QList<UploadFile> files, QString folderName,
                                                  QrPeer peer) {
@@ -114,38 +135,13 @@ QCoro::Task<QStringList> verifyReceivedSyncFiles(TransferContext context, QList<
         entries.push_back(std::move(entry));
     }
     request["files"] = std::move(entries);
-    const QByteArray body = QByteArray::fromStdString(request.dump());
 
-    QString lastError = QStringLiteral("No address to try.");
-    for (const QString &host : peer.candidateHosts()) {
-        auto client = detail::pinnedClient(context, peer, 6s);
-        try {
-            const auto answer = co_await client->request(
-                QByteArrayLiteral("POST"), platform::httpsUrl(host, peer.port(), QStringLiteral("/api/sync/verify")),
-                jsonContentType, body);
-            client->close();
-            if (answer.status != 200) {
-                lastError = QStringLiteral("Bulk Sync verification failed (%1)").arg(answer.status);
-                continue;
-            }
-            const ordered_json result = jsonObject(answer.body);
-            QStringList current;
-            const auto ids = result.find("currentFileIds");
-            if (ids != result.end() && !ids->is_null()) {
-                if (!ids->is_array()) throw platform::FormatError(QStringLiteral("\"currentFileIds\" is not a list."));
-                for (const auto &id : *ids) {
-                    if (!id.is_string()) throw platform::FormatError(QStringLiteral("\"currentFileIds\" holds a value that is not text."));
-                    const QString text = QString::fromStdString(id.get<std::string>());
-                    if (!current.contains(text)) current.append(text);
-                }
-            }
-            co_return current;
-        } catch (const std::exception &error) {
-            client->close();
-            lastError = platform::describeError(error);
-        }
-    }
-    throw platform::NetworkError(QStringLiteral("Could not verify files on ") + peer.deviceName() + QStringLiteral(": ") + lastError);
+    PeerRequest verify{QByteArrayLiteral("POST"), QStringLiteral("/api/sync/verify"), 6s,
+                       QStringLiteral("Bulk Sync verification failed (%1)"), QByteArray::fromStdString(request.dump()),
+                       jsonContentType};
+    const QString failure = QStringLiteral("Could not verify files on ") + peer.deviceName() + QStringLiteral(": ");
+    co_return co_await askCandidateHosts<QStringList>(std::move(context), std::move(peer), std::move(verify),
+                                                      currentFileIds, failure);
 }
 
 } // namespace quaylet
