@@ -33,12 +33,7 @@ AdapterWatcher::AdapterWatcher(QDBusConnection bus, QStringList requiredInterfac
       watcher_(new QDBusServiceWatcher(kService, bus_, QDBusServiceWatcher::WatchForOwnerChange, this)) {
     registerTypes();
     connect(watcher_, &QDBusServiceWatcher::serviceOwnerChanged, this, &AdapterWatcher::onOwnerChanged);
-    bus_.connect(kService, QStringLiteral("/"), kObjectManager, QStringLiteral("InterfacesAdded"), this,
-                 SLOT(onInterfacesChanged(QDBusMessage)));
-    bus_.connect(kService, QStringLiteral("/"), kObjectManager, QStringLiteral("InterfacesRemoved"), this,
-                 SLOT(onInterfacesChanged(QDBusMessage)));
-    bus_.connect(kService, QString(), kProperties, QStringLiteral("PropertiesChanged"), this,
-                 SLOT(onPropertiesChanged(QString, QVariantMap, QStringList, QDBusMessage)));
+    watchObjectChanges(bus_, this);
     // The first state is reported as a change from the event loop, after the
     // maker had the chance to subscribe, even when the bus answers at once.
     QTimer::singleShot(0, this, &AdapterWatcher::refresh);

@@ -34,12 +34,7 @@ Central::Central(QDBusConnection bus)
         }
         resolutionWaiters_.clear();
     });
-    bus_.connect(kService, QStringLiteral("/"), kObjectManager, QStringLiteral("InterfacesAdded"), this,
-                 SLOT(onInterfacesChanged(QDBusMessage)));
-    bus_.connect(kService, QStringLiteral("/"), kObjectManager, QStringLiteral("InterfacesRemoved"), this,
-                 SLOT(onInterfacesChanged(QDBusMessage)));
-    bus_.connect(kService, QString(), kProperties, QStringLiteral("PropertiesChanged"), this,
-                 SLOT(onPropertiesChanged(QString, QVariantMap, QStringList, QDBusMessage)));
+    watchObjectChanges(bus_, this);
 }
 
 Central::~Central() {

@@ -20,6 +20,15 @@ void registerTypes() {
     (void)done;
 }
 
+void watchObjectChanges(QDBusConnection &bus, QObject *receiver) {
+    bus.connect(kService, QStringLiteral("/"), kObjectManager, QStringLiteral("InterfacesAdded"), receiver,
+                SLOT(onInterfacesChanged(QDBusMessage)));
+    bus.connect(kService, QStringLiteral("/"), kObjectManager, QStringLiteral("InterfacesRemoved"), receiver,
+                SLOT(onInterfacesChanged(QDBusMessage)));
+    bus.connect(kService, QString(), kProperties, QStringLiteral("PropertiesChanged"), receiver,
+                SLOT(onPropertiesChanged(QString, QVariantMap, QStringList, QDBusMessage)));
+}
+
 QCoro::Task<QDBusMessage> call(QDBusConnection bus, QDBusMessage message, int timeoutMs) {
     QDBusPendingCall pending = bus.asyncCall(message, timeoutMs);
     co_await pending;

@@ -31,6 +31,11 @@ using ManagedObjects = QMap<QDBusObjectPath, InterfaceMap>; // a{oa{sa{sv}}}
 // Registers the container types above with Qt D-Bus (idempotent).
 void registerTypes();
 
+// Connects BlueZ's object and property changes to `receiver`, which has the
+// slots onInterfacesChanged(QDBusMessage) and
+// onPropertiesChanged(QString, QVariantMap, QStringList, QDBusMessage).
+void watchObjectChanges(QDBusConnection &bus, QObject *receiver);
+
 // Awaits an asynchronous call and returns its reply; a D-Bus error comes back
 // as a reply of type ErrorMessage, never as an exception.
 QCoro::Task<QDBusMessage> call(QDBusConnection bus, QDBusMessage message, int timeoutMs = -1);
