@@ -253,3 +253,66 @@ TEST_F(PeerCallsTest, VerificationSendsTheFilesAndReadsTheCurrentIds) {
     answer(200, R"({"currentFileIds":[1]})");
     EXPECT_TRUE(failureOf(verifyReceivedSyncFiles(context(), {a}, "Mine", peer())).startsWith("Could not verify files on Desk: "));
 }
+
+namespace {
+
+template <typename T>
+QCoro::Task<void> ending(QCoro::Task<T> task, std::shared_ptr<QString> failure) {
+    try {
+        co_await std::move(task);
+        *failure = QStringLiteral("(no failure)");
+    } catch (const platform::QuayletError &error) {
+        *failure = error.message();
+    }
+}
+
+} // namespace
+
+TEST_F(PeerCallsTest, SilentPeerFailsEveryCallAfterTheIdleLimit) {
+    const QString silence = QStringLiteral("Nothing moved to or from 127.0.0.1 for 60 seconds.");
+    UploadFile file;
+    file.fileId = "f";
+    file.fileName = "f.txt";
+    file.sizeBytes = 3;
+    file.bytes = QByteArray("abc");
+    ordered_json payload;
+    payload["deviceId"] = "me";
+    struct Case {
+        const char *name;
+        std::function<QCoro::Task<void>(std::shared_ptr<QString>)> call;
+        QByteArray silentOn; // the first request of this path gets no answer
+        QString failure;
+    };
+    const QList<Case> cases = {
+        {"announcement", [&](auto out) { return ending(announcePeer(context(), payload, peer()), out); }, "/api/pair",
+         "Could not establish reciprocal discovery: " + silence},
+        {"connection test", [&](auto out) { return ending(testPeerConnection(context(), peer()), out); }, "/api/info",
+         "Could not reach the device: " + silence},
+        {"sync level", [&](auto out) { return ending(syncMetadataVersionForPeer(context(), peer()), out); }, "/api/info",
+         "Could not verify Sync support: " + silence},
+        {"sync check", [&](auto out) { return ending(verifyReceivedSyncFiles(context(), {file}, "Mine", peer()), out); },
+         "/api/sync/verify", "Could not verify files on Desk: " + silence},
+        {"session", [&](auto out) { return ending(uploadFiles(context(), {file}, "Mine", {}, peer(), true), out); },
+         "/api/session", "Could not reach Desk on any shared address: " + silence},
+        {"status", [&](auto out) { return ending(uploadFiles(context(), {file}, "Mine", {}, peer(), true), out); },
+         "/api/session/", silence},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        receiver.requests.clear();
+        receiver.setScript([&c](const FakeReceiver::Request &request) -> std::optional<FakeReceiver::Answer> {
+            const bool silent = c.silentOn.endsWith('/') ? request.path.startsWith(c.silentOn) : request.path == c.silentOn;
+            if (silent) return FakeReceiver::Answer{200, {}, true};
+            return std::nullopt;
+        });
+        auto failure = std::make_shared<QString>();
+        auto running = c.call(failure);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !receiver.requestsTo(c.silentOn).isEmpty(); }, 20'000));
+        clock.advance(59'999ms);
+        platform::drainEvents();
+        EXPECT_TRUE(failure->isEmpty()) << failure->toStdString();
+        clock.advance(1ms);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !failure->isEmpty(); }, 20'000));
+        EXPECT_EQ(*failure, c.failure);
+    }
+}
