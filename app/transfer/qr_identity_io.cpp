@@ -151,9 +151,8 @@ namespace {
 
 int interfaceScore(const QString &interfaceName) {
     const QString name = interfaceName.toLower();
-    if (name == QLatin1String("en0") || name == QLatin1String("wlan0") || name.startsWith(QLatin1String("wlan"))) {
-        return 3;
-    }
+    // Wireless: wlan0 and the like, and systemd's predictable wlp3s0, wlx....
+    if (name == QLatin1String("en0") || name.startsWith(QLatin1String("wl"))) return 3;
     if (name.startsWith(QLatin1String("en"))) return 2;
     return 1;
 }
@@ -165,13 +164,27 @@ bool isDottedQuad(const QString &text) {
 
 } // namespace
 
+bool isSidelinedInterface(const platform::InterfaceAddress &address) {
+    if (!address.up || address.pointToPoint) return true;
+    const QString name = address.interfaceName.toLower();
+    for (const char *prefix : {"docker", "br-", "virbr", "veth"}) {
+        if (name.startsWith(QLatin1String(prefix))) return true;
+    }
+    return false;
+}
+
 LocalHosts localHosts(const platform::NetworkInterfaces &interfaces) {
     QStringList hosts;
+    QStringList sidelined;
     QString best;
     int bestScore = 0; // below every real score
     for (const platform::InterfaceAddress &entry : interfaces.ipv4Addresses()) {
         const QString &address = entry.address;
         if (entry.loopback || address.startsWith(QLatin1String("127.")) || address.startsWith(QLatin1String("169.254."))) {
+            continue;
+        }
+        if (isSidelinedInterface(entry)) {
+            sidelined.append(address);
             continue;
         }
         if (!hosts.contains(address)) hosts.append(address);
@@ -190,6 +203,9 @@ LocalHosts localHosts(const platform::NetworkInterfaces &interfaces) {
     if (!hostName.isEmpty() && !hostName.contains(QLatin1Char(':')) && !isDottedQuad(hostName)) {
         if (!hostName.endsWith(QLatin1String(".local"))) hostName += QLatin1String(".local");
         if (!hosts.contains(hostName)) hosts.append(hostName);
+    }
+    for (const QString &address : sidelined) {
+        if (!hosts.contains(address)) hosts.append(address);
     }
     return {preferred, hosts};
 }
