@@ -1,6 +1,7 @@
 #include "app/home/startup_controller.h"
 
 #include "app/home/home_state.h"
+#include "app/home/identity_loader.h"
 #include "app/home/pairing_controller.h"
 #include "app/home/receiving_controller.h"
 #include "app/home/sync_controller.h"
@@ -29,10 +30,11 @@ QCoro::Task<void> completeWhenDone(platform::VoidCompleter source, platform::Voi
 
 } // namespace
 
-StartupController::StartupController(std::shared_ptr<QuayletHomeState> state,
+StartupController::StartupController(std::shared_ptr<QuayletHomeState> state, std::shared_ptr<IdentityLoader> identity,
                                      std::shared_ptr<ReceivingController> receiving,
                                      std::shared_ptr<PairingController> pairing, std::shared_ptr<SyncController> sync)
-    : state_(std::move(state)), receiving_(std::move(receiving)), pairing_(std::move(pairing)), sync_(std::move(sync)) {}
+    : state_(std::move(state)), identity_(std::move(identity)), receiving_(std::move(receiving)),
+      pairing_(std::move(pairing)), sync_(std::move(sync)) {}
 
 void StartupController::initState() {
     runStartup();
@@ -82,7 +84,7 @@ QCoro::Task<void> StartupController::initializeReceiving() {
     state_->fieldsWithoutRebuild().receivingReady = true;
     std::exception_ptr failure;
     try {
-        co_await loadIdentity();
+        co_await identity_->loadIdentity();
     } catch (...) {
         failure = std::current_exception();
     }
@@ -90,58 +92,6 @@ QCoro::Task<void> StartupController::initializeReceiving() {
     co_await pairing_->loadSavedPeers();
     co_await pairing_->loadLastDevice();
     co_await sync_->loadSyncConfigs();
-}
-
-QCoro::Task<bool> StartupController::loadIdentity() {
-    auto keep = shared_from_this();
-    if (identityLoading_) {
-        identityAgain_ = true;
-        platform::Completer<bool> waiter;
-        identityWaiters_.push_back(waiter);
-        co_return co_await waiter;
-    }
-    identityLoading_ = true;
-    bool loaded = false;
-    std::exception_ptr failure;
-    try {
-        do {
-            identityAgain_ = false;
-            loaded = co_await loadIdentityOnce();
-        } while (identityAgain_ && state_->mounted());
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    identityLoading_ = false;
-    auto waiters = std::move(identityWaiters_);
-    identityWaiters_.clear();
-    for (auto &waiter : waiters) {
-        if (failure) waiter.fail(failure);
-        else waiter.complete(loaded);
-    }
-    if (failure) std::rethrow_exception(failure);
-    co_return loaded;
-}
-
-QCoro::Task<bool> StartupController::loadIdentityOnce() {
-    const HomeServices &services = state_->services();
-    std::exception_ptr failure;
-    try {
-        const QString name = co_await services.transfer->loadDeviceName();
-        QrPeer peer = co_await services.transfer->loadLocalPeer(name, state_->fields().receiving);
-        if (!state_->mounted()) co_return false;
-        state_->update([&peer](HomeFields &f) {
-            f.localPeer = peer;
-            f.deviceName = peer.deviceName();
-            f.identityFailed = false;
-        });
-        if (state_->fields().receiving) co_await services.advertiser->startAdvertising(peer);
-        co_return true;
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (state_->mounted()) state_->update([](HomeFields &f) { f.identityFailed = true; });
-    co_await state_->showErrorPopup(QStringLiteral("Could not start receiving."), failure);
-    co_return false;
 }
 
 QCoro::Task<void> StartupController::leaveSplash() {
@@ -175,7 +125,7 @@ QCoro::Task<void> StartupController::restartReceivingWhenIdle() {
     if (!state_->mounted() || !state_->fields().receiving) co_return;
     try {
         co_await services.transfer->restartServer();
-        co_await loadIdentity();
+        co_await identity_->loadIdentity();
     } catch (...) {
         qDebug("Quaylet could not restart receiving: %s", qPrintable(platform::describeError(std::current_exception())));
     }

@@ -4,6 +4,7 @@
 // them up on a fake clock.
 #include "app/home/home_controllers.h"
 #include "app/home/home_state.h"
+#include "app/home/identity_loader.h"
 #include "app/home/startup_controller.h"
 #include "app/l10n/app_localizations.h"
 #include "platform/clock.h"

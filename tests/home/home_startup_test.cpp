@@ -124,9 +124,9 @@ TEST(HomeIdentity, LoadsNeverOverlapAndARequestDuringOneRunsOnceMore) {
     h.make();
     std::vector<bool> results;
     auto collect = [&results](QCoro::Task<bool> task) -> QCoro::Task<void> { results.push_back(co_await task); };
-    auto a = collect(h.home.startup->loadIdentity());
-    auto b = collect(h.home.startup->loadIdentity());
-    auto c = collect(h.home.startup->loadIdentity());
+    auto a = collect(h.home.identity->loadIdentity());
+    auto b = collect(h.home.identity->loadIdentity());
+    auto c = collect(h.home.identity->loadIdentity());
     h.clock.advance(300ms);
     h.settle();
     EXPECT_EQ(h.transfer->identityLoads.size(), 2) << "three requests, one load and one more after it";
@@ -140,7 +140,7 @@ TEST(HomeIdentity, AFailedLoadAnswersFalseAndKeepsThePreviousIdentity) {
     const auto before = h.fields().localPeer;
     h.transfer->identityFailures = 1;
     bool result = true;
-    auto load = [&result, &h]() -> QCoro::Task<void> { result = co_await h.home.startup->loadIdentity(); };
+    auto load = [&result, &h]() -> QCoro::Task<void> { result = co_await h.home.identity->loadIdentity(); };
     auto task = load();
     h.settle();
     h.dialogs->closePopup();
@@ -223,8 +223,9 @@ TEST(HomeLifecycle, DisposalDuringAWaitChangesNothingAfterwards) {
     h.transfer->identityDelay = 500ms;
     h.preferences.setString(QStringLiteral("saved_peers"), peersText({peerNamed("saved", farFuture())}));
     h.start();
-    h.home.state->fieldsWithoutRebuild().syncPause = platform::VoidCompleter();
+    h.home.state->update([](HomeFields &f) { f.syncPause = platform::VoidCompleter(); });
     const platform::VoidCompleter pause = *h.fields().syncPause;
+    h.settle();
     QSignalSpy changes(h.home.state.get(), &detail::QuayletHomeState::changed);
 
     h.home.startup->dispose();

@@ -1,0 +1,59 @@
+#include "app/home/identity_loader.h"
+
+#include "app/home/home_state.h"
+
+namespace quaylet::detail {
+
+QCoro::Task<bool> IdentityLoader::loadIdentity() {
+    auto keep = shared_from_this();
+    if (loading_) {
+        again_ = true;
+        platform::Completer<bool> waiter;
+        waiters_.push_back(waiter);
+        co_return co_await waiter;
+    }
+    loading_ = true;
+    bool loaded = false;
+    std::exception_ptr failure;
+    try {
+        do {
+            again_ = false;
+            loaded = co_await loadIdentityOnce();
+        } while (again_ && state_->mounted());
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    loading_ = false;
+    auto waiters = std::move(waiters_);
+    waiters_.clear();
+    for (auto &waiter : waiters) {
+        if (failure) waiter.fail(failure);
+        else waiter.complete(loaded);
+    }
+    if (failure) std::rethrow_exception(failure);
+    co_return loaded;
+}
+
+QCoro::Task<bool> IdentityLoader::loadIdentityOnce() {
+    const HomeServices &services = state_->services();
+    std::exception_ptr failure;
+    try {
+        const QString name = co_await services.transfer->loadDeviceName();
+        QrPeer peer = co_await services.transfer->loadLocalPeer(name, state_->fields().receiving);
+        if (!state_->mounted()) co_return false;
+        state_->update([&peer](HomeFields &f) {
+            f.localPeer = peer;
+            f.deviceName = peer.deviceName();
+            f.identityFailed = false;
+        });
+        if (state_->fields().receiving) co_await services.advertiser->startAdvertising(peer);
+        co_return true;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (state_->mounted()) state_->update([](HomeFields &f) { f.identityFailed = true; });
+    co_await state_->showErrorPopup(QStringLiteral("Could not start receiving."), failure);
+    co_return false;
+}
+
+} // namespace quaylet::detail
