@@ -1,5 +1,6 @@
 #include "app/transfer/qr_identity_io.h"
 
+#include "app/transfer/iso_time.h"
 #include "app/transfer/tls_identity.h"
 #include "app/transfer/transfer_server.h"
 
@@ -54,17 +55,6 @@ const nlohmann::ordered_json *field(const nlohmann::ordered_json &object, const 
 
 bool isText(const nlohmann::ordered_json *value) { return value && value->is_string(); }
 
-QDateTime readInstant(const QString &value) {
-    QString normalized = value.trimmed();
-    if (normalized.size() > 10 && normalized.at(10) == QLatin1Char(' ')) normalized[10] = QLatin1Char('T');
-    QDateTime instant = QDateTime::fromString(normalized, Qt::ISODateWithMs);
-    if (!instant.isValid()) {
-        const QDate date = QDate::fromString(normalized, Qt::ISODate);
-        if (date.isValid()) instant = date.startOfDay();
-    }
-    return instant;
-}
-
 } // namespace
 
 QrPeer QrPeer::parse(const QString &input) { return parse(input, platform::systemClock()); }
@@ -113,11 +103,11 @@ QrPeer QrPeer::parse(const QString &input, const platform::Clock &clock) {
         }
     }
 
-    QDateTime expiry;
-    if (isText(expiresAt)) expiry = readInstant(text(*expiresAt));
-    if (!expiry.isValid() || expiry.toMSecsSinceEpoch() * 1000 <= clock.microsecondsSinceEpoch()) {
+    const std::optional<qint64> expiryMicros = isText(expiresAt) ? parseIsoTime(text(*expiresAt)) : std::nullopt;
+    if (!expiryMicros || *expiryMicros <= clock.microsecondsSinceEpoch()) {
         throw FormatError(QString::fromLatin1(expiredIdentityMessage));
     }
+    const QDateTime expiry = QDateTime::fromMSecsSinceEpoch(*expiryMicros / 1000, Qt::UTC);
 
     const QString platformText = isText(platformWord) ? text(*platformWord) : QStringLiteral("unknown");
     qint64 version = 0;

@@ -216,6 +216,9 @@ TEST(QrPeerParse, ExpiryMustLieStrictlyAfterNow) {
     platform::FakeClock clock(QDateTime(QDate(2030, 5, 1), QTime(12, 0), Qt::UTC));
     const auto at = [](const char *instant) { return identityWith("expiresAt", instant); };
     EXPECT_THROW(QrPeer::parse(at(R"("2030-05-01T12:00:00.000Z")"), clock), platform::FormatError);
+    // Read like every other time stamp here, to the microsecond.
+    EXPECT_NO_THROW(QrPeer::parse(at(R"("2030-05-01T12:00:00.000001Z")"), clock));
+    EXPECT_THROW(QrPeer::parse(at(R"("2030-05-01T11:59:59.999999Z")"), clock), platform::FormatError);
     EXPECT_EQ(QrPeer::parse(at(R"("2030-05-01T12:00:00.001Z")"), clock).expiresAt(),
               QDateTime(QDate(2030, 5, 1), QTime(12, 0, 0, 1), Qt::UTC));
     // With an offset, and as a bare date (local midnight).
