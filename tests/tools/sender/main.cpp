@@ -11,7 +11,8 @@
 //
 // Lines on stdout: "progress <batchBytes> <batchTotal> <filesDone> <fileCount>
 // <fileSent> <fileSize> <fileName>" (at most one per percent of the batch, plus
-// the first and last report of every file), then "sent <files> <bytes>" or
+// the first and last report of every file), then "sent <files> <bytes>
+// <milliseconds>" (the time from the first request on, hashing included) or
 // "failed: <message>" (exit 1).
 #include "app/transfer/qr_identity_io.h"
 #include "app/transfer/upload_client.h"
@@ -22,6 +23,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QMimeDatabase>
 #include <QTextStream>
@@ -168,6 +170,8 @@ QCoro::Task<int> run(Options options) {
         out << "progress " << p.batchBytes << ' ' << p.batchTotal << ' ' << p.filesDone << ' ' << p.fileCount << ' '
             << p.fileSent << ' ' << p.fileSize << ' ' << p.fileName << Qt::endl;
     };
+    QElapsedTimer sending;
+    sending.start();
     try {
         if (options.each) {
             for (const UploadFile &file : files) {
@@ -183,7 +187,7 @@ QCoro::Task<int> run(Options options) {
     }
     qint64 bytes = 0;
     for (const UploadFile &file : files) bytes += file.sizeBytes;
-    out << "sent " << files.size() << ' ' << bytes << Qt::endl;
+    out << "sent " << files.size() << ' ' << bytes << ' ' << sending.elapsed() << Qt::endl;
     co_return 0;
 }
 
