@@ -159,8 +159,8 @@ public:
         socket_->setProxy(QNetworkProxy::NoProxy);
         socket_->setSslConfiguration(ssl);
         attach();
-        connectTimer_ = stepTimer(options.connectTimeout,
-                                  QStringLiteral("Could not connect to %1 within %2.").arg(host_, describeLimit(options.connectTimeout)));
+        connectTimer_ = stepTimer(options.connectTimeout, QStringLiteral("Could not connect to %1 within %2.")
+                                                              .arg(host_, describeLimit(options.connectTimeout)));
         QMetaObject::invokeMethod(
             socket_,
             [weak] {
@@ -307,7 +307,8 @@ private:
         if (completer_.isCompleted() || !socket_) return;
         writing_ = true;
         if (headTimeout_) {
-            stepTimer_ = stepTimer(*headTimeout_, QStringLiteral("%1 did not answer within %2.").arg(host_, describeLimit(*headTimeout_)));
+            stepTimer_ = stepTimer(*headTimeout_, QStringLiteral("%1 did not answer within %2.")
+                                                      .arg(host_, describeLimit(*headTimeout_)));
         }
         if (!streamed_) bodyDone_ = true;
         const QByteArray head = std::exchange(head_, {});
@@ -411,8 +412,8 @@ private:
         const size_t parsed = http_parser_execute(&parser_, &parserSettings(), data.constData(), size_t(data.size()));
         if (completer_.isCompleted()) return;
         if (answerTooLarge_) {
-            return fail(std::make_exception_ptr(
-                NetworkError(QStringLiteral("The answer of %1 is longer than %2 bytes.").arg(host_).arg(maxAnswerBytes_))));
+            return fail(std::make_exception_ptr(NetworkError(
+                QStringLiteral("The answer of %1 is longer than %2 bytes.").arg(host_).arg(maxAnswerBytes_))));
         }
         if (messageComplete_) return finishWithAnswer(parsed < size_t(data.size()));
         if (HTTP_PARSER_ERRNO(&parser_) != HPE_OK) return failMalformed();
@@ -479,7 +480,8 @@ private:
     void startBodyStep() {
         cancel(stepTimer_);
         if (bodyTimeout_) {
-            stepTimer_ = stepTimer(*bodyTimeout_, QStringLiteral("The answer of %1 did not end within %2.").arg(host_, describeLimit(*bodyTimeout_)));
+            stepTimer_ = stepTimer(*bodyTimeout_, QStringLiteral("The answer of %1 did not end within %2.")
+                                                      .arg(host_, describeLimit(*bodyTimeout_)));
         }
     }
 

@@ -17,7 +17,9 @@ namespace {
 
 const platform::HttpHeaders jsonContentType{{QByteArrayLiteral("content-type"), QByteArrayLiteral("application/json; charset=utf-8")}};
 
-ordered_json jsonObject(const QByteArray &body) { return strictJsonObject(body, QStringLiteral("The receiver's answer")); }
+ordered_json jsonObject(const QByteArray &body) {
+    return strictJsonObject(body, QStringLiteral("The receiver's answer"));
+}
 
 // One request to a peer. A non-200 answer is rejected with `statusFailure`
 // (its "%1" is the status).

@@ -145,9 +145,9 @@ QCoro::Task<void> TransferServer::serve(std::shared_ptr<TransferServer> self,
     } catch (...) {
     }
     try {
+        const QString error = tooLarge ? QStringLiteral("payload_too_large") : QStringLiteral("server_error");
         co_await detail::respondJson(exchange, tooLarge ? 413 : 500,
-                                     detail::errorObject(tooLarge ? QStringLiteral("payload_too_large") : QStringLiteral("server_error"),
-                                                         platform::describeError(failure)));
+                                     detail::errorObject(error, platform::describeError(failure)));
     } catch (...) {
         // The connection is gone; nobody is left to tell.
     }
