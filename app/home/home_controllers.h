@@ -6,6 +6,7 @@
 
 namespace quaylet::detail {
 
+class LayoutController;
 class PairingController;
 class QuayletHomeState;
 class ReceivingController;
@@ -19,6 +20,7 @@ struct HomeControllers {
     std::shared_ptr<SyncController> sync;
     std::shared_ptr<PairingController> pairing;
     std::shared_ptr<StartupController> startup;
+    std::shared_ptr<LayoutController> layout;
 
     static HomeControllers make(HomeServices services);
 };

@@ -16,6 +16,7 @@ namespace platform {
 class Clock;
 class MethodChannels;
 class Preferences;
+class UrlOpener;
 } // namespace platform
 
 namespace quaylet {
@@ -56,6 +57,8 @@ public:
                                                   std::optional<QString> suggestedAction) = 0;
     virtual void showNote(const QString &text) = 0;
     virtual const AppLocalizations &localizations() const = 0;
+    // Shows the privacy and disclaimer page; completes once it was closed.
+    virtual QCoro::Task<void> openLegalPage() = 0;
 };
 
 // Everything the home controllers depend on, given at construction. Shared, so
@@ -68,6 +71,11 @@ struct HomeServices {
     platform::MethodChannels *channels = nullptr;
     platform::Clock *clock = nullptr;
     std::function<QString()> newUuid;
+    // Outside links and folders; none opens nothing.
+    platform::UrlOpener *urlOpener = nullptr;
+    // The width of the window the home screen lies in, in logical pixels; it
+    // chooses the arrangement (see isNarrowLayout). None counts as wide.
+    std::function<int()> windowWidth;
 };
 
 } // namespace quaylet

@@ -50,11 +50,18 @@ public:
 
     // Animations stand still when this is true; false when the platform says nothing.
     bool reduceMotion() const;
+    // The platform's setting changed: from now on it is `reduce`, and running
+    // animations follow at once (reduceMotionChanged).
+    void setReduceMotion(bool reduce);
     QSize windowSize() const;
     void setEnvironment(ScreenEnvironment environment) { environment_ = std::move(environment); }
 
+signals:
+    void reduceMotionChanged(bool reduce);
+
 private:
     platform::Clock &clock_;
+    std::optional<bool> reduceMotion_; // the last change told, ahead of the environment
     ScreenEnvironment environment_;
     LocalizationScope *localization_;
     NavigationStack *navigation_;

@@ -70,6 +70,11 @@ QCoro::Task<void> FakeDialogs::showActionableError(std::exception_ptr error, QSt
     co_await *open_;
 }
 
+QCoro::Task<void> FakeDialogs::openLegalPage() {
+    ++legalPagesOpened;
+    co_return;
+}
+
 void FakeDialogs::closePopup() {
     if (open_) open_->complete({});
     platform::drainEvents();
@@ -91,6 +96,8 @@ HomeServices Harness::services() {
     services.clock = &clock;
     int next = 0;
     services.newUuid = [next]() mutable { return QStringLiteral("uuid-%1").arg(++next); };
+    services.urlOpener = &urlOpener;
+    services.windowWidth = [this] { return windowWidth; };
     return services;
 }
 
