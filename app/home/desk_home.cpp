@@ -172,6 +172,8 @@ void DeskHome::refreshAside() {
     refreshPane(page);
 }
 
+AppBannerMenu *DeskHome::libraryMenu(int index) const { return menus_[index]; }
+
 QWidget *DeskHome::libraryPageFor(int index) {
     if (library_[index]) return library_[index];
     auto *menu = new AppBannerMenu;

@@ -39,7 +39,7 @@ public:
     QWidget *libraryPage(int index) const { return library_[index]; }
     QWidget *asidePage(int index) const { return aside_[index]; }
     // The banner menu at the end of a library page's tool row; none until made.
-    AppBannerMenu *libraryMenu(int index) const { return menus_[index]; }
+    AppBannerMenu *libraryMenu(int index) const;
 
 private:
     QWidget *buildTopBar();

@@ -8,6 +8,8 @@
 #include <QHBoxLayout>
 #include <QMenu>
 #include <QProxyStyle>
+#include <QStyleOptionMenuItem>
+#include <algorithm>
 
 namespace quaylet {
 
@@ -15,13 +17,21 @@ namespace {
 
 constexpr QRgb entryInk = 0xFF2A3447;
 
-// The menu's icons at 20 pixels instead of the style's small-icon size.
+// The menu's entries 48 high with their icons at 20 pixels, whatever the style.
 class MenuStyle : public QProxyStyle {
 public:
     using QProxyStyle::QProxyStyle;
     int pixelMetric(PixelMetric metric, const QStyleOption *option, const QWidget *widget) const override {
         if (metric == PM_SmallIconSize) return AppBannerMenu::entryIconSize;
         return QProxyStyle::pixelMetric(metric, option, widget);
+    }
+    QSize sizeFromContents(ContentsType type, const QStyleOption *option, const QSize &size,
+                           const QWidget *widget) const override {
+        QSize result = QProxyStyle::sizeFromContents(type, option, size, widget);
+        const auto *item = qstyleoption_cast<const QStyleOptionMenuItem *>(option);
+        if (type == CT_MenuItem && item && item->menuItemType != QStyleOptionMenuItem::Separator)
+            result.setHeight(std::max(result.height(), AppBannerMenu::entryHeight));
+        return result;
     }
 };
 
@@ -32,8 +42,8 @@ AppBannerMenu::AppBannerMenu(QWidget *parent) : QToolButton(parent), menu_(new Q
     setFixedSize(buttonSize);
     setAutoRaise(true);
     setFocusPolicy(Qt::StrongFocus);
-    setPopupMode(QToolButton::InstantPopup);
-    setMenu(menu_);
+    // Popped up, never exec()'d: the application's one event loop keeps running.
+    connect(this, &QToolButton::clicked, this, &AppBannerMenu::openEntries);
     auto *style = new MenuStyle;
     style->setParent(menu_);
     menu_->setStyle(style);
@@ -77,6 +87,13 @@ void AppBannerMenu::setActions(const QList<AppMenuAction> &actions) {
         entry->setEnabled(static_cast<bool>(action.onSelected));
         callbacks_[i] = action.onSelected;
     }
+}
+
+void AppBannerMenu::openEntries() {
+    // Below the button, its right edge under the button's (the menu sits at a
+    // row's end); the menu moves itself to stay on the screen.
+    const QPoint corner = mapToGlobal(QPoint(width(), height()));
+    menu_->popup(QPoint(corner.x() - menu_->sizeHint().width(), corner.y()));
 }
 
 void AppBannerMenu::setBlinking(bool blinking) {

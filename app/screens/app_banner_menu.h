@@ -27,7 +27,7 @@ struct AppMenuAction {
 // The overflow menu of application actions: a compact 34 x 40 button whose
 // glyph is the vertical dots, fading while `blinking` (see Blinking); its
 // tooltip is the toolkit's "Show menu" in the screen's language. Clicking it,
-// or Space or Enter on it, opens one 48-high entry per action, in order;
+// or Space on it, opens one 48-high entry per action, in order;
 // choosing one closes the menu and runs the action. setActions updates the
 // entries in place, so an open menu stays open across refreshes.
 class AppBannerMenu : public QToolButton {
@@ -36,6 +36,7 @@ public:
     static constexpr QSize buttonSize{34, 40};
     static constexpr int glyphSize = 24;
     static constexpr int entryIconSize = 20;
+    static constexpr int entryHeight = 48;
 
     explicit AppBannerMenu(QWidget *parent = nullptr);
     ~AppBannerMenu() override;
@@ -45,6 +46,8 @@ public:
     bool blinking() const;
 
     QMenu *entries() const { return menu_; }
+    // What a click or Space does.
+    void openEntries();
     Blinking *glyph() const { return glyph_; }
 
 protected:

@@ -7,13 +7,14 @@
 #include "app/screens/navigation_stack.h"
 #include "platform/url_opener.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QShortcut>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -225,6 +226,12 @@ LegalPage::LegalPage(platform::UrlOpener *opener, std::optional<QString> version
     column->addStretch(1);
     scroll->setWidget(content);
     page->addWidget(scroll, 1);
+
+    // Shortcuts, so that they work whichever control of the page has the focus.
+    for (const QKeySequence &keys : {QKeySequence(Qt::Key_Escape), QKeySequence(Qt::ALT | Qt::Key_Left)}) {
+        auto *shortcut = new QShortcut(keys, this, this, &LegalPage::leave);
+        shortcut->setContext(Qt::WidgetWithChildrenShortcut);
+    }
 }
 
 void LegalPage::leave() {
@@ -232,23 +239,14 @@ void LegalPage::leave() {
     if (stack && stack->top() == this) stack->pop();
 }
 
-void LegalPage::keyPressEvent(QKeyEvent *event) {
-    const bool escape = event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier;
-    const bool altLeft = event->key() == Qt::Key_Left && (event->modifiers() & ~Qt::KeypadModifier) == Qt::AltModifier;
-    if (escape || altLeft) {
-        leave();
-        return;
-    }
-    QWidget::keyPressEvent(event);
-}
-
 void LegalPage::showEvent(QShowEvent *event) {
     QWidget::showEvent(event);
     const LocalizationScope *scope = LocalizationScope::enclosing(this);
     back_->setToolTip(toolkitLabels(scope ? QStringView(scope->localeName()) : QStringView(u"en")).back);
     back_->setAccessibleName(back_->toolTip());
-    // Keys reach the page from the start, so Escape works without a click.
-    if (!focusWidget()) back_->setFocus(Qt::OtherFocusReason);
+    // The focus moves onto the page (it may have been on the home screen
+    // below), so Escape works without a click.
+    if (!isAncestorOf(QApplication::focusWidget())) back_->setFocus(Qt::OtherFocusReason);
 }
 
 QCoro::Task<void> openLegalPage(QWidget *context, platform::UrlOpener *opener) {
