@@ -40,9 +40,9 @@ bool ScreenScope::reduceMotion() const {
 }
 
 void ScreenScope::setReduceMotion(bool reduce) {
-    const bool changed = reduce != reduceMotion();
+    const bool before = reduceMotion();
     reduceMotion_ = reduce;
-    if (changed) emit reduceMotionChanged(reduce);
+    if (before != reduce) emit reduceMotionChanged(reduce);
 }
 
 QSize ScreenScope::windowSize() const {

@@ -39,7 +39,8 @@ public:
     QCoro::Task<void> restartServer() override { co_return; }
     QCoro::Task<QString> receivedFolderPath() override { co_return QStringLiteral("/home/user/Documents/Quaylet Receipts"); }
     QCoro::Task<QList<LocalFile>> listLocalFiles() override { co_return QList<LocalFile>{}; }
-    int runningUploads() const override { return 0; }
+    bool serverListening() const override { return false; }
+    int openConnections() const override { return 0; }
 };
 
 class IdleAdvertiser final : public IdentityAdvertiser {
