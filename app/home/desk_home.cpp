@@ -21,7 +21,6 @@ namespace {
 constexpr int topBarHeight = 64;
 constexpr int markSize = 36;
 constexpr int libraryTabsWidth = 440;
-constexpr QRgb productInk = 0xFF101A2F;
 constexpr QRgb dividerColour = 0xFFE3E7F0;
 
 QFrame *divider(Qt::Orientation orientation, QWidget *parent) {
@@ -101,14 +100,7 @@ QWidget *DeskHome::buildTopBar() {
     row->setContentsMargins(16, 0, 12, 0);
     row->setSpacing(10);
     row->addWidget(new AppMark(markSize, bar));
-    auto *name = new QLabel(QStringLiteral("Quaylet"), bar);
-    name->setObjectName(QStringLiteral("productName"));
-    name->setTextFormat(Qt::PlainText);
-    QFont bold = name->font();
-    bold.setPixelSize(18);
-    bold.setWeight(QFont::Bold);
-    name->setFont(bold);
-    name->setStyleSheet(QStringLiteral("color: %1;").arg(QColor::fromRgba(productInk).name()));
+    QLabel *name = productNameLabel(bar);
     row->addWidget(name);
     pill_ = new ReceivingPill(bar);
     row->addWidget(pill_, 1);

@@ -24,7 +24,6 @@ namespace {
 constexpr int appBarHeight = 56;
 constexpr int markSize = 30;
 constexpr int navigationGlyphSize = 24;
-constexpr QRgb productInk = 0xFF101A2F;
 constexpr QRgb titleInk = 0xFF7A8499;
 
 bool libraryReadable(MediaAccess access) { return access == MediaAccess::granted || access == MediaAccess::limited; }
@@ -55,14 +54,7 @@ QWidget *NarrowHome::buildAppBar() {
     row->setSpacing(0);
     row->addWidget(new AppMark(markSize, bar));
     row->addSpacing(10);
-    productName_ = new QLabel(QStringLiteral("Quaylet"), bar);
-    productName_->setObjectName(QStringLiteral("productName"));
-    productName_->setTextFormat(Qt::PlainText);
-    QFont bold = productName_->font();
-    bold.setPixelSize(18);
-    bold.setWeight(QFont::Bold);
-    productName_->setFont(bold);
-    productName_->setStyleSheet(QStringLiteral("color: %1;").arg(QColor::fromRgba(productInk).name()));
+    productName_ = productNameLabel(bar);
     productName_->setContentsMargins(0, 0, 8, 0); // the gap before the title goes with it
     row->addWidget(productName_);
     title_ = new ElidedLabel({}, bar);

@@ -1,9 +1,7 @@
 #include "app/home/navigation_bar.h"
 
 #include "app/screens/elided_label.h"
-#include "app/screens/keyboard_focus.h"
 #include "app/screens/tab_button.h"
-#include "app/screens/theme.h"
 #include "app/screens/theme_scheme.h"
 
 #include <QHBoxLayout>
@@ -69,18 +67,7 @@ protected:
             path.addRoundedRect(pill, pill.height() / 2, pill.height() / 2);
             painter.fillPath(path, QColor::fromRgba(scheme::secondaryContainer));
         }
-        if (hasKeyboardFocus(this)) {
-            painter.setPen(QPen(QColor::fromRgba(theme::brandBlue), 2));
-            painter.drawRoundedRect(QRectF(rect()).adjusted(2, 2, -2, -2), 10, 10);
-        }
-    }
-    void focusInEvent(QFocusEvent *event) override {
-        TabButton::focusInEvent(event);
-        update();
-    }
-    void focusOutEvent(QFocusEvent *event) override {
-        TabButton::focusOutEvent(event);
-        update();
+        paintFocusRing(painter, QRectF(rect()).adjusted(2, 2, -2, -2), 10);
     }
 
 private:
@@ -97,20 +84,9 @@ NavigationBar::NavigationBar(QWidget *parent) : QWidget(parent) {
 }
 
 void NavigationBar::setDestinations(const QList<Destination> &destinations, int selected) {
-    if (destinations.size() != destinations_.size()) {
-        qDeleteAll(destinations_);
-        destinations_.clear();
-        QList<TabButton *> group;
-        for (qsizetype i = 0; i < destinations.size(); ++i) {
-            auto *destination = new NavigationDestination(this);
-            layout()->addWidget(destination);
-            connect(destination, &QAbstractButton::clicked, this,
-                    [this, i] { emit destinationSelected(static_cast<int>(i)); });
-            destinations_.append(destination);
-            group.append(destination);
-        }
-        linkTabSteps(group);
-    }
+    remakeTabs<NavigationDestination>(
+        destinations_, destinations.size(), this, [this] { return new NavigationDestination(this); },
+        [this](int index) { emit destinationSelected(index); });
     selected_ = selected;
     for (qsizetype i = 0; i < destinations.size(); ++i) destinations_[i]->present(destinations[i], i == selected);
 }

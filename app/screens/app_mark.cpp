@@ -1,8 +1,21 @@
 #include "app/screens/app_mark.h"
 
+#include <QLabel>
 #include <QPainter>
 
 namespace quaylet {
+
+QLabel *productNameLabel(QWidget *parent) {
+    auto *name = new QLabel(QStringLiteral("Quaylet"), parent);
+    name->setObjectName(QStringLiteral("productName"));
+    name->setTextFormat(Qt::PlainText);
+    QFont bold = name->font();
+    bold.setPixelSize(18);
+    bold.setWeight(QFont::Bold);
+    name->setFont(bold);
+    name->setStyleSheet(QStringLiteral("color: #101a2f;"));
+    return name;
+}
 
 AppMark::AppMark(int size, QWidget *parent) : QWidget(parent), size_(size) {
     setFixedSize(size, size);

@@ -4,6 +4,8 @@
 #include <QImage>
 #include <QWidget>
 
+class QLabel;
+
 namespace quaylet {
 
 // The app's mark in the title bars: the raster brand mark
@@ -30,5 +32,8 @@ private:
     int size_;
     QImage scaled_; // the image at the device pixels last painted
 };
+
+// The product name "Quaylet" in bold, beside the mark of a title bar.
+QLabel *productNameLabel(QWidget *parent);
 
 } // namespace quaylet

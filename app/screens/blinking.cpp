@@ -1,9 +1,9 @@
 #include "app/screens/blinking.h"
 
+#include "app/screens/easing.h"
 #include "app/screens/screen_scope.h"
 #include "platform/clock.h"
 
-#include <QEasingCurve>
 #include <QGraphicsDropShadowEffect>
 #include <QPainter>
 #include <chrono>
@@ -15,16 +15,6 @@ namespace {
 constexpr qint64 pulseMicros = std::chrono::duration_cast<std::chrono::microseconds>(Blinking::pulseDuration).count();
 constexpr double glowOpacity = 0.9;
 constexpr double glowBlurPerPulse = 14;
-
-// The standard ease-in-out: slow at both ends of the fade.
-double easeInOut(double t) {
-    static const QEasingCurve curve = [] {
-        QEasingCurve c(QEasingCurve::BezierSpline);
-        c.addCubicBezierSegment(QPointF(0.42, 0), QPointF(0.58, 1), QPointF(1, 1));
-        return c;
-    }();
-    return curve.valueForProgress(t);
-}
 
 QColor mix(const QColor &a, const QColor &b, double t) {
     const auto channel = [t](int x, int y) { return static_cast<int>(std::lround(x + (y - x) * t)); };
@@ -60,7 +50,7 @@ QColor Blinking::ambient() const { return ambient_.isValid() ? ambient_ : QColor
 
 double Blinking::drawnOpacity() const {
     if (look_.color || reduceMotion_) return 1.0;
-    return 1.0 - (1.0 - lowestOpacity) * easeInOut(t_);
+    return 1.0 - (1.0 - lowestOpacity) * easing::easeInOut(t_);
 }
 
 QColor Blinking::drawnColor() const {

@@ -1,16 +1,15 @@
 #include "app/screens/pane_tab_bar.h"
 
 #include "app/screens/blinking.h"
+#include "app/screens/easing.h"
 #include "app/screens/elided_label.h"
 #include "app/screens/frame_ticker.h"
-#include "app/screens/keyboard_focus.h"
 #include "app/screens/screen_scope.h"
 #include "app/screens/tab_button.h"
 #include "app/screens/theme.h"
 #include "app/screens/transfers_glyph.h"
 #include "platform/clock.h"
 
-#include <QEasingCurve>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPainterPath>
@@ -28,15 +27,6 @@ constexpr int tabHeight = 34;
 constexpr int glyphSize = 18;
 constexpr qreal stripRadius = 12;
 constexpr qreal tabRadius = 9;
-
-double easeOut(double t) {
-    static const QEasingCurve curve = [] {
-        QEasingCurve c(QEasingCurve::BezierSpline);
-        c.addCubicBezierSegment(QPointF(0, 0), QPointF(0.58, 1), QPointF(1, 1));
-        return c;
-    }();
-    return curve.valueForProgress(t);
-}
 
 } // namespace
 
@@ -103,20 +93,7 @@ protected:
             painter.fillPath(card, Qt::white);
             painter.setOpacity(1);
         }
-        if (hasKeyboardFocus(this)) {
-            painter.setPen(QPen(QColor::fromRgba(theme::brandBlue), 2));
-            painter.setBrush(Qt::NoBrush);
-            painter.drawRoundedRect(box.adjusted(1, 1, -1, -1), tabRadius - 1, tabRadius - 1);
-        }
-    }
-
-    void focusInEvent(QFocusEvent *event) override {
-        TabButton::focusInEvent(event);
-        update();
-    }
-    void focusOutEvent(QFocusEvent *event) override {
-        TabButton::focusOutEvent(event);
-        update();
+        paintFocusRing(painter, box.adjusted(1, 1, -1, -1), tabRadius - 1);
     }
 
 private:
@@ -139,7 +116,7 @@ private:
     void showFrame() {
         const qint64 total = std::chrono::duration_cast<std::chrono::microseconds>(PaneTabBar::selectionDuration).count();
         const double progress = std::clamp(double(clock_->microsecondsSinceEpoch() - startMicros_) / double(total), 0.0, 1.0);
-        highlight_ = from_ + (target_ - from_) * easeOut(progress);
+        highlight_ = from_ + (target_ - from_) * easing::easeOut(progress);
         if (progress >= 1) ticker_.stop();
         update();
     }
@@ -163,19 +140,9 @@ PaneTabBar::PaneTabBar(QWidget *parent) : QWidget(parent) {
 }
 
 void PaneTabBar::setTabs(const QList<PaneTab> &tabs, int selected) {
-    if (tabs.size() != tabs_.size()) {
-        qDeleteAll(tabs_);
-        tabs_.clear();
-        QList<TabButton *> group;
-        for (qsizetype i = 0; i < tabs.size(); ++i) {
-            auto *tab = new PaneTabButton(this);
-            layout()->addWidget(tab);
-            connect(tab, &QAbstractButton::clicked, this, [this, i] { emit tabSelected(static_cast<int>(i)); });
-            tabs_.append(tab);
-            group.append(tab);
-        }
-        linkTabSteps(group);
-    }
+    remakeTabs<PaneTabButton>(
+        tabs_, tabs.size(), this, [this] { return new PaneTabButton(this); },
+        [this](int index) { emit tabSelected(index); });
     selected_ = selected;
     for (qsizetype i = 0; i < tabs.size(); ++i) tabs_[i]->present(tabs[i], i == selected);
 }

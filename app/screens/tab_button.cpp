@@ -1,6 +1,11 @@
 #include "app/screens/tab_button.h"
 
+#include "app/screens/keyboard_focus.h"
+#include "app/screens/theme.h"
+
 #include <QKeyEvent>
+#include <QLayout>
+#include <QPainter>
 
 namespace quaylet {
 
@@ -23,6 +28,23 @@ void TabButton::keyPressEvent(QKeyEvent *event) {
         return;
     }
     QAbstractButton::keyPressEvent(event);
+}
+
+void TabButton::focusInEvent(QFocusEvent *event) {
+    QAbstractButton::focusInEvent(event);
+    update();
+}
+
+void TabButton::focusOutEvent(QFocusEvent *event) {
+    QAbstractButton::focusOutEvent(event);
+    update();
+}
+
+void TabButton::paintFocusRing(QPainter &painter, const QRectF &box, qreal radius) const {
+    if (!hasKeyboardFocus(this)) return;
+    painter.setPen(QPen(QColor::fromRgba(theme::brandBlue), 2));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRoundedRect(box, radius, radius);
 }
 
 void linkTabSteps(const QList<TabButton *> &tabs) {

@@ -1,6 +1,9 @@
 #pragma once
 
 #include <QAbstractButton>
+#include <QLayout>
+#include <QList>
+#include <functional>
 
 namespace quaylet {
 
@@ -20,10 +23,35 @@ signals:
 protected:
     void nextCheckState() override {}
     void keyPressEvent(QKeyEvent *event) override;
+    // The focus changes the look (see paintFocusRing).
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
+    // The ring a tab that has the keyboard's focus draws inside its box.
+    void paintFocusRing(QPainter &painter, const QRectF &box, qreal radius) const;
 };
 
 // Makes `tabs` one keyboard group: a step from one tab focuses and clicks its
 // neighbour (no wrap-around).
 void linkTabSteps(const QList<TabButton *> &tabs);
+
+// Gives `bar` `count` tabs made by `make` in place of `tabs` (when the count
+// differs), added to its layout in order, each reporting its index to
+// `selected` when clicked, linked for the arrow keys.
+template <typename Tab>
+void remakeTabs(QList<Tab *> &tabs, qsizetype count, QWidget *bar, const std::function<Tab *()> &make,
+                const std::function<void(int)> &selected) {
+    if (count == tabs.size()) return;
+    qDeleteAll(tabs);
+    tabs.clear();
+    QList<TabButton *> group;
+    for (qsizetype i = 0; i < count; ++i) {
+        Tab *tab = make();
+        bar->layout()->addWidget(tab);
+        QObject::connect(tab, &QAbstractButton::clicked, bar, [selected, i] { selected(static_cast<int>(i)); });
+        tabs.append(tab);
+        group.append(tab);
+    }
+    linkTabSteps(group);
+}
 
 } // namespace quaylet
