@@ -11,6 +11,7 @@ class LayoutController;
 class PairingController;
 class QuayletHomeState;
 class ReceivingController;
+class SendingController;
 class StartupController;
 class SyncController;
 
@@ -22,6 +23,7 @@ struct HomeControllers {
     std::shared_ptr<SyncController> sync;
     std::shared_ptr<PairingController> pairing;
     std::shared_ptr<StartupController> startup;
+    std::shared_ptr<SendingController> sending;
     std::shared_ptr<LayoutController> layout;
 
     static HomeControllers make(HomeServices services);

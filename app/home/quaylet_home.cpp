@@ -1,5 +1,7 @@
 #include "app/home/quaylet_home.h"
 
+#include "app/devices/media_library_io.h"
+#include "app/devices/video_frames_io.h"
 #include "app/home/home_layout.h"
 #include "app/home/home_services_io.h"
 #include "app/home/home_state.h"
@@ -28,6 +30,11 @@ HomeServices productionServices(const AppPlatform &platform, QWidget *context) {
     services.clock = platform.transfer.clock;
     services.newUuid = newUuid;
     services.urlOpener = platform.urlOpener;
+    services.uploader = std::make_shared<ContextUploader>(platform.transfer);
+    if (platform::MethodChannels *channels = platform.transfer.channels) {
+        services.media = createPlatformMediaLibrary(*channels, platform.urlOpener);
+        services.readVideoFrame = [channels](QString path) { return readVideoFrameFromPlatform(*channels, std::move(path)); };
+    }
     services.windowWidth = [context = QPointer<QWidget>(context)] {
         if (!context) return 0;
         const ScreenScope *scope = ScreenScope::maybeOf(context);

@@ -100,6 +100,9 @@ HomeServices Harness::services() {
     int next = 0;
     services.newUuid = [next]() mutable { return QStringLiteral("uuid-%1").arg(++next); };
     services.urlOpener = &urlOpener;
+    services.uploader = uploader;
+    services.sendDialogs = sendDialogs;
+    services.media = media;
     services.windowWidth = [this] { return windowWidth; };
     return services;
 }

@@ -94,6 +94,10 @@ struct Harness {
     testsupport::FakeUrlOpener urlOpener;
     int windowWidth = 1280; // the width the layout rule sees
     quaylet::detail::HomeControllers home;
+    // Sending and the photo library; tests that need them set them before make().
+    std::shared_ptr<quaylet::HomeUploader> uploader;
+    std::shared_ptr<quaylet::SendDialogs> sendDialogs;
+    std::shared_ptr<quaylet::MediaLibrary> media;
 
     const quaylet::HomeFields &fields() const;
     // The fakes as the controllers take them.

@@ -155,27 +155,30 @@ TEST(LayoutController, BannerActionsAreTheSixEntriesDisabledUntilTheirOperationE
                                        QStringLiteral("Show receive code"), QStringLiteral("Edit device name"),
                                        QStringLiteral("Privacy and disclaimer"), QStringLiteral("quaylet.example")}));
     QList<AppMenuAction> entries = h.layout().bannerActions();
-    EXPECT_FALSE(entries[0].onSelected);
-    EXPECT_FALSE(entries[2].onSelected);
-    EXPECT_FALSE(entries[3].onSelected);
+    EXPECT_TRUE(entries[0].onSelected) << "sending is connected";
+    EXPECT_FALSE(entries[2].onSelected) << "the receive code is not built yet";
+    EXPECT_FALSE(entries[3].onSelected) << "renaming is not built yet";
     entries[4].onSelected();
     EXPECT_EQ(h.dialogs->legalPagesOpened, 1);
     entries[5].onSelected();
     EXPECT_EQ(h.urlOpener.opened, QList<QUrl>{appWebsite()});
 
+    // Nothing queued: "Send to a device" on the desk gives its hint.
+    entries[0].onSelected();
+    h.settle();
+    EXPECT_EQ(h.dialogs->notes, QStringList{QStringLiteral("Choose at least one file first.")});
+
     QStringList called;
-    h.layout().operations.openChooseDevice = [&called] { called << QStringLiteral("choose"); };
     h.layout().operations.showReceive = [&called] { called << QStringLiteral("receive"); };
     h.layout().operations.editDeviceName = [&called] { called << QStringLiteral("rename"); };
     entries = h.layout().bannerActions();
-    for (int i : {0, 2, 3}) entries[i].onSelected();
-    EXPECT_EQ(called, (QStringList{QStringLiteral("choose"), QStringLiteral("receive"), QStringLiteral("rename")}));
+    for (int i : {2, 3}) entries[i].onSelected();
+    EXPECT_EQ(called, (QStringList{QStringLiteral("receive"), QStringLiteral("rename")}));
 
     HomeServices withoutOpener = h.services();
     withoutOpener.urlOpener = nullptr;
     const auto bare = detail::HomeControllers::make(withoutOpener);
     EXPECT_FALSE(bare.layout->bannerActions().at(5).onSelected) << "no opener: the website entry is disabled";
-    bare.startup->dispose();
 }
 
 TEST(LayoutController, SelectButtonsTurnToDeselectOnlyWhenEverythingVisibleIsChosen) {
