@@ -299,7 +299,13 @@ QCoro::Task<QStringList> uploadFiles(TransferContext context, QList<UploadFile> 
 
     QHash<QString, QString> hashes;
     if (verifyChecksum) {
-        for (const UploadFile &file : files) hashes.insert(file.fileId, co_await detail::sha256UploadFile(file));
+        for (const UploadFile &file : files) {
+            if (file.sha256) {
+                hashes.insert(file.fileId, *file.sha256);
+            } else {
+                hashes.insert(file.fileId, co_await detail::sha256UploadFile(file));
+            }
+        }
     }
 
     const QString ownSessionId = sessionIdFor(context, files, peer);

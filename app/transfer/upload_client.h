@@ -25,6 +25,9 @@ struct UploadFile {
     std::optional<QString> path;
     std::optional<QString> relativePath; // "/"-separated, ends with the file name
     std::optional<qint64> modifiedMilliseconds;
+    // The content's SHA-256, when the caller hashed it already (a retried send
+    // of an unchanged file); sent instead of hashing the file again.
+    std::optional<QString> sha256;
 };
 
 // One progress report of a send.
