@@ -30,6 +30,18 @@ private:
     TransferContext context_;
 };
 
+// The sending client of this process, over its context.
+class ContextUploader final : public HomeUploader {
+public:
+    explicit ContextUploader(TransferContext context) : context_(std::move(context)) {}
+    QCoro::Task<QString> sha256(UploadFile file) override;
+    QCoro::Task<QStringList> uploadFiles(QList<UploadFile> files, QString senderName, UploadProgressCallback onProgress,
+                                         QrPeer peer, bool verifyChecksum, UploadDeliveredCallback onDelivered) override;
+
+private:
+    TransferContext context_;
+};
+
 // Bluetooth LE advertising; a host without a Bluetooth layer advertises nothing.
 // Made shared: a step under way keeps it alive after the home screen went.
 class BleIdentityAdvertiser final : public IdentityAdvertiser,

@@ -94,6 +94,10 @@ HomeServices Harness::services() {
     services.clock = &clock;
     int next = 0;
     services.newUuid = [next]() mutable { return QStringLiteral("uuid-%1").arg(++next); };
+    services.uploader = uploader;
+    services.sendDialogs = sendDialogs;
+    services.media = media;
+    services.windowWidth = [this] { return windowWidth; };
     return services;
 }
 

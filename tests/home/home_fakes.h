@@ -89,6 +89,11 @@ struct Harness {
     std::shared_ptr<FakeAdvertiser> advertiser = std::make_shared<FakeAdvertiser>();
     std::shared_ptr<FakeDialogs> dialogs = std::make_shared<FakeDialogs>();
     quaylet::detail::HomeControllers home;
+    // Sending and the photo library; tests that need them set them before make().
+    std::shared_ptr<quaylet::HomeUploader> uploader;
+    std::shared_ptr<quaylet::SendDialogs> sendDialogs;
+    std::shared_ptr<quaylet::MediaLibrary> media;
+    int windowWidth = 1280;
 
     const quaylet::HomeFields &fields() const;
     // The fakes as the controllers take them.
