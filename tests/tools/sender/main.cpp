@@ -11,9 +11,10 @@
 //
 // Lines on stdout: "progress <batchBytes> <batchTotal> <filesDone> <fileCount>
 // <fileSent> <fileSize> <fileName>" (at most one per percent of the batch, plus
-// the first and last report of every file), then "sent <files> <bytes>
-// <milliseconds>" (the time from the first request on, hashing included) or
-// "failed: <message>" (exit 1).
+// the first and last report of every file), then "sent <files> <bytes> in
+// <milliseconds> ms" or "failed: <message>" (exit 1). The time is that of the
+// send alone, as a running application sees it: from the call to its end,
+// without starting this program or listing the files.
 #include "app/transfer/qr_identity_io.h"
 #include "app/transfer/upload_client.h"
 #include "platform/clock.h"
@@ -187,7 +188,8 @@ QCoro::Task<int> run(Options options) {
     }
     qint64 bytes = 0;
     for (const UploadFile &file : files) bytes += file.sizeBytes;
-    out << "sent " << files.size() << ' ' << bytes << ' ' << sending.elapsed() << Qt::endl;
+    const double milliseconds = double(sending.nsecsElapsed()) / 1e6;
+    out << "sent " << files.size() << ' ' << bytes << " in " << QString::number(milliseconds, 'f', 1) << " ms" << Qt::endl;
     co_return 0;
 }
 
