@@ -1,6 +1,7 @@
 #include "app/screens/qr_code.h"
 
 #include <QPainter>
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -8,11 +9,32 @@
 
 namespace quaylet {
 
+namespace {
+
+constexpr unsigned int utf8Eci = 26;
+
+bool isAscii(const QByteArray &bytes) {
+    return std::all_of(bytes.cbegin(), bytes.cend(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+// Text with characters beyond ASCII says it is UTF-8 (ECI 26): readers would
+// otherwise guess, and some guess Shift-JIS. Plain ASCII goes without, in the
+// segments that make the smallest code. Version 0 asks for the smallest
+// version that holds the data.
+QRcode *encode(const QByteArray &utf8) {
+    if (isAscii(utf8)) return QRcode_encodeString(utf8.constData(), 0, QR_ECLEVEL_L, QR_MODE_8, 1);
+    std::unique_ptr<QRinput, decltype(&QRinput_free)> input(QRinput_new2(0, QR_ECLEVEL_L), &QRinput_free);
+    if (!input || QRinput_appendECIheader(input.get(), utf8Eci) != 0 ||
+        QRinput_append(input.get(), QR_MODE_8, int(utf8.size()), reinterpret_cast<const unsigned char *>(utf8.constData())) != 0) {
+        return nullptr;
+    }
+    return QRcode_encodeInput(input.get());
+}
+
+} // namespace
+
 std::optional<QrMatrix> encodeQr(const QString &text) {
-    const QByteArray utf8 = text.toUtf8();
-    // Version 0 asks for the smallest version that holds the data.
-    std::unique_ptr<QRcode, decltype(&QRcode_free)> code(
-        QRcode_encodeString(utf8.constData(), 0, QR_ECLEVEL_L, QR_MODE_8, 1), &QRcode_free);
+    std::unique_ptr<QRcode, decltype(&QRcode_free)> code(encode(text.toUtf8()), &QRcode_free);
     if (!code) return std::nullopt;
     QrMatrix matrix;
     matrix.width = code->width;
