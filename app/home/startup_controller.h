@@ -48,7 +48,7 @@ public:
 
 private:
     QCoro::Task<void> runStartup();
-    QCoro::Task<void> restartReceivingWhenIdle();
+    QCoro::Task<void> renewReceiving();
     void installDeviceChannelHandler();
 
     std::shared_ptr<QuayletHomeState> state_;
@@ -59,7 +59,7 @@ private:
     platform::VoidCompleter startup_;
     std::shared_ptr<platform::TimerHandle> pruneTimer_;
     QMetaObject::Connection peersSub_;
-    bool restartWaiting_ = false;
+    bool restarting_ = false; // a return to the foreground restarts the server
 };
 
 } // namespace quaylet::detail

@@ -31,13 +31,15 @@ public:
     QCoro::Task<void> restartServer() override;
     QCoro::Task<QString> receivedFolderPath() override;
     QCoro::Task<QList<quaylet::LocalFile>> listLocalFiles() override;
-    int runningUploads() const override { return uploads; }
+    bool serverListening() const override { return listening; }
+    int openConnections() const override { return connections; }
 
     std::chrono::milliseconds identityDelay{0};
     int identityFailures = 0;
     bool folderFails = false;
     bool listingFails = false;
-    int uploads = 0;
+    bool listening = false; // opened by a load with receiving on, closed by a restart
+    int connections = 0;
     QString peerId = QStringLiteral("local-device");
 
     QList<bool> identityLoads; // the receiving flag of each load
