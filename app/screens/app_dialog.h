@@ -6,6 +6,7 @@ class QBoxLayout;
 class QHBoxLayout;
 class QLabel;
 class QPushButton;
+class QScrollArea;
 class QVBoxLayout;
 
 namespace quaylet {
@@ -28,7 +29,19 @@ public:
     // variant: "" (text button), "filled" or "tonal".
     QPushButton *addButton(const QString &text, const QString &variant, int result);
 
+    // Lets the body grow to its content's height, up to `maxHeight`, before it
+    // scrolls (a scroll area alone stops at about 24 lines). Call again after
+    // the content changed.
+    void fitBody(int maxHeight);
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
 private:
+    void applyBodyFit();
+
+    int bodyFit_ = 0; // 0: the scroll area's own height
+    QScrollArea *scroll_;
     QHBoxLayout *titleRow_;
     QVBoxLayout *body_;
     QHBoxLayout *buttons_;

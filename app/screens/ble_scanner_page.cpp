@@ -107,6 +107,7 @@ BleScannerPage::BleScannerPage(std::shared_ptr<BleDiscovery> discovery, platform
     outer->setSpacing(0);
     auto *bar = new QHBoxLayout;
     bar->setContentsMargins(8, 8, 16, 8);
+    bar->setSpacing(8);
     auto *back = new QToolButton(this);
     back->setObjectName(QStringLiteral("back"));
     back->setIcon(icons::toIcon(icons::Icon::arrowBack, 24, palette().color(QPalette::WindowText)));
@@ -190,7 +191,11 @@ BleScannerPage::BleScannerPage(std::shared_ptr<BleDiscovery> discovery, platform
     auto *centre = new QWidget(scroll);
     auto *centreLayout = new QHBoxLayout(centre);
     centreLayout->setContentsMargins(0, 0, 0, 0);
-    centreLayout->addWidget(content, 0, Qt::AlignHCenter);
+    // Centred, as wide as the window allows up to 640.
+    content->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    centreLayout->addStretch(0);
+    centreLayout->addWidget(content, 1);
+    centreLayout->addStretch(0);
     scroll->setWidget(centre);
     outer->addWidget(scroll, 1);
 

@@ -41,7 +41,7 @@ ChooseDeviceDialog::ChooseDeviceDialog(QWidget *parent, platform::Clock &clock, 
     const AppLocalizations &l10n = AppLocalizations::of(parent);
     setObjectName(QStringLiteral("chooseDevice"));
     setMaximumWidth(460);
-    setMinimumWidth(360);
+    setMinimumWidth(300);
     setTitle(l10n.sendToDevice());
     auto *close = new QToolButton(this);
     close->setObjectName(QStringLiteral("close"));
@@ -107,6 +107,13 @@ QString ChooseDeviceDialog::summary() const {
 }
 
 void ChooseDeviceDialog::rebuild() {
+    showContent();
+    // Room for the whole body while the window has it; the title and the
+    // buttons take about 180 more.
+    fitBody(std::max(200, ScreenScope::of(this).windowSize().height() - 220));
+}
+
+void ChooseDeviceDialog::showContent() {
     const AppLocalizations &l10n = AppLocalizations::of(this);
     summary_->setText(summary());
     send_->setEnabled(selectedId_.has_value());
@@ -135,6 +142,10 @@ void ChooseDeviceDialog::rebuild() {
         selector_->setObjectName(QStringLiteral("deviceSelector"));
         selector_->setMinimumHeight(44);
         selector_->setIconSize(QSize(22, 22));
+        // As wide as the dialog gives, never wider: long names are cut.
+        selector_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        selector_->setMinimumContentsLength(16);
+        selector_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         label->setBuddy(selector_);
         column->addWidget(selector_);
         connect(selector_, &QComboBox::activated, this, [this](int index) {
@@ -148,17 +159,17 @@ void ChooseDeviceDialog::rebuild() {
                 }
             }
         });
-        auto *actions = new QHBoxLayout;
-        actions->setSpacing(4);
+        // One above the other: side by side they would not fit a narrow window.
+        auto *actions = new QVBoxLayout;
+        actions->setSpacing(0);
         QPushButton *nearby = actionButton(icons::Icon::bluetooth, l10n.sendFindNearby(), QString(),
                                            QStringLiteral("findNearby"), devices_);
         QPushButton *network = actionButton(icons::Icon::lan, l10n.actionScanNetwork(), QString(),
                                             QStringLiteral("scanNetwork"), devices_);
         connect(nearby, &QPushButton::clicked, this, [this] { run(this, inputs_.onFindNearby); });
         connect(network, &QPushButton::clicked, this, [this] { run(this, inputs_.onScanNetwork); });
-        actions->addWidget(nearby);
-        actions->addWidget(network);
-        actions->addStretch(1);
+        actions->addWidget(nearby, 0, Qt::AlignLeft);
+        actions->addWidget(network, 0, Qt::AlignLeft);
         column->addLayout(actions);
         body()->addWidget(devices_);
     }
@@ -169,7 +180,7 @@ void ChooseDeviceDialog::rebuild() {
     for (const QrPeer &peer : peers_) {
         const QString name = oneLinePeerName(peer.deviceName());
         selector_->addItem(icons::toIcon(platformIcon(peer.platform()), 22, QColor::fromRgba(theme::brandBlue)),
-                           selector_->fontMetrics().elidedText(name, Qt::ElideRight, 320), peer.deviceId());
+                           selector_->fontMetrics().elidedText(name, Qt::ElideRight, 260), peer.deviceId());
         selector_->setItemData(selector_->count() - 1, peer.deviceName(), Qt::ToolTipRole);
     }
     selector_->setCurrentIndex(selectedId_ ? selector_->findData(*selectedId_) : -1);

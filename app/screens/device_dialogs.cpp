@@ -2,6 +2,7 @@
 
 #include "app/l10n/app_localizations.h"
 #include "app/screens/peer_label.h"
+#include "app/screens/screen_scope.h"
 #include "platform/dialogs.h"
 
 #include <QKeyEvent>
@@ -15,6 +16,12 @@ namespace quaylet {
 namespace {
 
 constexpr int denied = 2;
+
+// The body's height up to most of the window before it scrolls.
+void fitToWindow(AppDialog *dialog, QWidget *context) {
+    const ScreenScope *scope = ScreenScope::maybeOf(context);
+    dialog->fitBody(std::max(160, (scope ? scope->windowSize().height() : 820) - 200));
+}
 constexpr int firstPicked = 100;
 
 QString pickLine(const QrPeer &peer) { return oneLinePeerName(peer.deviceName()) + QLatin1Char('\n') + pinnedHostLine(peer); }
@@ -26,8 +33,15 @@ QListWidget *deviceListWidget(const QList<QrPeer> &devices, int maxHeight) {
     list->setTextElideMode(Qt::ElideRight);
     list->setUniformItemSizes(true);
     list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    list->setStyleSheet(QStringLiteral("QListWidget { border: none; background: transparent; font-size: 14px; }"
-                                       "QListWidget::item { padding: 8px 4px; }"));
+    list->setStyleSheet(QStringLiteral(
+        "QListWidget { border: none; background: transparent; font-size: 14px; outline: none; }"
+        "QListWidget::item { padding: 8px 6px; border-radius: 10px; color: #1A1B21; }"
+        "QListWidget::item:selected, QListWidget::item:hover { background: #EAF0FF; }"
+        "QListWidget:focus::item:selected { border: 2px solid #326BFF; }"
+        "QListWidget::indicator { width: 16px; height: 16px; border-radius: 4px; margin-right: 6px; }"
+        "QListWidget::indicator:unchecked { border: 2px solid #767680; background: white; }"
+        "QListWidget::indicator:checked { border: 2px solid #326BFF; background: #326BFF; "
+        "image: url(:/assets/ui/check.svg); }"));
     for (const QrPeer &peer : devices) {
         auto *item = new QListWidgetItem(pickLine(peer), list);
         item->setToolTip(peer.deviceName() + QLatin1Char('\n') + pinnedHostLine(peer));
@@ -87,7 +101,13 @@ AppDialog *buildConnectionRequestDialog(QWidget *context, const QrPeer &peer) {
     auto *dialog = new AppDialog(context);
     dialog->setObjectName(QStringLiteral("connectionRequest"));
     dialog->setTitle(l10n.connectRequestTitle());
-    dialog->addParagraph(l10n.connectRequestBody(shortPeerName(peer.deviceName())), QStringLiteral("question"));
+    // One label per paragraph: a label wraps text with blank lines in it
+    // less reliably than separate ones.
+    const QStringList paragraphs =
+        l10n.connectRequestBody(shortPeerName(peer.deviceName())).split(QStringLiteral("\n\n"), Qt::SkipEmptyParts);
+    for (qsizetype i = 0; i < paragraphs.size(); ++i) {
+        dialog->addParagraph(paragraphs[i], i == 0 ? QStringLiteral("question") : QString());
+    }
     QPushButton *deny = dialog->addButton(l10n.actionDeny(), QString(), denied);
     deny->setObjectName(QStringLiteral("deny"));
     dialog->addButton(l10n.actionAccept(), QStringLiteral("filled"), QDialog::Accepted)->setObjectName(QStringLiteral("accept"));
@@ -97,6 +117,7 @@ AppDialog *buildConnectionRequestDialog(QWidget *context, const QrPeer &peer) {
         button->setProperty("focusRing", true);
     }
     deny->setFocus(Qt::OtherFocusReason);
+    fitToWindow(dialog, context);
     return dialog;
 }
 
@@ -120,6 +141,7 @@ AppDialog *buildDeviceListDialog(QWidget *context, const QString &title, const Q
     new KeysChoose(list, pick);
     dialog->addButton(l10n.actionCancel(), QString(), QDialog::Rejected)->setObjectName(QStringLiteral("cancel"));
     list->setFocus(Qt::OtherFocusReason);
+    fitToWindow(dialog, context);
     return dialog;
 }
 
@@ -133,10 +155,14 @@ ConnectPairDialog::ConnectPairDialog(QWidget *parent, QList<QrPeer> peers) : App
     const AppLocalizations &l10n = AppLocalizations::of(parent);
     setObjectName(QStringLiteral("connectPair"));
     setTitle(l10n.pairTitle());
+    // 360 wide, or what a narrow window leaves.
     QLabel *body = addParagraph(l10n.pairBody(), QStringLiteral("pairBody"));
-    body->setFixedWidth(360);
+    body->setMaximumWidth(360);
     list_ = deviceListWidget(peers_, 260);
-    list_->setFixedWidth(360);
+    list_->setMaximumWidth(360);
+    const ScreenScope *scope = ScreenScope::maybeOf(parent);
+    list_->setMinimumWidth(std::clamp((scope ? scope->windowSize().width() : 1280) - 80, 200, 360));
+    setMaximumWidth(360 + 48);
     this->body()->addWidget(list_);
     // The box shows the choice; a click anywhere on a row, Space or Enter
     // ticks or clears it through toggle(), which keeps to two.
@@ -147,6 +173,7 @@ ConnectPairDialog::ConnectPairDialog(QWidget *parent, QList<QrPeer> peers) : App
     connect_ = addButton(l10n.actionConnect(), QStringLiteral("filled"), QDialog::Accepted);
     connect_->setObjectName(QStringLiteral("connect"));
     showChoice();
+    fitToWindow(this, parent);
 }
 
 bool ConnectPairDialog::isChosen(const QString &deviceId) const { return chosen_.contains(deviceId); }

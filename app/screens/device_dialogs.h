@@ -163,6 +163,7 @@ protected:
 private:
     void chooseDefault();
     void rebuild();
+    void showContent();
     QWidget *nothingPaired();
 
     Inputs inputs_;

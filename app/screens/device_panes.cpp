@@ -11,6 +11,7 @@
 #include "app/screens/theme.h"
 #include "app/screens/theme_scheme.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -52,7 +53,7 @@ QFrame *divider(QWidget *parent) {
 class IconTextButton : public QPushButton {
 public:
     IconTextButton(icons::Icon icon, const QString &label, QColor iconColor, QWidget *parent = nullptr)
-        : QPushButton(parent) {
+        : QPushButton(parent), iconColor_(iconColor) {
         auto *row = new QHBoxLayout(this);
         row->setContentsMargins(12, 0, 12, 0);
         row->setSpacing(6);
@@ -62,7 +63,6 @@ public:
         row->addWidget(glyph_);
         label_ = new ElidedLabel(label);
         label_->setAttribute(Qt::WA_TransparentForMouseEvents);
-        label_->setStyleSheet(QStringLiteral("font-weight: 600; background: transparent;"));
         // Its full width when there is room, down to an ellipsis when not.
         label_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
         row->addWidget(label_, 0);
@@ -70,11 +70,26 @@ public:
         setAccessibleName(label);
         setMinimumHeight(44);
         setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+        showEnabled();
     }
 
     QString label() const { return label_->fullText(); }
 
+protected:
+    void changeEvent(QEvent *event) override {
+        QPushButton::changeEvent(event);
+        if (event->type() == QEvent::EnabledChange) showEnabled();
+    }
+
 private:
+    void showEnabled() {
+        const QColor text = isEnabled() ? rgb(scheme::primary) : rgb(mutedGrey);
+        const QColor glyph = isEnabled() ? iconColor_ : rgb(mutedGrey);
+        glyph_->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(glyph.name()));
+        label_->setStyleSheet(QStringLiteral("font-weight: 600; background: transparent; color: %1;").arg(text.name()));
+    }
+
+    QColor iconColor_;
     QLabel *glyph_;
     ElidedLabel *label_;
 };
@@ -128,8 +143,8 @@ void ReceivingStatusGlyph::setOn(bool on) {
     update();
 }
 
-// Room around the 20-unit mark for the glow.
-QSize ReceivingStatusGlyph::sizeHint() const { return {36, 36}; }
+// Room around the 20-unit mark for the glow to fade out.
+QSize ReceivingStatusGlyph::sizeHint() const { return {44, 44}; }
 
 void ReceivingStatusGlyph::paintEvent(QPaintEvent *) {
     QPainter painter(this);
@@ -137,18 +152,20 @@ void ReceivingStatusGlyph::paintEvent(QPaintEvent *) {
     const QPointF centre = QRectF(rect()).center();
     constexpr double radius = 10;
     if (on_) {
-        // Two soft shadows of the red: a wide faint one and a close strong one.
+        // Two soft shadows of the red, each fading out within the widget.
+        const double room = width() / 2.0;
         for (const auto &[blur, opacity] : {std::pair{14.0, 0.95}, std::pair{5.0, 0.8}}) {
-            QRadialGradient glow(centre, radius + blur);
+            const double reach = std::min(radius + blur, room);
+            QRadialGradient glow(centre, reach);
             QColor inner = rgb(alertRed);
             inner.setAlphaF(0.45 * opacity);
             QColor outer = inner;
             outer.setAlphaF(0);
-            glow.setColorAt(radius / (radius + blur), inner);
+            glow.setColorAt(radius / reach, inner);
             glow.setColorAt(1, outer);
             painter.setPen(Qt::NoPen);
             painter.setBrush(glow);
-            painter.drawEllipse(centre, radius + blur, radius + blur);
+            painter.drawEllipse(centre, reach, reach);
         }
         painter.setBrush(rgb(alertRed));
         painter.drawEllipse(centre, radius, radius);
@@ -247,8 +264,14 @@ AnyDeviceNote::AnyDeviceNote(bool card, QUrl website, std::function<void()> onDo
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(16, 14, 16, 14);
     column->setSpacing(6);
-    QLabel *works = plainLabel(l10n.anyDeviceWorks(), QStringLiteral("titleSmall"));
+    QLabel *works = plainLabel(l10n.anyDeviceWorks(), QString());
     works->setObjectName(QStringLiteral("anyDeviceWorks"));
+    // Its own font, not a style-sheet role: wrapping is measured in the font
+    // it is drawn in from the start.
+    QFont bold = works->font();
+    bold.setPixelSize(14);
+    bold.setWeight(QFont::DemiBold);
+    works->setFont(bold);
     column->addWidget(works);
     column->addWidget(plainLabel(l10n.anyDeviceDownload(), QStringLiteral("body")));
 

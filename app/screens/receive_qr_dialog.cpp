@@ -43,7 +43,6 @@ ReceiveQrDialog::ReceiveQrDialog(QWidget *parent, const QrPeer &localPeer, int q
     titleRow()->addWidget(close);
 
     QVBoxLayout *column = body();
-    column->setAlignment(Qt::AlignTop | Qt::AlignHCenter);
     column->setSpacing(12);
     QLabel *hint = addParagraph(l10n.receiveHint(), QStringLiteral("receiveHint"));
     hint->setAlignment(Qt::AlignCenter);
@@ -92,6 +91,7 @@ ReceiveQrDialog::ReceiveQrDialog(QWidget *parent, const QrPeer &localPeer, int q
     connect(reset, &QPushButton::clicked, this, [this] { QDialog::done(resetAsked); });
     column->addWidget(reset, 0, Qt::AlignHCenter);
     finish->setFocus(Qt::OtherFocusReason);
+    if (const ScreenScope *scope = ScreenScope::maybeOf(parent)) fitBody(std::max(200, scope->windowSize().height() - 160));
 }
 
 QCoro::Task<bool> showReceiveQrDialog(QWidget *context, QrPeer localPeer) {
