@@ -178,7 +178,7 @@ BleScannerPage::BleScannerPage(std::shared_ptr<BleDiscovery> discovery, platform
 
     list_ = new QFrame(content);
     list_->setObjectName(QStringLiteral("foundDevices"));
-    list_->setStyleSheet(QStringLiteral("QFrame#foundDevices { background: white; border-radius: 16px; }"));
+    list_->setStyleSheet(QStringLiteral("QFrame#foundDevices { background: white; border: 1px solid #E3E1E9; border-radius: 16px; }"));
     rows_ = new QVBoxLayout(list_);
     rows_->setContentsMargins(4, 4, 4, 4);
     rows_->setSpacing(0);
@@ -280,7 +280,12 @@ void BleScannerPage::addRow(const QrPeer &peer) {
     text->setSpacing(2);
     auto *name = new ElidedLabel(oneLinePeerName(peer.deviceName()), row);
     name->setObjectName(QStringLiteral("deviceName"));
-    name->setStyleSheet(QStringLiteral("font-size: 15px; font-weight: 600; background: transparent;"));
+    QFont font = name->font();
+    font.setPixelSize(15);
+    font.setWeight(QFont::DemiBold);
+    name->setFont(font);
+    name->setColor(QColor::fromRgba(scheme::onSurface));
+    name->setToolTipWhenCut(true);
     auto *ready = new QLabel(l10n.readyToConnect(), row);
     ready->setTextFormat(Qt::PlainText);
     ready->setStyleSheet(QStringLiteral("font-size: 13px; color: %1; background: transparent;")

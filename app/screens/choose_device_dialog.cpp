@@ -2,6 +2,8 @@
 
 #include "app/l10n/app_localizations.h"
 #include "app/l10n/toolkit_labels.h"
+#include "app/build_settings.h"
+#include "app/screens/legal.h"
 #include "app/screens/device_panes.h"
 #include "app/screens/formatters.h"
 #include "app/screens/icons.h"
@@ -36,8 +38,8 @@ QPushButton *actionButton(icons::Icon icon, const QString &text, const QString &
 
 } // namespace
 
-ChooseDeviceDialog::ChooseDeviceDialog(QWidget *parent, platform::Clock &clock, Inputs inputs)
-    : AppDialog(parent), inputs_(std::move(inputs)) {
+ChooseDeviceDialog::ChooseDeviceDialog(QWidget *parent, platform::Clock &clock, Inputs inputs, platform::UrlOpener *opener)
+    : AppDialog(parent), inputs_(std::move(inputs)), opener_(opener) {
     const AppLocalizations &l10n = AppLocalizations::of(parent);
     setObjectName(QStringLiteral("chooseDevice"));
     setMaximumWidth(460);
@@ -217,7 +219,9 @@ QWidget *ChooseDeviceDialog::nothingPaired() {
     connect(network, &QPushButton::clicked, this, [this] { run(this, inputs_.onScanNetwork); });
     column->addWidget(nearby);
     column->addWidget(network);
-    auto *note = new AnyDeviceNote(false, QUrl(), inputs_.onOpenWebsite, panel);
+    std::function<void()> openWebsite;
+    if (opener_) openWebsite = [opener = opener_] { openAppWebsite(opener); };
+    auto *note = new AnyDeviceNote(l10n, false, appWebsite(), std::move(openWebsite), panel);
     auto *indented = new QHBoxLayout;
     indented->setContentsMargins(20, 4, 20, 0);
     indented->addWidget(note);
@@ -253,8 +257,8 @@ QCoro::Task<void> ChooseDeviceDialog::run(QPointer<ChooseDeviceDialog> dialog, s
     if (!failed) dialog->sync();
 }
 
-QCoro::Task<void> showChooseDeviceDialog(QWidget *context, ChooseDeviceDialog::Inputs inputs) {
-    co_await platform::showDialog(new ChooseDeviceDialog(context, ScreenScope::of(context).clock(), std::move(inputs)));
+QCoro::Task<void> showChooseDeviceDialog(QWidget *context, ChooseDeviceInputs inputs, platform::UrlOpener *opener) {
+    co_await platform::showDialog(new ChooseDeviceDialog(context, ScreenScope::of(context).clock(), std::move(inputs), opener));
 }
 
 } // namespace quaylet

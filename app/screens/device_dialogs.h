@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/home/home_services.h"
 #include "app/home/transfer_item.h"
 #include "app/screens/app_dialog.h"
 #include "app/transfer/qr_identity_io.h"
@@ -26,6 +27,7 @@ class QVBoxLayout;
 namespace platform {
 class Clock;
 class TimerHandle;
+class UrlOpener;
 } // namespace platform
 
 namespace quaylet {
@@ -122,26 +124,13 @@ QCoro::Task<bool> showReceiveQrDialog(QWidget *context, QrPeer localPeer);
 class ChooseDeviceDialog : public AppDialog {
     Q_OBJECT
 public:
-    struct Inputs {
-        std::function<QList<QrPeer>()> peers;
-        std::function<QList<PickedFile>()> queue;
-        // The device last sent to, as it was when the dialog opened.
-        std::optional<QString> lastDeviceId;
-        // Starts sending the whole queue to the device; not waited for.
-        std::function<void(const QrPeer &)> onSend;
-        // Bluetooth scanner page and pairing; network sweep and pairing.
-        std::function<QCoro::Task<void>()> onFindNearby;
-        std::function<QCoro::Task<void>()> onScanNetwork;
-        // Told the device the user picked in the selector.
-        std::function<void(const QrPeer &)> onSelected;
-        // Opens the app's website from the any-device note; none leaves the
-        // link disabled.
-        std::function<void()> onOpenWebsite;
-    };
+    using Inputs = ChooseDeviceInputs;
 
     static constexpr std::chrono::milliseconds refreshPeriod{2000};
 
-    ChooseDeviceDialog(QWidget *parent, platform::Clock &clock, Inputs inputs);
+    // `opener` opens the app's website from the any-device note; none leaves
+    // the link disabled.
+    ChooseDeviceDialog(QWidget *parent, platform::Clock &clock, Inputs inputs, platform::UrlOpener *opener = nullptr);
     ~ChooseDeviceDialog() override;
 
     // Reads the devices and the queue again and redraws (what the timer does).
@@ -167,6 +156,7 @@ private:
     QWidget *nothingPaired();
 
     Inputs inputs_;
+    platform::UrlOpener *opener_;
     QList<QrPeer> peers_;
     QList<PickedFile> queue_;
     std::optional<QString> selectedId_;
@@ -180,6 +170,7 @@ private:
 };
 
 // Opens the dialog and completes once it has closed.
-QCoro::Task<void> showChooseDeviceDialog(QWidget *context, ChooseDeviceDialog::Inputs inputs);
+QCoro::Task<void> showChooseDeviceDialog(QWidget *context, ChooseDeviceInputs inputs,
+                                         platform::UrlOpener *opener = nullptr);
 
 } // namespace quaylet

@@ -3,7 +3,9 @@
 #include "app/home/home_controllers.h"
 #include "app/home/home_state.h"
 #include "app/home/pairing_controller.h"
+#include "app/build_settings.h"
 #include "app/l10n/app_localizations.h"
+#include "app/screens/legal.h"
 #include "app/screens/device_dialogs.h"
 #include "app/screens/elided_label.h"
 #include "app/screens/peer_label.h"
@@ -40,6 +42,26 @@ QLabel *plainLabel(const QString &text, const QString &role, QWidget *parent = n
     return label;
 }
 
+// A one-line peer text (its whole text in a tooltip while cut) in a font and
+// colour of its own.
+ElidedLabel *lineLabel(int pixelSize, QFont::Weight weight, QColor colour, QWidget *parent) {
+    auto *label = new ElidedLabel({}, parent);
+    QFont font = label->font();
+    font.setPixelSize(pixelSize);
+    font.setWeight(weight);
+    label->setFont(font);
+    label->setColor(colour);
+    label->setToolTipWhenCut(true);
+    return label;
+}
+
+// A white card with a fine edge, so it reads as a card on the page's tint and
+// on the desk's white column alike.
+QString cardStyle(const char *objectName) {
+    return QStringLiteral("QFrame#%1 { background: white; border: 1px solid %2; border-radius: 16px; }")
+        .arg(QLatin1String(objectName), rgb(scheme::surfaceContainerHighest).name());
+}
+
 QFrame *divider(QWidget *parent) {
     auto *line = new QFrame(parent);
     line->setObjectName(QStringLiteral("divider"));
@@ -55,13 +77,15 @@ public:
     IconTextButton(icons::Icon icon, const QString &label, QColor iconColor, QWidget *parent = nullptr)
         : QPushButton(parent), iconColor_(iconColor) {
         auto *row = new QHBoxLayout(this);
-        row->setContentsMargins(12, 0, 12, 0);
-        row->setSpacing(6);
+        row->setContentsMargins(8, 0, 8, 0);
+        row->setSpacing(4);
         row->addStretch(1);
         glyph_ = icons::iconLabel(icon, 18, iconColor);
         glyph_->setAttribute(Qt::WA_TransparentForMouseEvents);
         row->addWidget(glyph_);
-        label_ = new ElidedLabel(label);
+        label_ = lineLabel(14, QFont::DemiBold, rgb(scheme::primary), this);
+        label_->setText(label);
+        label_->setToolTipWhenCut(false); // the button has its own tooltip
         label_->setAttribute(Qt::WA_TransparentForMouseEvents);
         // Its full width when there is room, down to an ellipsis when not.
         label_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
@@ -73,7 +97,7 @@ public:
         showEnabled();
     }
 
-    QString label() const { return label_->fullText(); }
+    QString label() const { return label_->text(); }
 
 protected:
     void changeEvent(QEvent *event) override {
@@ -86,7 +110,7 @@ private:
         const QColor text = isEnabled() ? rgb(scheme::primary) : rgb(mutedGrey);
         const QColor glyph = isEnabled() ? iconColor_ : rgb(mutedGrey);
         glyph_->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(glyph.name()));
-        label_->setStyleSheet(QStringLiteral("font-weight: 600; background: transparent; color: %1;").arg(text.name()));
+        label_->setColor(text);
     }
 
     QColor iconColor_;
@@ -253,14 +277,14 @@ QHBoxLayout *logoRow(const QStringList &names, int size) {
 
 } // namespace
 
-AnyDeviceNote::AnyDeviceNote(bool card, QUrl website, std::function<void()> onDownload, QWidget *parent)
+AnyDeviceNote::AnyDeviceNote(const AppLocalizations &l10n, bool card, QUrl website, std::function<void()> onDownload,
+                             QWidget *parent)
     : QFrame(parent), card_(card) {
     setObjectName(QStringLiteral("anyDeviceNote"));
     setProperty("card", card);
-    setStyleSheet(card ? QStringLiteral("QFrame#anyDeviceNote { background: white; border-radius: 16px; }")
+    setStyleSheet(card ? cardStyle("anyDeviceNote")
                        : QStringLiteral("QFrame#anyDeviceNote { background: %1; border-radius: 12px; }")
                              .arg(rgb(mutedNoteBackground).name()));
-    const AppLocalizations &l10n = AppLocalizations::of(parent);
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(16, 14, 16, 14);
     column->setSpacing(6);
@@ -301,11 +325,11 @@ AnyDeviceNote::AnyDeviceNote(bool card, QUrl website, std::function<void()> onDo
 
 // --- Discovery actions ----------------------------------------------------
 
-DeviceDiscoveryActions::DeviceDiscoveryActions(std::function<void()> onFindNearby, std::function<void()> onScanNetwork,
-                                               std::function<void()> onShowReceive, QWidget *parent)
+DeviceDiscoveryActions::DeviceDiscoveryActions(const AppLocalizations &l10n, std::function<void()> onFindNearby,
+                                               std::function<void()> onScanNetwork, std::function<void()> onShowReceive,
+                                               QWidget *parent)
     : QWidget(parent) {
     setObjectName(QStringLiteral("discoveryActions"));
-    const AppLocalizations &l10n = AppLocalizations::of(parent);
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(10);
@@ -361,13 +385,10 @@ public:
         row->addWidget(avatar_);
         auto *text = new QVBoxLayout;
         text->setSpacing(2);
-        name_ = new ElidedLabel({}, this);
+        name_ = lineLabel(15, QFont::DemiBold, rgb(scheme::onSurface), this);
         name_->setObjectName(QStringLiteral("deviceName"));
-        name_->setStyleSheet(QStringLiteral("font-size: 15px; font-weight: 600; background: transparent;"));
-        status_ = new ElidedLabel({}, this);
+        status_ = lineLabel(13, QFont::Normal, rgb(scheme::onSurfaceVariant), this);
         status_->setObjectName(QStringLiteral("deviceStatus"));
-        status_->setStyleSheet(QStringLiteral("font-size: 13px; color: %1; background: transparent;")
-                                   .arg(rgb(scheme::onSurfaceVariant).name()));
         text->addWidget(name_);
         text->addWidget(status_);
         row->addLayout(text, 1);
@@ -381,8 +402,8 @@ public:
         setObjectName(QStringLiteral("deviceRow:") + peer.deviceId());
         setHighlighted(selected);
         avatar_->setText(icons::glyph(platformIcon(peer.platform())));
-        name_->setFullText(oneLinePeerName(peer.deviceName()));
-        status_->setFullText(testing ? l10n.testingConnection() : l10n.peerPinnedReady());
+        name_->setText(oneLinePeerName(peer.deviceName()));
+        status_->setText(testing ? l10n.testingConnection() : l10n.peerPinnedReady());
         check_->setVisible(selected);
         setAccessibleName(peer.deviceName());
     }
@@ -397,20 +418,19 @@ private:
     QLabel *check_;
 };
 
-ConnectedDeviceList::ConnectedDeviceList(Callbacks callbacks, QWidget *parent)
-    : QFrame(parent), callbacks_(std::move(callbacks)) {
+ConnectedDeviceList::ConnectedDeviceList(const AppLocalizations &l10n, Callbacks callbacks, QWidget *parent)
+    : QFrame(parent), l10n_(l10n), callbacks_(std::move(callbacks)) {
     setObjectName(QStringLiteral("deviceList"));
-    setStyleSheet(QStringLiteral("QFrame#deviceList { background: white; border-radius: 16px; }"));
-    const AppLocalizations &l10n = AppLocalizations::of(parent);
+    setStyleSheet(cardStyle("deviceList"));
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(8, 10, 8, 10);
     column->setSpacing(4);
 
     auto *header = new QHBoxLayout;
     header->setContentsMargins(8, 0, 0, 0);
-    title_ = new ElidedLabel(l10n.devicesTitle(), this);
+    title_ = lineLabel(16, QFont::Bold, rgb(scheme::onSurface), this);
+    title_->setText(l10n.devicesTitle());
     title_->setObjectName(QStringLiteral("deviceListTitle"));
-    title_->setStyleSheet(QStringLiteral("font-size: 16px; font-weight: 700; background: transparent;"));
     header->addWidget(title_, 1);
     test_ = textButton(icons::Icon::networkCheck, l10n.actionTest(), rgb(theme::brandBlue), QStringLiteral("testPeer"));
     delete_ = textButton(icons::Icon::deleteOutline, l10n.actionDelete(), rgb(theme::brandBlue), QStringLiteral("removePeer"));
@@ -458,7 +478,7 @@ std::optional<QrPeer> ConnectedDeviceList::selected() const {
     return std::nullopt;
 }
 
-QString ConnectedDeviceList::title() const { return title_->fullText(); }
+QString ConnectedDeviceList::title() const { return title_->text(); }
 
 QWidget *ConnectedDeviceList::rowOf(const QString &deviceId) const {
     const auto it = rowById_.find(deviceId);
@@ -470,10 +490,10 @@ void ConnectedDeviceList::setPeers(const QList<QrPeer> &peers, const std::option
     peers_ = peers;
     selectedPeerId_ = selectedPeerId;
     testingPeerId_ = testingPeerId;
-    const AppLocalizations &l10n = AppLocalizations::of(this);
+    const AppLocalizations &l10n = l10n_;
     const std::optional<QrPeer> chosen = selected();
 
-    title_->setFullText(peers_.isEmpty() ? l10n.devicesTitle()
+    title_->setText(peers_.isEmpty() ? l10n.devicesTitle()
                         : chosen         ? oneLinePeerName(chosen->deviceName())
                                          : l10n.selectADevice());
     test_->setEnabled(chosen.has_value() && !testingPeerId_.has_value());
@@ -545,11 +565,13 @@ MobileDevices::MobileDevices(const detail::HomeControllers &controllers, double 
     column->setSpacing(14);
 
     const auto pairing = links_->pairing;
-    column->addWidget(new DeviceDiscoveryActions([pairing] { pairing->scanBle(); },
+    const AppLocalizations &l10n = links_->state->l10n();
+    column->addWidget(new DeviceDiscoveryActions(l10n, [pairing] { pairing->scanBle(); },
                                                  [pairing] { pairing->scanNetwork(); },
                                                  /*onShowReceive*/ {}, content));
     column->addWidget(receivingStrip());
     list_ = new ConnectedDeviceList(
+        l10n,
         {.onSelectPeer = [pairing](const QrPeer &peer) { pairing->selectPeer(peer); },
          .onTestPeer = [pairing](const QrPeer &peer) { pairing->testPeer(peer); },
          .onRemovePeer = [pairing](const QrPeer &peer) { pairing->removePeer(peer); },
@@ -558,7 +580,11 @@ MobileDevices::MobileDevices(const detail::HomeControllers &controllers, double 
          }},
         content);
     column->addWidget(list_);
-    column->addWidget(new AnyDeviceNote(true, QUrl(), {}, content));
+    std::function<void()> openWebsite;
+    if (platform::UrlOpener *opener = links_->state->services().urlOpener) {
+        openWebsite = [opener] { openAppWebsite(opener); };
+    }
+    column->addWidget(new AnyDeviceNote(l10n, true, appWebsite(), std::move(openWebsite), content));
     column->addStretch(1);
     scroll_->setWidget(content);
 }
@@ -568,7 +594,7 @@ MobileDevices::~MobileDevices() = default;
 QWidget *MobileDevices::receivingStrip() {
     auto *strip = new QFrame;
     strip->setObjectName(QStringLiteral("receivingStrip"));
-    strip->setStyleSheet(QStringLiteral("QFrame#receivingStrip { background: white; border-radius: 16px; }"));
+    strip->setStyleSheet(cardStyle("receivingStrip"));
     auto *row = new QHBoxLayout(strip);
     row->setContentsMargins(10, 10, 14, 10);
     row->setSpacing(10);
@@ -595,7 +621,7 @@ QWidget *MobileDevices::receivingStrip() {
 
 void MobileDevices::refresh() {
     const HomeFields &fields = links_->state->fields();
-    const AppLocalizations &l10n = AppLocalizations::of(this);
+    const AppLocalizations &l10n = links_->state->l10n();
     const bool on = fields.receiving && !fields.identityFailed;
     glyph_->setOn(on);
     receivingTitle_->setText(on ? l10n.receivingOn() : l10n.receivingOff());

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/home/home_panes.h"
 #include "app/screens/icons.h"
 #include "app/transfer/qr_identity_io.h"
 
@@ -23,14 +24,11 @@ class QSvgRenderer;
 class QVBoxLayout;
 
 namespace quaylet {
+class AppLocalizations;
 class ElidedLabel;
 }
 
 namespace quaylet {
-
-namespace detail {
-struct HomeControllers;
-}
 
 // The icon of a device by its platform word, compared in lower case; the
 // generic devices icon for anything unknown.
@@ -100,7 +98,8 @@ QString osLogoAsset(const QString &name);
 class AnyDeviceNote : public QFrame {
     Q_OBJECT
 public:
-    AnyDeviceNote(bool card, QUrl website, std::function<void()> onDownload, QWidget *parent = nullptr);
+    AnyDeviceNote(const AppLocalizations &l10n, bool card, QUrl website, std::function<void()> onDownload,
+                  QWidget *parent = nullptr);
     bool isCard() const { return card_; }
     QPushButton *link() const { return link_; }
 
@@ -115,8 +114,9 @@ private:
 class DeviceDiscoveryActions : public QWidget {
     Q_OBJECT
 public:
-    DeviceDiscoveryActions(std::function<void()> onFindNearby, std::function<void()> onScanNetwork,
-                           std::function<void()> onShowReceive, QWidget *parent = nullptr);
+    DeviceDiscoveryActions(const AppLocalizations &l10n, std::function<void()> onFindNearby,
+                           std::function<void()> onScanNetwork, std::function<void()> onShowReceive,
+                           QWidget *parent = nullptr);
 };
 
 // The card of paired devices: a header naming the selection with Test and
@@ -132,7 +132,8 @@ public:
         std::function<QCoro::Task<void>(QrPeer, QrPeer)> onConnectPair;
     };
 
-    explicit ConnectedDeviceList(Callbacks callbacks, QWidget *parent = nullptr);
+    // The texts come from `l10n`, which outlives the card.
+    ConnectedDeviceList(const AppLocalizations &l10n, Callbacks callbacks, QWidget *parent = nullptr);
 
     // Updates the card in place: rows of devices still paired keep their
     // widgets, and with them focus.
@@ -153,6 +154,7 @@ private:
     class DeviceRow;
     void openPairPicker();
 
+    const AppLocalizations &l10n_;
     Callbacks callbacks_;
     QList<QrPeer> peers_;
     std::optional<QString> selectedPeerId_;
@@ -169,13 +171,13 @@ private:
 // The Devices pane: discovery actions, the receiving strip, the paired-device
 // card and the any-device note, in one scrolling column. It reads the home
 // state when the frame calls refresh() and calls the home operations back.
-class MobileDevices : public QWidget {
+class MobileDevices : public QWidget, public HomePane {
     Q_OBJECT
 public:
     MobileDevices(const detail::HomeControllers &controllers, double margin = 16, QWidget *parent = nullptr);
     ~MobileDevices() override;
 
-    void refresh();
+    void refresh() override;
 
     ConnectedDeviceList *deviceList() const { return list_; }
     ToggleSwitch *receivingSwitch() const { return switch_; }

@@ -2,47 +2,73 @@
 
 #include <QEvent>
 #include <QFontMetrics>
+#include <QPainter>
 
 namespace quaylet {
 
-ElidedLabel::ElidedLabel(const QString &text, QWidget *parent) : QLabel(parent) {
-    setTextFormat(Qt::PlainText);
-    setWordWrap(false);
-    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    setFullText(text);
+ElidedLabel::ElidedLabel(const QString &text, QWidget *parent) : QWidget(parent), text_(text) {
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    setAccessibleName(text_);
 }
 
-void ElidedLabel::setFullText(const QString &text) {
-    if (text == fullText_ && !fullText_.isEmpty()) return;
-    fullText_ = text;
-    elide();
+void ElidedLabel::setText(const QString &text) {
+    if (text == text_) return;
+    text_ = text;
+    setAccessibleName(text_);
     updateGeometry();
+    update();
+    updateToolTip();
 }
 
-QSize ElidedLabel::minimumSizeHint() const {
-    return {fontMetrics().horizontalAdvance(QStringLiteral("…")) * 2, QLabel::minimumSizeHint().height()};
+void ElidedLabel::setToolTipWhenCut(bool on) {
+    toolTipWhenCut_ = on;
+    updateToolTip();
 }
 
-QSize ElidedLabel::sizeHint() const {
-    return {fontMetrics().horizontalAdvance(fullText_) + 2, QLabel::sizeHint().height()};
+void ElidedLabel::updateToolTip() {
+    if (toolTipWhenCut_) setToolTip(width() > 0 && shownText() != text_ ? text_ : QString());
 }
 
 void ElidedLabel::resizeEvent(QResizeEvent *event) {
-    QLabel::resizeEvent(event);
-    elide();
+    QWidget::resizeEvent(event);
+    updateToolTip();
+}
+
+void ElidedLabel::setAlignment(Qt::Alignment alignment) {
+    alignment_ = alignment;
+    update();
+}
+
+void ElidedLabel::setColor(const QColor &color) {
+    QPalette p = palette();
+    p.setColor(QPalette::WindowText, color);
+    setPalette(p);
+}
+
+QString ElidedLabel::shownText() const { return fontMetrics().elidedText(text_, Qt::ElideRight, width()); }
+
+QSize ElidedLabel::sizeHint() const {
+    const QFontMetrics metrics = fontMetrics();
+    return {metrics.horizontalAdvance(text_) + 1, metrics.height()};
+}
+
+QSize ElidedLabel::minimumSizeHint() const {
+    const QFontMetrics metrics = fontMetrics();
+    return {metrics.horizontalAdvance(QStringLiteral("\u2026")) + 1, metrics.height()};
+}
+
+void ElidedLabel::paintEvent(QPaintEvent *) {
+    QPainter painter(this);
+    painter.setPen(palette().color(QPalette::WindowText));
+    painter.drawText(rect(), static_cast<int>(alignment_) | Qt::TextSingleLine, shownText());
 }
 
 void ElidedLabel::changeEvent(QEvent *event) {
-    QLabel::changeEvent(event);
-    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) elide();
-}
-
-void ElidedLabel::elide() {
-    // Not laid out yet: the whole text, cut once the layout gives a width.
-    const int width = contentsRect().width();
-    const QString shown = width > 0 ? fontMetrics().elidedText(fullText_, Qt::ElideRight, width) : fullText_;
-    if (shown != text()) setText(shown);
-    setToolTip(shown == fullText_ ? QString() : fullText_);
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::FontChange) {
+        updateGeometry();
+        updateToolTip();
+    }
 }
 
 } // namespace quaylet

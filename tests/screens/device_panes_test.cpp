@@ -16,7 +16,7 @@ using namespace devicescreens;
 
 namespace {
 
-QString statusOf(QWidget *row) { return row->findChild<ElidedLabel *>(QStringLiteral("deviceStatus"))->fullText(); }
+QString statusOf(QWidget *row) { return row->findChild<ElidedLabel *>(QStringLiteral("deviceStatus"))->text(); }
 
 } // namespace
 
@@ -40,6 +40,7 @@ protected:
     void SetUp() override {
         ScreenFixture::SetUp();
         list = new ConnectedDeviceList(
+            AppLocalizations::of(home),
             {.onSelectPeer = [this](const QrPeer &p) { calls << "select " + p.deviceId(); },
              .onTestPeer = [this](const QrPeer &p) { calls << "test " + p.deviceId(); },
              .onRemovePeer = [this](const QrPeer &p) { calls << "remove " + p.deviceId(); },
@@ -141,7 +142,7 @@ TEST_F(DeviceListFixture, ConnectTwoDevicesPassesTheChosenPairAndClosingCallsNot
 
 TEST_F(ScreenFixture, DiscoveryButtonsCallBackAndAButtonWithoutACallbackIsDisabled) {
     QStringList taps;
-    DeviceDiscoveryActions actions([&taps] { taps << "nearby"; }, [&taps] { taps << "network"; }, {}, home);
+    DeviceDiscoveryActions actions(AppLocalizations::of(home), [&taps] { taps << "nearby"; }, [&taps] { taps << "network"; }, {}, home);
     auto *nearby = child<QPushButton>(&actions, "findNearby");
     auto *network = child<QPushButton>(&actions, "scanNetwork");
     auto *qr = child<QPushButton>(&actions, "showReceive");
@@ -156,7 +157,7 @@ TEST_F(ScreenFixture, DiscoveryButtonsCallBackAndAButtonWithoutACallbackIsDisabl
 
 TEST_F(ScreenFixture, TheAnyDeviceNoteDrawsEveryLogoAndItsLinkOpensTheWebsite) {
     int opened = 0;
-    AnyDeviceNote note(true, QUrl(QStringLiteral("https://quaylet.example/get")), [&opened] { ++opened; }, home);
+    AnyDeviceNote note(AppLocalizations::of(home), true, QUrl(QStringLiteral("https://quaylet.example/get")), [&opened] { ++opened; }, home);
     const QList<OsLogo *> logos = note.findChildren<OsLogo *>();
     QStringList names;
     for (OsLogo *logo : logos) {

@@ -3,8 +3,7 @@
 #include "scenes.h"
 
 #include "app/devices/ble_discovery.h"
-#include "app/home/home_controllers.h"
-#include "app/home/home_state.h"
+#include "app/home/home_fields.h"
 #include "app/screens/ble_scanner_page.h"
 #include "app/screens/device_dialogs.h"
 #include "app/screens/device_panes.h"
@@ -39,36 +38,14 @@ const QrPeer thisDevice(QStringLiteral("3f1c2a9e-8b4d-4e6f-9a7b-1c2d3e4f5a6b"), 
                          QStringLiteral("ana-workstation.local")},
                         42443, farFuture(), 2);
 
-// Keeps the controllers behind a pane alive as long as the scene.
-class ControllersHolder : public QObject {
-public:
-    ControllersHolder(detail::HomeControllers controllers, QObject *parent)
-        : QObject(parent), controllers(std::move(controllers)) {}
-    detail::HomeControllers controllers;
-};
-
-// The pane as the wide window's right column shows it (348 wide), or filling
-// a narrow window.
+// The Devices pane in its place: the desk's side column, or the narrow
+// Devices tab.
 void devicesPane(QWidget *home, const std::function<void(HomeFields &)> &fields) {
-    HomeServices services;
-    services.clock = &ScreenScope::of(home).clock();
-    auto *holder = new ControllersHolder(detail::HomeControllers::make(services), home);
-    holder->controllers.state->update(fields);
-    const bool wide = ScreenScope::of(home).windowSize().width() > 720;
-    auto *row = new QHBoxLayout(home);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(0);
-    auto *pane = new MobileDevices(holder->controllers, wide ? 32.0 / 3 : 16, home);
-    if (wide) {
-        row->addStretch(1);
-        auto *line = new QFrame(home);
-        line->setFixedWidth(1);
-        line->setStyleSheet(QStringLiteral("background: #C6C6D0;"));
-        row->addWidget(line);
-        pane->setFixedWidth(348);
-    }
-    row->addWidget(pane, wide ? 0 : 1);
-    pane->refresh();
+    gallery::homeFrame(home, [&fields](HomeFields &f) {
+        f.asideTab = AsideTab::devices;
+        f.mobileTab = 2;
+        fields(f);
+    });
 }
 
 void noDevices(QWidget *home) {
@@ -118,8 +95,7 @@ void sendDialog(QWidget *home, QList<QrPeer> peers) {
         .onSend = [](const QrPeer &) {},
         .onFindNearby = [] { return nothing(); },
         .onScanNetwork = [] { return nothing(); },
-        .onSelected = [](const QrPeer &) {},
-        .onOpenWebsite = [] {}};
+        .onSelected = [](const QrPeer &) {}};
     (new ChooseDeviceDialog(home, ScreenScope::of(home).clock(), std::move(inputs)))->show();
 }
 
