@@ -93,6 +93,7 @@ TEST(PairingInNamespaces, OneCopySweepsTheOtherAcceptsAndBothListEachOther) {
     ASSERT_NE(sweepingId, acceptingId);
 
     sweeping.send("sweep");
+    ASSERT_EQ(sweeping.waitFor(QStringLiteral("sweeping")), QStringLiteral("sweeping")) << "the Devices pane's button";
     accepting.send("accept");
     ASSERT_EQ(accepting.waitFor(QStringLiteral("accepted")), QStringLiteral("accepted")) << accepting.errors().toStdString();
     EXPECT_EQ(sweeping.peersOnceListing(acceptingId), QStringLiteral("peers ") + acceptingId);

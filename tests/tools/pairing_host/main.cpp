@@ -8,7 +8,6 @@
 // It prints "ready <device id>" once its identity is loaded, and "accepted"
 // after an accept. Run it with its own HOME: it keeps its state there.
 #include "app/home/home_state.h"
-#include "app/home/pairing_controller.h"
 #include "app/home/quaylet_home.h"
 #include "host/app_delegate.h"
 #include "host/desktop_services.h"
@@ -32,15 +31,22 @@ void say(const QString &line) {
 
 quaylet::QuayletHome *homeOf(QWidget &window) { return window.findChild<quaylet::QuayletHome *>(); }
 
-void sweep(QWidget &window) {
-    // The pane's own button when the home screen shows the pane.
+// Presses the Devices pane's own button once the home screen shows it (the
+// splash goes first).
+void sweep(QWidget &window, int triesLeft) {
     if (QWidget *pane = window.findChild<QWidget *>(QStringLiteral("devicesPane"))) {
-        if (auto *button = pane->findChild<QPushButton *>(QStringLiteral("scanNetwork")); button && button->isEnabled()) {
+        auto *button = pane->findChild<QPushButton *>(QStringLiteral("scanNetwork"));
+        if (button && button->isEnabled() && button->isVisible()) {
             button->click();
+            say(QStringLiteral("sweeping"));
             return;
         }
     }
-    homeOf(window)->controllers().pairing->scanNetwork();
+    if (triesLeft <= 0) {
+        say(QStringLiteral("no devices pane"));
+        return;
+    }
+    QTimer::singleShot(50, &window, [&window, triesLeft] { sweep(window, triesLeft - 1); });
 }
 
 void acceptWhenAsked(QWidget &window, int triesLeft) {
@@ -106,7 +112,7 @@ int main(int argc, char **argv) {
             const QByteArray command = pending.left(end).trimmed();
             pending.remove(0, end + 1);
             if (command == "sweep") {
-                if (tools::inNetworkNamespaceOfItsOwn()) sweep(window);
+                if (tools::inNetworkNamespaceOfItsOwn()) sweep(window, 400);
                 else say(QStringLiteral("refused: not in a network namespace of its own"));
             }
             else if (command == "accept") acceptWhenAsked(window, 400);
