@@ -170,7 +170,6 @@ BleScannerPage::BleScannerPage(std::shared_ptr<BleDiscovery> discovery, platform
     tryAgain_->setObjectName(QStringLiteral("tryAgain"));
     tryAgain_->setIcon(icons::toIcon(icons::Icon::refresh, 18, QColor::fromRgba(theme::brandBlue)));
     tryAgain_->setProperty("variant", QStringLiteral("outlined"));
-    tryAgain_->setProperty("focusRing", true);
     tryAgain_->setAutoDefault(false);
     connect(tryAgain_, &QPushButton::clicked, this, &BleScannerPage::startScan);
     errorLayout->addWidget(tryAgain_, 0, Qt::AlignHCenter);

@@ -31,7 +31,6 @@ QPushButton *actionButton(icons::Icon icon, const QString &text, const QString &
     const QColor colour = variant == QLatin1String("filled") ? QColor(Qt::white) : QColor::fromRgba(theme::brandBlue);
     button->setIcon(icons::toIcon(icon, 18, colour));
     if (!variant.isEmpty()) button->setProperty("variant", variant);
-    button->setProperty("focusRing", true);
     button->setAutoDefault(false);
     return button;
 }

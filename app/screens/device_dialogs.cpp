@@ -114,7 +114,6 @@ AppDialog *buildConnectionRequestDialog(QWidget *context, const QrPeer &peer) {
     for (QPushButton *button : dialog->findChildren<QPushButton *>()) {
         button->setDefault(false);
         button->setAutoDefault(false);
-        button->setProperty("focusRing", true);
     }
     deny->setFocus(Qt::OtherFocusReason);
     fitToWindow(dialog, context);

@@ -8,6 +8,7 @@
 #include "app/screens/legal.h"
 #include "app/screens/device_dialogs.h"
 #include "app/screens/elided_label.h"
+#include "app/screens/keyboard_focus.h"
 #include "app/screens/peer_label.h"
 #include "app/screens/selectable_row.h"
 #include "app/screens/theme.h"
@@ -123,7 +124,6 @@ QPushButton *textButton(icons::Icon icon, const QString &text, QColor color, con
     button->setObjectName(objectName);
     button->setIcon(icons::toIcon(icon, 18, color));
     button->setAutoDefault(false);
-    button->setProperty("focusRing", true);
     return button;
 }
 
@@ -221,7 +221,7 @@ void ToggleSwitch::paintEvent(QPaintEvent *) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF track(4, 4, 48, 28);
-    if (hasFocus()) {
+    if (hasKeyboardFocus(this)) {
         painter.setPen(QPen(rgb(theme::brandBlue), 2));
         painter.setBrush(Qt::NoBrush);
         painter.drawRoundedRect(track.adjusted(-3, -3, 3, 3), 17, 17);
@@ -304,7 +304,6 @@ AnyDeviceNote::AnyDeviceNote(const AppLocalizations &l10n, bool card, QUrl websi
     link_->setIcon(icons::toIcon(icons::Icon::language, 18, rgb(theme::brandBlue)));
     link_->setCursor(Qt::PointingHandCursor);
     link_->setAutoDefault(false);
-    link_->setProperty("focusRing", true);
     link_->setStyleSheet(QStringLiteral("QPushButton { color: %1; text-decoration: underline; padding: 4px 4px; "
                                         "text-align: left; font-weight: 500; }")
                              .arg(rgb(theme::brandBlue).name()));
@@ -358,7 +357,6 @@ DeviceDiscoveryActions::DeviceDiscoveryActions(const AppLocalizations &l10n, std
         button->setObjectName(action.objectName);
         button->setToolTip(action.tooltip);
         button->setProperty("variant", QStringLiteral("outlined"));
-        button->setProperty("focusRing", true);
         button->setAutoDefault(false);
         wire(button, action.onTap);
         row->addWidget(button, 1);

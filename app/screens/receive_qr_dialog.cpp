@@ -76,7 +76,6 @@ ReceiveQrDialog::ReceiveQrDialog(QWidget *parent, const QrPeer &localPeer, int q
     auto *finish = new QPushButton(l10n.actionClose(), this);
     finish->setObjectName(QStringLiteral("done"));
     finish->setProperty("variant", QStringLiteral("filled"));
-    finish->setProperty("focusRing", true);
     finish->setAutoDefault(false);
     finish->setMinimumHeight(48);
     connect(finish, &QPushButton::clicked, this, &QDialog::accept);
@@ -86,7 +85,6 @@ ReceiveQrDialog::ReceiveQrDialog(QWidget *parent, const QrPeer &localPeer, int q
     reset->setObjectName(QStringLiteral("reset"));
     reset->setIcon(icons::toIcon(icons::Icon::restartAlt, 18, QColor::fromRgba(resetRed)));
     reset->setStyleSheet(QStringLiteral("color: %1;").arg(QColor::fromRgba(resetRed).name()));
-    reset->setProperty("focusRing", true);
     reset->setAutoDefault(false);
     connect(reset, &QPushButton::clicked, this, [this] { QDialog::done(resetAsked); });
     column->addWidget(reset, 0, Qt::AlignHCenter);

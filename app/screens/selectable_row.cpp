@@ -1,5 +1,6 @@
 #include "app/screens/selectable_row.h"
 
+#include "app/screens/keyboard_focus.h"
 #include "app/screens/theme.h"
 
 #include <QKeyEvent>
@@ -37,7 +38,7 @@ void SelectableRow::paintEvent(QPaintEvent *) {
         painter.setBrush(ground);
         painter.drawRoundedRect(area, 12, 12);
     }
-    if (hasFocus()) {
+    if (hasKeyboardFocus(this)) {
         painter.setPen(QPen(QColor::fromRgba(theme::brandBlue), 2));
         painter.setBrush(Qt::NoBrush);
         painter.drawRoundedRect(area.adjusted(1, 1, -1, -1), 12, 12);
