@@ -78,6 +78,24 @@ QList<QrPeer> foundDevices(const QStringList &answers, const std::optional<QrPee
     return found;
 }
 
+// What became of one introduction: its failure, or none.
+struct Introduced {
+    std::exception_ptr failure;
+};
+
+// Introduces `peer` to `to` on behalf of `introducer`.
+QCoro::Task<Introduced> introduce(std::shared_ptr<PeerNetwork> network, QrPeer peer, QrPeer introducer, QrPeer to) {
+    Introduced outcome;
+    try {
+        const ordered_json introduction = introductionPayload(peer, introducer);
+        QCoro::Task<void> announce = network->announcePeer(introduction, to);
+        co_await announce;
+    } catch (...) {
+        outcome.failure = std::current_exception();
+    }
+    co_return outcome;
+}
+
 // Whether taking `found` would change the certificate a paired device is
 // pinned to.
 bool repinsPairedDevice(const QList<QrPeer> &peers, const QrPeer &found) {
@@ -335,27 +353,16 @@ QCoro::Task<void> PairingController::connectPair(QrPeer first, QrPeer second) {
     const auto network = state_->services().peerNetwork;
     const QString firstName = shortPeerName(first.deviceName());
     const QString secondName = shortPeerName(second.deviceName());
-    std::exception_ptr firstFailure;
-    try {
-        // The second device is handed the first's identity, introduced by this one.
-        const ordered_json introduction = introductionPayload(first, *local);
-        QCoro::Task<void> announce = network->announcePeer(introduction, second);
-        co_await announce;
-    } catch (...) {
-        firstFailure = std::current_exception();
-    }
+    // The second device is handed the first's identity, introduced by this
+    // one; when that fails, the other way round.
+    QCoro::Task<Introduced> firstWay = introduce(network, first, *local, second);
+    const std::exception_ptr firstFailure = (co_await firstWay).failure;
     if (!firstFailure) {
         state_->snack(state_->l10n().pairDone(firstName, secondName));
         co_return;
     }
-    std::exception_ptr secondFailure;
-    try {
-        const ordered_json introduction = introductionPayload(second, *local);
-        QCoro::Task<void> announce = network->announcePeer(introduction, first);
-        co_await announce;
-    } catch (...) {
-        secondFailure = std::current_exception();
-    }
+    QCoro::Task<Introduced> otherWay = introduce(network, second, *local, first);
+    const std::exception_ptr secondFailure = (co_await otherWay).failure;
     if (!state_->mounted()) co_return;
     if (!secondFailure) {
         state_->snack(state_->l10n().pairDone(firstName, secondName));

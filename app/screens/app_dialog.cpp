@@ -1,10 +1,13 @@
 #include "app/screens/app_dialog.h"
 
+#include "app/screens/icons.h"
+
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace quaylet {
@@ -81,6 +84,18 @@ void AppDialog::applyBodyFit() {
         const int fitted = std::max(minimumSizeHint().height(), layout()->totalHeightForWidth(QWidget::width()));
         if (fitted > 0 && fitted != this->height()) resize(QWidget::width(), fitted);
     }
+}
+
+QToolButton *AppDialog::addCloseButton(const QString &tooltip) {
+    auto *close = new QToolButton(this);
+    close->setObjectName(QStringLiteral("close"));
+    close->setIcon(icons::toIcon(icons::Icon::close, 22, palette().color(QPalette::WindowText)));
+    close->setIconSize(QSize(22, 22));
+    close->setToolTip(tooltip);
+    close->setAccessibleName(tooltip);
+    connect(close, &QToolButton::clicked, this, &QDialog::reject);
+    titleRow_->addWidget(close);
+    return close;
 }
 
 QLabel *AppDialog::setTitle(const QString &title) {

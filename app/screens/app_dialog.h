@@ -7,6 +7,7 @@ class QHBoxLayout;
 class QLabel;
 class QPushButton;
 class QScrollArea;
+class QToolButton;
 class QVBoxLayout;
 
 namespace quaylet {
@@ -26,6 +27,9 @@ public:
     QLabel *setTitle(const QString &title);
     // A plain-text, word-wrapped body paragraph.
     QLabel *addParagraph(const QString &text, const QString &objectName = {});
+    // A close button (an icon with `tooltip`) at the end of the title row;
+    // it rejects the dialog.
+    QToolButton *addCloseButton(const QString &tooltip);
     // variant: "" (text button), "filled" or "tonal".
     QPushButton *addButton(const QString &text, const QString &variant, int result);
 

@@ -44,13 +44,7 @@ ChooseDeviceDialog::ChooseDeviceDialog(QWidget *parent, platform::Clock &clock, 
     setMaximumWidth(460);
     setMinimumWidth(300);
     setTitle(l10n.sendToDevice());
-    auto *close = new QToolButton(this);
-    close->setObjectName(QStringLiteral("close"));
-    close->setIcon(icons::toIcon(icons::Icon::close, 22, palette().color(QPalette::WindowText)));
-    close->setToolTip(l10n.actionClose());
-    close->setAccessibleName(l10n.actionClose());
-    connect(close, &QToolButton::clicked, this, &QDialog::reject);
-    titleRow()->addWidget(close);
+    addCloseButton(l10n.actionClose());
 
     summary_ = addParagraph({}, QStringLiteral("summary"));
 

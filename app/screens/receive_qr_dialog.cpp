@@ -34,13 +34,7 @@ ReceiveQrDialog::ReceiveQrDialog(QWidget *parent, const QrPeer &localPeer, int q
     setObjectName(QStringLiteral("receiveQr"));
     setMaximumWidth(420);
     setTitle(l10n.receiveTitle())->setAlignment(Qt::AlignCenter);
-    auto *close = new QToolButton(this);
-    close->setObjectName(QStringLiteral("close"));
-    close->setIcon(icons::toIcon(icons::Icon::close, 22, palette().color(QPalette::WindowText)));
-    close->setToolTip(l10n.actionClose());
-    close->setAccessibleName(l10n.actionClose());
-    connect(close, &QToolButton::clicked, this, &QDialog::reject);
-    titleRow()->addWidget(close);
+    addCloseButton(l10n.actionClose());
 
     QVBoxLayout *column = body();
     column->setSpacing(12);
