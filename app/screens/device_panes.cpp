@@ -84,7 +84,7 @@ public:
         glyph_ = icons::iconLabel(icon, 18, iconColor);
         glyph_->setAttribute(Qt::WA_TransparentForMouseEvents);
         row->addWidget(glyph_);
-        label_ = lineLabel(14, QFont::DemiBold, rgb(scheme::primary), this);
+        label_ = lineLabel(13, QFont::DemiBold, rgb(scheme::primary), this);
         label_->setText(label);
         label_->setToolTipWhenCut(false); // the button has its own tooltip
         label_->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -432,6 +432,8 @@ ConnectedDeviceList::ConnectedDeviceList(const AppLocalizations &l10n, Callbacks
     header->addWidget(title_, 1);
     test_ = textButton(icons::Icon::networkCheck, l10n.actionTest(), rgb(theme::brandBlue), QStringLiteral("testPeer"));
     delete_ = textButton(icons::Icon::deleteOutline, l10n.actionDelete(), rgb(theme::brandBlue), QStringLiteral("removePeer"));
+    // Compact, so the title keeps most of a narrow card.
+    for (QPushButton *button : {test_, delete_}) button->setStyleSheet(QStringLiteral("padding: 6px 8px;"));
     header->addWidget(test_);
     header->addWidget(delete_);
     column->addLayout(header);
