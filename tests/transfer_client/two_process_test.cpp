@@ -4,6 +4,7 @@
 #include "platform/clock.h"
 #include "platform/errors.h"
 #include "platform/preferences.h"
+#include "tests/support/receiver_process.h"
 #include "tests/support/test_support.h"
 
 #include <QCryptographicHash>
@@ -13,45 +14,16 @@
 #include <QTest>
 
 using namespace quaylet;
+using testsupport::ReceiverProcess;
+using testsupport::receiverProgram;
 
 namespace {
 
-QString harness(const QString &name) {
-    QDirIterator it(QStringLiteral(QUAYLET_BINARY_DIR "/tests/tools"), {name}, QDir::Files | QDir::Executable,
-                    QDirIterator::Subdirectories);
+QString senderProgram() {
+    QDirIterator it(QStringLiteral(QUAYLET_BINARY_DIR "/tests/tools"), {QStringLiteral("sender")},
+                    QDir::Files | QDir::Executable, QDirIterator::Subdirectories);
     return it.hasNext() ? it.next() : QString();
 }
-
-QString receiverProgram() { return harness(QStringLiteral("receiver")); }
-
-// A running receiver harness; its first two lines are the fingerprint and "port N".
-struct ReceiverProcess {
-    QProcess process;
-    QString fingerprint;
-    int port = 0;
-
-    bool start(const QString &program, const QString &received, const QString &state) {
-        process.setProcessChannelMode(QProcess::SeparateChannels);
-        process.start(program, {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--received"), received,
-                                QStringLiteral("--preferences"), state, QStringLiteral("--listen"), QStringLiteral("127.0.0.1")});
-        if (!process.waitForStarted(30'000)) return false;
-        QByteArray out;
-        while (out.count('\n') < 2) {
-            if (!process.waitForReadyRead(60'000)) return false;
-            out += process.readAllStandardOutput();
-        }
-        const QList<QByteArray> lines = out.split('\n');
-        fingerprint = QString::fromLatin1(lines[0].trimmed());
-        port = lines[1].trimmed().mid(5).toInt();
-        return port > 0 && fingerprint.size() == 64;
-    }
-    ~ReceiverProcess() {
-        if (process.state() != QProcess::NotRunning) {
-            process.kill();
-            process.waitForFinished(30'000);
-        }
-    }
-};
 
 QByteArray sha256OfFile(const QString &path) {
     QFile file(path);
@@ -146,7 +118,7 @@ QList<QList<qint64>> progressLines(const QByteArray &out) {
 }
 
 TEST(TwoProcesses, FilesOfOneSendThatShareANameNeverReplaceEachOtherAcrossAResume) {
-    const QString receiver = receiverProgram(), sender = harness(QStringLiteral("sender"));
+    const QString receiver = receiverProgram(), sender = senderProgram();
     if (receiver.isEmpty() || sender.isEmpty()) GTEST_SKIP() << "the harnesses are not built";
     testsupport::TempDir dir;
     const QString received = dir.file(QStringLiteral("received"));
