@@ -1,5 +1,7 @@
 #include "host/main_window.h"
 
+#include "platform/dialogs.h"
+
 namespace host {
 
 quaylet::AppPlatform registerPlatformPlugins(const HostServices &services) {
@@ -21,6 +23,10 @@ MainWindow::MainWindow(HostServices services, QWidget *parent) : QMainWindow(par
     setMinimumSize(minimumContentSize);
     resize(initialContentSize);
     quaylet::AppPlatform platform = registerPlatformPlugins(services);
+    // Over this window, so the dialog can neither hide behind it nor open twice.
+    if (!services.hostChannels.folderPicker) {
+        services.hostChannels.folderPicker = std::make_shared<platform::DesktopFolderPicker>(this, QStringLiteral("Choose"));
+    }
     platform::registerHostChannels(*services.transfer.channels, std::move(services.hostChannels));
     quaylet::main(std::move(platform), *this);
 }

@@ -4,7 +4,7 @@
 #include "platform/channels.h"
 #include "platform/clock.h"
 #include "platform/credentials_memory.h"
-#include "platform/folder_chooser.h"
+#include "platform/dialogs.h"
 #include "platform/media/folder_photo_library.h"
 #include "platform/preferences.h"
 #include "tests/devices/fake_ble_roles.h"
@@ -18,9 +18,9 @@ namespace testsupport {
 // no keychain, no user folders.
 class HostFixture {
 public:
-    class NeverChooses : public platform::FolderChooser {
+    class NeverChooses : public platform::FolderPicker {
     public:
-        void choose(Done) override {}
+        QCoro::Task<std::optional<QString>> chooseFolder() override { co_return std::nullopt; }
     };
 
     HostFixture() {
@@ -33,7 +33,7 @@ public:
         services.transfer.documentsPath = dir.file("Documents");
         services.bleRoles = &bleRoles;
         services.hostChannels.settings = std::make_shared<QSettings>(dir.file("host.conf"), QSettings::IniFormat);
-        services.hostChannels.folderChooser = std::make_shared<NeverChooses>();
+        services.hostChannels.folderPicker = std::make_shared<NeverChooses>();
         services.hostChannels.photoLibrary = platform::FolderPhotoLibrary::create({.roots = {dir.file("Pictures")}});
         services.hostChannels.deviceName = platform::DeviceNameSources{{}, {}, [] { return QStringLiteral("box"); }};
         services.preferredLocales = {QStringLiteral("en")};

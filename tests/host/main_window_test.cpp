@@ -2,6 +2,7 @@
 #include "platform/errors.h"
 #include "tests/host/host_fixture.h"
 
+#include <QFileDialog>
 #include <QTest>
 
 using host::MainWindow;
@@ -43,4 +44,22 @@ TEST(MainWindow, RegistersTheFourChannelsWhichAnswerUnknownMethodsNotImplemented
                      platform::MissingHandlerError)
             << channel << " " << method;
     }
+}
+
+// The window's own folder dialog answers "choose": over the window, window-modal.
+TEST(MainWindow, ChooseOpensTheFolderDialogOverTheWindow) {
+    testsupport::HostFixture fixture;
+    fixture.services.hostChannels.folderPicker.reset();
+    MainWindow window(fixture.services);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    auto call = fixture.channels.invokeMethod("quaylet/receiving-folder", "choose");
+    platform::drainEvents();
+    auto *dialog = window.findChild<QFileDialog *>();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->parentWidget(), &window);
+    EXPECT_EQ(dialog->windowModality(), Qt::WindowModal);
+    EXPECT_EQ(dialog->labelText(QFileDialog::Accept), QStringLiteral("Choose"));
+    dialog->reject();
+    EXPECT_TRUE(run(std::move(call)).isNull());
 }
