@@ -37,8 +37,12 @@ public:
         services.hostChannels.photoLibrary = platform::FolderPhotoLibrary::create({.roots = {dir.file("Pictures")}});
         services.hostChannels.deviceName = platform::DeviceNameSources{{}, {}, [] { return QStringLiteral("box"); }};
         services.preferredLocales = {QStringLiteral("en")};
+        services.screenArea = [this] { return screenArea; };
     }
     ~HostFixture() {
+        // Start-up steps of a window that is gone still resume (a channel
+        // reply on its way): they must find these services alive.
+        platform::drainEvents();
         // The library silences the log for the process; the next tests want it back.
         qInstallMessageHandler(nullptr);
     }
@@ -50,6 +54,8 @@ public:
     platform::MethodChannels channels;
     FakeBleRoles bleRoles;
     host::HostServices services;
+    // A screen roomy enough for the window's own sizes (the offscreen one is 800 x 600).
+    QRect screenArea{0, 0, 1920, 1080};
 };
 
 } // namespace testsupport

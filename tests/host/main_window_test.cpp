@@ -63,3 +63,47 @@ TEST(MainWindow, ChooseOpensTheFolderDialogOverTheWindow) {
     dialog->reject();
     EXPECT_TRUE(run(std::move(call)).isNull());
 }
+
+TEST(MainWindow, SizesFitTheScreenWhereTheWantedOnesDoNot) {
+    const struct {
+        const char *screen;
+        QSize room, minimum, initial;
+    } cases[] = {
+        {"1920 x 1080", {1920, 1053}, {1000, 700}, {1280, 820}},
+        {"1366 x 768 under a panel", {1366, 741}, {1000, 700}, {1280, 741}},
+        {"1366 x 768 with a title bar", {1366, 704}, {1000, 700}, {1280, 704}},
+        {"1920 x 1080 at 150 %", {1280, 690}, {1000, 690}, {1280, 690}},
+        {"1024 x 600", {1024, 560}, {1000, 560}, {1024, 560}},
+        {"a narrow screen", {800, 1200}, {800, 700}, {800, 820}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.screen);
+        const host::WindowSizes sizes = host::fittedWindowSizes(c.room);
+        EXPECT_EQ(sizes.minimum, c.minimum);
+        EXPECT_EQ(sizes.initial, c.initial);
+    }
+}
+
+// On a 1366 x 768 screen with a 27-pixel panel the whole window shows.
+TEST(MainWindow, OpensWithinASmallScreen) {
+    testsupport::HostFixture fixture;
+    fixture.screenArea = QRect(0, 27, 1366, 741);
+    MainWindow window(fixture.services);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    EXPECT_EQ(window.minimumSize(), QSize(1000, 700));
+    EXPECT_TRUE(fixture.screenArea.contains(window.frameGeometry())) << window.frameGeometry().x() << ","
+                                                                    << window.frameGeometry().y() << " "
+                                                                    << window.frameGeometry().width() << "x"
+                                                                    << window.frameGeometry().height();
+    // The frame counts: the content gets what the frame leaves of the screen.
+    const QSize frame = window.frameGeometry().size() - window.size();
+    EXPECT_EQ(window.size(), QSize(1280, 741 - frame.height()));
+
+    // Moved to a smaller screen: the minimum and the size follow.
+    fixture.screenArea = QRect(0, 0, 1280, 690);
+    QMetaObject::invokeMethod(window.windowHandle(), "screenChanged", Q_ARG(QScreen *, window.screen()));
+    EXPECT_EQ(window.minimumSize(), QSize(1000, 690 - frame.height()));
+    EXPECT_EQ(window.size(), QSize(1280 - frame.width(), 690 - frame.height()));
+    EXPECT_TRUE(fixture.screenArea.contains(window.frameGeometry()));
+}
