@@ -6,6 +6,7 @@
 #include "platform/credentials_file.h"
 #include "platform/credentials_keychain.h"
 #include "platform/credentials_sticky.h"
+#include "platform/motion_setting.h"
 #include "platform/preferences.h"
 
 namespace host {
@@ -26,6 +27,7 @@ private:
     platform::StickyCredentialStore credentials_;
     platform::MethodChannels channels_;
     platform::bluez::BluezRoles bleRoles_;
+    platform::PortalMotionSetting motion_;
 };
 
 } // namespace host

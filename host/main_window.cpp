@@ -20,6 +20,8 @@ quaylet::AppPlatform registerPlatformPlugins(const HostServices &services) {
     platform.transfer = services.transfer;
     // URL opener: the library opens links and folders with QDesktopServices.
     platform.preferredLocales = services.preferredLocales;
+    // Accessibility: the desktop's reduce-motion setting.
+    platform.motion = services.motion;
     return platform;
 }
 

@@ -16,6 +16,7 @@ struct HostServices {
     // Preferences, channels, credentials, clock, port and listening address.
     quaylet::TransferContext transfer;
     platform::BleRoles *bleRoles = nullptr;
+    platform::MotionSetting *motion = nullptr; // null: motion is allowed
     platform::HostChannelServices hostChannels;
     QStringList preferredLocales;
     // The part of the screen a window may cover (panels and docks left out);

@@ -9,7 +9,8 @@ class QMainWindow;
 
 namespace platform {
 class BleRoles;
-}
+class MotionSetting;
+} // namespace platform
 
 namespace quaylet {
 
@@ -22,6 +23,9 @@ struct AppPlatform {
     // The user's preferred languages, best first (systemPreferredLocales()).
     QStringList preferredLocales;
     ScreenEnvironment screen;
+    // The desktop's reduce-motion setting, followed as it changes; null
+    // leaves the screen environment's answer.
+    platform::MotionSetting *motion = nullptr;
 };
 
 // The library's entry point: discards the debug log, applies the theme and

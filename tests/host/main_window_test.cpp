@@ -2,7 +2,11 @@
 #include "platform/errors.h"
 #include "tests/host/host_fixture.h"
 
+#include "app/screens/screen_scope.h"
+#include "platform/motion_setting.h"
+
 #include <QFileDialog>
+#include <QSignalSpy>
 #include <QTest>
 
 using host::MainWindow;
@@ -106,4 +110,32 @@ TEST(MainWindow, OpensWithinASmallScreen) {
     EXPECT_EQ(window.minimumSize(), QSize(1000, 690 - frame.height()));
     EXPECT_EQ(window.size(), QSize(1280 - frame.width(), 690 - frame.height()));
     EXPECT_TRUE(fixture.screenArea.contains(window.frameGeometry()));
+}
+
+namespace {
+class ScriptedMotion : public platform::MotionSetting {
+public:
+    std::optional<bool> reduceMotion() const override { return reduce; }
+    void set(bool value) {
+        reduce = value;
+        emit reduceMotionChanged(value);
+    }
+    std::optional<bool> reduce;
+};
+} // namespace
+
+// The desktop's setting reaches the screens, at start and when it changes.
+TEST(MainWindow, TheScreensFollowTheDesktopsMotionSetting) {
+    testsupport::HostFixture fixture;
+    ScriptedMotion motion;
+    motion.reduce = true;
+    fixture.services.motion = &motion;
+    MainWindow window(fixture.services);
+    auto *scope = window.findChild<quaylet::ScreenScope *>();
+    ASSERT_NE(scope, nullptr);
+    EXPECT_TRUE(scope->reduceMotion());
+    QSignalSpy changes(scope, &quaylet::ScreenScope::reduceMotionChanged);
+    motion.set(false);
+    EXPECT_FALSE(scope->reduceMotion());
+    EXPECT_EQ(changes.count(), 1);
 }
