@@ -21,6 +21,7 @@ HostServices DesktopServices::hostServices() {
     services.transfer.clock = &platform::systemClock();
     services.bleRoles = &bleRoles_;
     services.motion = &motion_;
+    services.urlOpener = &urlOpener_;
     services.hostChannels = platform::HostChannelServices::standard();
     services.preferredLocales = quaylet::systemPreferredLocales();
     return services;

@@ -8,6 +8,7 @@
 #include "platform/credentials_sticky.h"
 #include "platform/motion_setting.h"
 #include "platform/preferences.h"
+#include "platform/url_opener.h"
 
 namespace host {
 
@@ -28,6 +29,7 @@ private:
     platform::MethodChannels channels_;
     platform::bluez::BluezRoles bleRoles_;
     platform::PortalMotionSetting motion_;
+    platform::DesktopUrlOpener urlOpener_;
 };
 
 } // namespace host

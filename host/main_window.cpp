@@ -1,5 +1,6 @@
 #include "host/main_window.h"
 
+#include "app/screens/app_mark.h"
 #include "platform/dialogs.h"
 
 #include <QGuiApplication>
@@ -14,11 +15,12 @@ quaylet::AppPlatform registerPlatformPlugins(const HostServices &services) {
     platform.bleRoles = services.bleRoles;
     // File and folder dialogs: the library opens the desktop's own (platform/dialogs.h).
     // Camera scanner: none on this desktop, and the library opens none.
-    // Version: compiled into the library (app/app_version.h).
+    // Version: compiled into the library (app/build_settings.h).
     // Photo library: nothing beyond "quaylet/photos", the library's only way to it.
     // Preferences, together with the rest of the transfer service's context.
     platform.transfer = services.transfer;
-    // URL opener: the library opens links and folders with QDesktopServices.
+    // URL opener: the desktop's, with xdg-open as its fallback command.
+    platform.urlOpener = services.urlOpener;
     platform.preferredLocales = services.preferredLocales;
     // Accessibility: the desktop's reduce-motion setting.
     platform.motion = services.motion;
@@ -31,6 +33,7 @@ WindowSizes fittedWindowSizes(QSize room) {
 
 MainWindow::MainWindow(HostServices services, QWidget *parent)
     : QMainWindow(parent), screenArea_(std::move(services.screenArea)) {
+    setWindowIcon(quaylet::AppMark::windowIcon());
     const WindowSizes sizes = fittedWindowSizes(screenArea().size());
     setMinimumSize(sizes.minimum);
     resize(sizes.initial);

@@ -17,6 +17,8 @@ struct HostServices {
     quaylet::TransferContext transfer;
     platform::BleRoles *bleRoles = nullptr;
     platform::MotionSetting *motion = nullptr; // null: motion is allowed
+    // Opens web addresses and folders in other applications.
+    platform::UrlOpener *urlOpener = nullptr;
     platform::HostChannelServices hostChannels;
     QStringList preferredLocales;
     // The part of the screen a window may cover (panels and docks left out);

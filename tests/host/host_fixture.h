@@ -8,6 +8,7 @@
 #include "platform/media/folder_photo_library.h"
 #include "platform/preferences.h"
 #include "tests/devices/fake_ble_roles.h"
+#include "tests/support/fake_url_opener.h"
 #include "tests/support/test_support.h"
 
 #include <QSettings>
@@ -32,6 +33,7 @@ public:
         services.transfer.listenAddress = QHostAddress(QHostAddress::LocalHost);
         services.transfer.documentsPath = dir.file("Documents");
         services.bleRoles = &bleRoles;
+        services.urlOpener = &urlOpener; // no test opens a real browser
         services.hostChannels.settings = std::make_shared<QSettings>(dir.file("host.conf"), QSettings::IniFormat);
         services.hostChannels.folderPicker = std::make_shared<NeverChooses>();
         services.hostChannels.photoLibrary = platform::FolderPhotoLibrary::create({.roots = {dir.file("Pictures")}});
@@ -53,6 +55,7 @@ public:
     platform::FakeClock clock;
     platform::MethodChannels channels;
     FakeBleRoles bleRoles;
+    FakeUrlOpener urlOpener;
     host::HostServices services;
     // A screen roomy enough for the window's own sizes (the offscreen one is 800 x 600).
     QRect screenArea{0, 0, 1920, 1080};

@@ -109,6 +109,7 @@ TEST(SecondCopy, ExplainsWhenTheHolderDoesNotAnswer) {
     QProcess process;
     process.setProcessEnvironment(user.environment());
     process.setProcessChannelMode(QProcess::SeparateChannels);
+    process.setReadChannel(QProcess::StandardError); // what waitForReadyRead waits for
     process.start(QStringLiteral(QUAYLET_HOST_EXECUTABLE), QStringList{});
     ASSERT_TRUE(process.waitForStarted(30000));
     QByteArray log;
