@@ -4,10 +4,8 @@
 #include "platform/clock.h"
 #include "tests/support/private_bus.h"
 
-#include <QCoreApplication>
 #include <QDBusConnectionInterface>
 #include <QDBusVariant>
-#include <QDeadlineTimer>
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 
@@ -35,15 +33,7 @@ public:
     int reads = 0;
 };
 
-// Spins the event loop until `done` holds; a guard against hanging, not a measurement.
-bool waitFor(const std::function<bool()> &done) {
-    QDeadlineTimer guard(30'000);
-    while (!done()) {
-        if (guard.hasExpired()) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
-    }
-    return true;
-}
+using testsupport::waitFor;
 
 struct PortalBus {
     PortalBus() {
