@@ -4,14 +4,10 @@
 #include "platform/clock.h"
 #include "platform/errors.h"
 #include "platform/idle_watch.h"
+#include "platform/tls_socket.h"
 
 #include <QCryptographicHash>
-#include <QHostAddress>
-#include <QNetworkProxy>
 #include <QPointer>
-#include <QSslConfiguration>
-#include <QSslError>
-#include <QSslSocket>
 
 #include <http_parser.h>
 
@@ -23,12 +19,12 @@ QString certificateFingerprint(const QSslCertificate &certificate) {
 }
 
 CertificateAcceptor anyCertificate() {
-    return [](const QSslCertificate &) { return true; };
+    return [](const QString &) { return true; };
 }
 
 CertificateAcceptor pinnedCertificate(QString fingerprint) {
-    return [fingerprint = std::move(fingerprint)](const QSslCertificate &certificate) {
-        return !certificate.isNull() && certificateFingerprint(certificate) == fingerprint;
+    return [fingerprint = std::move(fingerprint)](const QString &presented) {
+        return !presented.isEmpty() && presented == fingerprint;
     };
 }
 
@@ -54,7 +50,7 @@ namespace {
 // to keep a fast link busy, little enough that a large file never piles up here.
 constexpr qint64 sendAheadBytes = 256 * 1024;
 
-void discard(QSslSocket *socket) {
+void discard(TlsSocket *socket) {
     if (!socket) return;
     static_cast<QObject *>(socket)->disconnect();
     socket->abort();
@@ -105,7 +101,7 @@ QByteArray requestHead(const QByteArray &method, const QUrl &url, const HttpHead
 struct HttpsClient::IdleConnection {
     QString host;
     int port = 0;
-    QSslSocket *socket = nullptr;
+    TlsSocket *socket = nullptr;
     QString fingerprint;
     ~IdleConnection() { discard(socket); }
 };
@@ -137,8 +133,7 @@ public:
 
     // Reuses `idle` when given, otherwise opens a connection; either way the
     // request is written only once the peer's certificate has been accepted.
-    void begin(QPointer<HttpsClient> client, std::unique_ptr<IdleConnection> idle, const QSslConfiguration &ssl,
-               const HttpsClientOptions &options) {
+    void begin(QPointer<HttpsClient> client, std::unique_ptr<IdleConnection> idle, const HttpsClientOptions &options) {
         client_ = std::move(client);
         self_ = shared_from_this();
         clock_ = options.clock ? options.clock : &systemClock();
@@ -155,9 +150,7 @@ public:
                 socket_, [weak] { if (auto self = weak.lock()) self->startWriting(); }, Qt::QueuedConnection);
             return;
         }
-        socket_ = new QSslSocket;
-        socket_->setProxy(QNetworkProxy::NoProxy);
-        socket_->setSslConfiguration(ssl);
+        socket_ = new TlsSocket(TlsContext::client());
         attach();
         connectTimer_ = stepTimer(options.connectTimeout, QStringLiteral("Could not connect to %1 within %2.")
                                                               .arg(host_, describeLimit(options.connectTimeout)));
@@ -165,7 +158,8 @@ public:
             socket_,
             [weak] {
                 if (auto self = weak.lock(); self && self->socket_) {
-                    self->socket_->connectToHostEncrypted(self->host_, quint16(self->port_));
+                    // The socket's check runs inside the handshake, before a byte is written.
+                    self->socket_->connectToHostEncrypted(self->host_, quint16(self->port_), self->accept_);
                 }
             },
             Qt::QueuedConnection);
@@ -198,7 +192,7 @@ private:
     }
 
     void attach() {
-        QSslSocket *socket = socket_;
+        TlsSocket *socket = socket_;
         std::weak_ptr<Request> weak = weak_from_this();
         // Qt drops the slot's surplus arguments; a member taking none still runs.
         // What the socket reports from inside a flush of ours is handled once
@@ -224,18 +218,16 @@ private:
             };
         };
         links_ = {
-            QObject::connect(socket, &QAbstractSocket::connected, socket,
+            QObject::connect(socket, &TlsSocket::connected, socket,
                              [socket] {
                                  socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
                                  socket->setSocketOption(QAbstractSocket::KeepAliveOption, 1);
                              }),
-            QObject::connect(socket, &QSslSocket::sslErrors, socket, on(&Request::onSslErrors)),
-            QObject::connect(socket, &QSslSocket::encrypted, socket, on(&Request::onEncrypted)),
-            QObject::connect(socket, &QIODevice::readyRead, socket, on(&Request::onReadable)),
-            QObject::connect(socket, &QIODevice::bytesWritten, socket, [weak] { pumpAgain(weak); }),
-            QObject::connect(socket, &QSslSocket::encryptedBytesWritten, socket, [weak] { pumpAgain(weak); }),
-            QObject::connect(socket, &QAbstractSocket::disconnected, socket, on(&Request::onClosed)),
-            QObject::connect(socket, &QAbstractSocket::errorOccurred, socket, on(&Request::onSocketError)),
+            QObject::connect(socket, &TlsSocket::encrypted, socket, on(&Request::onEncrypted)),
+            QObject::connect(socket, &TlsSocket::readyRead, socket, on(&Request::onReadable)),
+            QObject::connect(socket, &TlsSocket::bytesWritten, socket, [weak] { pumpAgain(weak); }),
+            QObject::connect(socket, &TlsSocket::disconnected, socket, on(&Request::onClosed)),
+            QObject::connect(socket, &TlsSocket::errorOccurred, socket, on(&Request::onSocketError)),
         };
     }
 
@@ -264,43 +256,15 @@ private:
         if (idle_) idle_->stop();
     }
 
-    bool accepts(const QSslCertificate &certificate) {
-        if (!certificate.isNull()) fingerprint_ = certificateFingerprint(certificate);
-        return accept_ && accept_(certificate);
-    }
-
     NetworkError pinFailure() const {
         return NetworkError(QStringLiteral("The certificate of %1 is not the one recorded for it.").arg(host_));
     }
 
-    void onSslErrors(const QList<QSslError> &errors) {
-        QSslCertificate presented = socket_->peerCertificate();
-        if (presented.isNull()) {
-            for (const QSslError &error : errors) {
-                if (!error.certificate().isNull()) {
-                    presented = error.certificate();
-                    break;
-                }
-            }
-        }
-        if (accepts(presented)) {
-            socket_->ignoreSslErrors();
-        } else {
-            pinRejected_ = true; // the handshake now fails, and nothing is written
-        }
-    }
-
-    // Checked again once encrypted: a certificate that some authority vouches
-    // for raises no sslErrors, and must still match before a byte is written.
     void onEncrypted() {
-        if (!accepts(socket_->peerCertificate())) return fail(std::make_exception_ptr(pinFailure()));
+        fingerprint_ = socket_->peerFingerprint();
         cancel(connectTimer_);
         touch();
-        // Writing flushes into TLS, which must not be re-entered from inside its
-        // own handshake callback.
-        std::weak_ptr<Request> weak = weak_from_this();
-        QMetaObject::invokeMethod(
-            socket_, [weak] { if (auto self = weak.lock()) self->startWriting(); }, Qt::QueuedConnection);
+        startWriting(); // the socket reports the handshake's end from outside TLS
     }
 
     void startWriting() {
@@ -333,7 +297,7 @@ private:
 
     void pumpChunks() {
         qint64 writtenNow = 0;
-        while (socket_->bytesToWrite() + socket_->encryptedBytesToWrite() < sendAheadBytes) {
+        while (socket_->bytesToWrite() < sendAheadBytes) {
             // A peer that keeps up would keep this loop going for the whole body:
             // the event loop gets its turn between every few chunks.
             if (writtenNow >= sendAheadBytes) return resumeLater();
@@ -372,9 +336,8 @@ private:
     // encrypted in one go through buffers that big, which are mapped and
     // faulted in afresh each time; a chunk at a time they stay small and reused.
     void write(const QByteArray &bytes) {
-        socket_->write(bytes);
         flushing_ = true;
-        socket_->flush();
+        socket_->write(bytes);
         flushing_ = false;
     }
 
@@ -435,7 +398,7 @@ private:
     void onSocketError(QAbstractSocket::SocketError error) {
         if (!socket_ || completer_.isCompleted()) return;
         if (error == QAbstractSocket::RemoteHostClosedError) return onClosed();
-        if (pinRejected_) return fail(std::make_exception_ptr(pinFailure()));
+        if (socket_->certificateRejected()) return fail(std::make_exception_ptr(pinFailure()));
         fail(std::make_exception_ptr(NetworkError(socket_->errorString())));
     }
 
@@ -558,10 +521,9 @@ private:
     std::unique_ptr<IdleWatch> idle_;
     std::exception_ptr idleFailure_;
     QPointer<HttpsClient> client_;
-    QSslSocket *socket_ = nullptr;
+    TlsSocket *socket_ = nullptr;
     QList<QMetaObject::Connection> links_;
     QString fingerprint_;
-    bool pinRejected_ = false;
     bool writing_ = false;
     bool pumping_ = false;
     bool flushing_ = false;
@@ -578,20 +540,6 @@ private:
     std::shared_ptr<Request> self_; // keeps the request alive while it runs
     Completer<HttpsResponse> completer_;
 };
-
-namespace {
-
-QSslConfiguration pinnedConfiguration() {
-    QSslConfiguration ssl = QSslConfiguration::defaultConfiguration();
-    // No authority is trusted, so every certificate reaches the acceptor.
-    ssl.setCaCertificates({});
-    ssl.setPeerVerifyMode(QSslSocket::VerifyPeer);
-    ssl.setProtocol(QSsl::TlsV1_2OrLater);
-    ssl.setAllowedNextProtocols({QByteArrayLiteral("http/1.1")});
-    return ssl;
-}
-
-} // namespace
 
 HttpsClient::HttpsClient(HttpsClientOptions options, QObject *parent)
     : QObject(parent), options_(std::move(options)) {}
@@ -627,8 +575,7 @@ std::shared_ptr<HttpsClient::Request> HttpsClient::start(const QByteArray &metho
                                              options_.acceptCertificate);
     requests_.removeIf([](const std::weak_ptr<Request> &r) { return r.expired(); });
     requests_.append(request);
-    static const QSslConfiguration ssl = pinnedConfiguration();
-    request->begin(this, takeIdle(url.host(), url.port()), ssl, options_);
+    request->begin(this, takeIdle(url.host(), url.port()), options_);
     return request;
 }
 

@@ -22,9 +22,10 @@ class Clock;
 // Lower-case hexadecimal SHA-256 of a certificate's DER encoding.
 QString certificateFingerprint(const QSslCertificate &certificate);
 
-// Decides whether a peer's presented certificate is trusted. Certificate
-// authorities and host names play no part: this callback alone decides.
-using CertificateAcceptor = std::function<bool(const QSslCertificate &)>;
+// Decides whether a peer's presented certificate is trusted, given its
+// fingerprint (as certificateFingerprint gives it). Certificate authorities and
+// host names play no part: this callback alone decides.
+using CertificateAcceptor = std::function<bool(const QString &fingerprint)>;
 
 // Accepts exactly the certificate whose fingerprint equals `fingerprint`
 // (case-sensitive text comparison).

@@ -2,7 +2,6 @@
 
 #include "platform/errors.h"
 
-#include <QSslConfiguration>
 #include <QTimer>
 #include <nlohmann/json.hpp>
 #include <unistd.h>
@@ -236,13 +235,12 @@ QCoro::Task<void> ServerExchange::respond(int status, QList<QPair<QByteArray, QB
 
 // ---------------------------------------------------------------------------
 
-HttpConnection::HttpConnection(qintptr descriptor, const QSslConfiguration &tls, const HttpsServerLimits &limits,
+HttpConnection::HttpConnection(qintptr descriptor, std::shared_ptr<TlsContext> tls, const HttpsServerLimits &limits,
                                Clock &clock, std::shared_ptr<const HttpHandler> handler)
-    : socket_(new QSslSocket), context_(std::make_unique<QObject>()), limits_(limits), clock_(clock),
+    : socket_(new TlsSocket(std::move(tls))), context_(std::make_unique<QObject>()), limits_(limits), clock_(clock),
       handler_(std::move(handler)) {
     http_parser_init(&parser_, HTTP_REQUEST);
     parser_.data = this;
-    socket_->setSslConfiguration(tls);
     socket_->setReadBufferSize(limits_.bodyChunkBytes);
     if (!socket_->setSocketDescriptor(descriptor)) {
         ::close(int(descriptor));
@@ -260,13 +258,12 @@ HttpConnection::~HttpConnection() { releaseSocket(true); }
 
 void HttpConnection::start(std::function<void(HttpConnection *)> onEnded) {
     onEnded_ = std::move(onEnded);
-    QSslSocket *socket = socket_;
+    TlsSocket *socket = socket_;
     QObject *context = context_.get();
-    QObject::connect(socket, &QIODevice::readyRead, context, [this] { onReadyRead(); });
-    QObject::connect(socket, &QIODevice::bytesWritten, context, [this] { onWritten(); });
-    QObject::connect(socket, &QSslSocket::encryptedBytesWritten, context, [this] { onWritten(); });
-    QObject::connect(socket, &QAbstractSocket::disconnected, context, [this] { onSocketGone(); });
-    QObject::connect(socket, &QAbstractSocket::errorOccurred, context, [this](QAbstractSocket::SocketError error) {
+    QObject::connect(socket, &TlsSocket::readyRead, context, [this] { onReadyRead(); });
+    QObject::connect(socket, &TlsSocket::bytesWritten, context, [this] { onWritten(); });
+    QObject::connect(socket, &TlsSocket::disconnected, context, [this] { onSocketGone(); });
+    QObject::connect(socket, &TlsSocket::errorOccurred, context, [this](QAbstractSocket::SocketError error) {
         if (error != QAbstractSocket::SocketTimeoutError) onSocketGone();
     });
     touch();
@@ -340,7 +337,7 @@ void HttpConnection::terminate(bool graceful) {
 }
 
 void HttpConnection::releaseSocket(bool abortive) {
-    QSslSocket *socket = socket_;
+    TlsSocket *socket = socket_;
     socket_ = nullptr;
     if (!socket) return;
     QObject::disconnect(socket, nullptr, context_.get(), nullptr);
@@ -351,7 +348,7 @@ void HttpConnection::releaseSocket(bool abortive) {
     }
     // The answer is already flushed; the close itself (TLS close notify, FIN) runs
     // on without the connection and is cut if the peer never completes it.
-    QObject::connect(socket, &QAbstractSocket::disconnected, socket, &QObject::deleteLater);
+    QObject::connect(socket, &TlsSocket::disconnected, socket, &QObject::deleteLater);
     QTimer::singleShot(std::max(limits_.drainAfterEarlyAnswerMs, 1000), socket, [socket] {
         socket->abort();
         socket->deleteLater();
@@ -575,7 +572,7 @@ void HttpConnection::rejectRequest(int status, const char *error, const QString 
 
 bool HttpConnection::flushed() const {
     return !socket_ || socket_->state() != QAbstractSocket::ConnectedState ||
-           (socket_->bytesToWrite() == 0 && socket_->encryptedBytesToWrite() == 0);
+           socket_->bytesToWrite() == 0;
 }
 
 void HttpConnection::discardInput() {

@@ -10,7 +10,7 @@
 #include "platform/https_server.h"
 
 #include <QPointer>
-#include <QSslSocket>
+#include "platform/tls_socket.h"
 #include <deque>
 #include <http_parser.h>
 
@@ -46,7 +46,7 @@ private:
 
 class HttpConnection : public std::enable_shared_from_this<HttpConnection> {
 public:
-    HttpConnection(qintptr descriptor, const QSslConfiguration &tls, const HttpsServerLimits &limits,
+    HttpConnection(qintptr descriptor, std::shared_ptr<TlsContext> tls, const HttpsServerLimits &limits,
                    Clock &clock, std::shared_ptr<const HttpHandler> handler);
     ~HttpConnection();
     HttpConnection(const HttpConnection &) = delete;
@@ -113,7 +113,7 @@ private:
     bool flushed() const;
     void releaseSocket(bool abortive);
 
-    QSslSocket *socket_; // owned; handed to deleteLater when the connection ends
+    TlsSocket *socket_; // owned; handed to deleteLater when the connection ends
     std::unique_ptr<QObject> context_; // receiver of the socket's signals
     HttpsServerLimits limits_;
     Clock &clock_;

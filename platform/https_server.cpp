@@ -2,15 +2,9 @@
 
 #include "platform/errors.h"
 #include "platform/https_connection.h"
+#include "platform/tls_context.h"
 
-#include <QSslCertificate>
-#include <QSslConfiguration>
-#include <QSslKey>
-#include <QSslServer>
-#include <openssl/bio.h>
-#include <openssl/evp.h>
-#include <openssl/pem.h>
-#include <openssl/x509.h>
+#include <QTcpServer>
 #include <unistd.h>
 #include <unordered_map>
 
@@ -21,7 +15,7 @@ namespace {
 // Takes each accepted socket itself, before the TLS handshake, so that a
 // connection counts against the limits and the header time-out from its first
 // moment (a client that never completes the handshake is cut like any other).
-class TlsListener : public QSslServer {
+class TlsListener : public QTcpServer {
 public:
     std::function<void(qintptr)> onIncoming;
 
@@ -29,42 +23,11 @@ protected:
     void incomingConnection(qintptr descriptor) override { onIncoming(descriptor); }
 };
 
-// A certificate whose key is another one's would make every handshake fail;
-// that is a broken identity, reported when the server is made.
-bool keyMatchesCertificate(const QByteArray &certificatePem, const QByteArray &privateKeyPem) {
-    BIO *certBio = BIO_new_mem_buf(certificatePem.constData(), int(certificatePem.size()));
-    BIO *keyBio = BIO_new_mem_buf(privateKeyPem.constData(), int(privateKeyPem.size()));
-    X509 *certificate = certBio ? PEM_read_bio_X509(certBio, nullptr, nullptr, nullptr) : nullptr;
-    EVP_PKEY *key = keyBio ? PEM_read_bio_PrivateKey(keyBio, nullptr, nullptr, nullptr) : nullptr;
-    const bool matches = certificate && key && X509_check_private_key(certificate, key) == 1;
-    EVP_PKEY_free(key);
-    X509_free(certificate);
-    BIO_free(keyBio);
-    BIO_free(certBio);
-    return matches;
-}
-
-QSslConfiguration tlsConfiguration(const QByteArray &certificatePem, const QByteArray &privateKeyPem) {
-    const QSslCertificate certificate(certificatePem, QSsl::Pem);
-    if (certificate.isNull()) throw QuayletError(QStringLiteral("The TLS certificate could not be read"));
-    const QSslKey key(privateKeyPem, QSsl::Rsa, QSsl::Pem, QSsl::PrivateKey);
-    if (key.isNull()) throw QuayletError(QStringLiteral("The TLS private key could not be read"));
-    if (!keyMatchesCertificate(certificatePem, privateKeyPem)) {
-        throw QuayletError(QStringLiteral("The TLS private key does not belong to the certificate"));
-    }
-    QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
-    configuration.setLocalCertificate(certificate);
-    configuration.setPrivateKey(key);
-    configuration.setProtocol(QSsl::TlsV1_2OrLater);
-    configuration.setPeerVerifyMode(QSslSocket::VerifyNone);
-    return configuration;
-}
-
 } // namespace
 
 class HttpsServer::Impl {
 public:
-    Impl(QSslConfiguration tls, HttpsServerLimits limits, Clock &clock)
+    Impl(std::shared_ptr<TlsContext> tls, HttpsServerLimits limits, Clock &clock)
         : tls_(std::move(tls)), limits_(limits), clock_(clock) {
         listener_.onIncoming = [this](qintptr descriptor) { accept(descriptor); };
     }
@@ -88,7 +51,7 @@ public:
         for (auto &[raw, connection] : connections) connection->abort();
     }
 
-    QSslConfiguration tls_;
+    std::shared_ptr<TlsContext> tls_;
     HttpsServerLimits limits_;
     Clock &clock_;
     std::shared_ptr<const HttpHandler> handler_ = std::make_shared<const HttpHandler>();
@@ -102,7 +65,7 @@ HttpsServer::HttpsServer(const QByteArray &certificatePem, const QByteArray &pri
 
 HttpsServer::HttpsServer(const QByteArray &certificatePem, const QByteArray &privateKeyPem, HttpsServerLimits limits,
                          Clock &clock, QObject *parent)
-    : QObject(parent), impl_(std::make_unique<Impl>(tlsConfiguration(certificatePem, privateKeyPem), limits, clock)) {}
+    : QObject(parent), impl_(std::make_unique<Impl>(TlsContext::server(certificatePem, privateKeyPem), limits, clock)) {}
 
 HttpsServer::~HttpsServer() = default;
 

@@ -1,0 +1,335 @@
+#include "platform/tls_socket.h"
+
+#include <QHostAddress>
+#include <QNetworkProxy>
+#include <QPointer>
+#include <QTcpSocket>
+#include <QVariant>
+#include <openssl/err.h>
+#include <openssl/ssl.h>
+
+namespace platform {
+
+namespace {
+
+// One TLS record's payload at most: what SSL_read hands out per call.
+constexpr int recordBytes = 16 * 1024;
+
+QString openSslReason() {
+    const unsigned long code = ERR_get_error();
+    ERR_clear_error();
+    if (code == 0) return QStringLiteral("the peer broke off the handshake");
+    char text[256];
+    ERR_error_string_n(code, text, sizeof text);
+    return QString::fromLatin1(text);
+}
+
+// Counts a call into OpenSSL or the TCP socket, during which bytesWritten is
+// told later rather than from inside it.
+class Busy {
+public:
+    explicit Busy(int &depth) : depth_(depth) { ++depth_; }
+    ~Busy() { --depth_; }
+    Busy(const Busy &) = delete;
+    Busy &operator=(const Busy &) = delete;
+
+private:
+    int &depth_;
+};
+
+} // namespace
+
+TlsSocket::TlsSocket(std::shared_ptr<TlsContext> context, QObject *parent)
+    : QObject(parent), context_(std::move(context)), tcp_(new QTcpSocket(this)) {
+    tcp_->setProxy(QNetworkProxy::NoProxy);
+    connect(tcp_, &QAbstractSocket::connected, this, &TlsSocket::onTcpConnected);
+    connect(tcp_, &QIODevice::readyRead, this, &TlsSocket::onTcpReadable);
+    connect(tcp_, &QIODevice::bytesWritten, this, &TlsSocket::onTcpBytesWritten);
+    connect(tcp_, &QAbstractSocket::errorOccurred, this, &TlsSocket::onTcpError);
+    connect(tcp_, &QAbstractSocket::disconnected, this, &TlsSocket::onTcpDisconnected);
+}
+
+TlsSocket::~TlsSocket() {
+    QObject::disconnect(tcp_, nullptr, this, nullptr);
+    if (ssl_) {
+        TlsContext::attach(ssl_, nullptr);
+        // A connection we end without a close notify (a finished exchange cut
+        // at once) leaves its session resumable; only one that failed in TLS
+        // has OpenSSL withdraw it.
+        if (encrypted_ && !failed_) SSL_set_shutdown(ssl_, SSL_get_shutdown(ssl_) | SSL_SENT_SHUTDOWN);
+        SSL_free(ssl_); // frees both memory buffers
+    }
+}
+
+void TlsSocket::makeSsl() {
+    ssl_ = SSL_new(context_->handle());
+    in_ = BIO_new(BIO_s_mem());
+    out_ = BIO_new(BIO_s_mem());
+    // An empty memory buffer means "wait for more", not the end of the stream.
+    BIO_set_mem_eof_return(in_, -1);
+    SSL_set_bio(ssl_, in_, out_);
+}
+
+void TlsSocket::connectToHostEncrypted(const QString &host, quint16 port, CertificateCheck accept) {
+    accept_ = std::move(accept);
+    makeSsl();
+    TlsContext::attach(ssl_, this);
+    SSL_set_connect_state(ssl_);
+    if (QHostAddress(host).isNull()) SSL_set_tlsext_host_name(ssl_, host.toUtf8().constData());
+    address_ = host + QLatin1Char(':') + QString::number(port);
+    const TlsContext::KeptSession kept = context_->takeSession(address_);
+    if (kept.session) {
+        if (accept_ && accept_(kept.fingerprint)) SSL_set_session(ssl_, kept.session);
+        SSL_SESSION_free(kept.session);
+    }
+    tcp_->connectToHost(host, port);
+}
+
+bool TlsSocket::setSocketDescriptor(qintptr descriptor) { return tcp_->setSocketDescriptor(descriptor); }
+
+void TlsSocket::startServerEncryption() {
+    makeSsl();
+    SSL_set_accept_state(ssl_);
+    handshaking_ = true;
+    pullLater(); // the client's hello may be in already
+}
+
+void TlsSocket::setSocketOption(QAbstractSocket::SocketOption option, const QVariant &value) {
+    tcp_->setSocketOption(option, value);
+}
+
+void TlsSocket::setReadBufferSize(qint64 size) {
+    readLimit_ = size;
+    tcp_->setReadBufferSize(size);
+}
+
+QAbstractSocket::SocketState TlsSocket::state() const { return tcp_->state(); }
+
+bool TlsSocket::isSessionResumed() const { return ssl_ && encrypted_ && SSL_session_reused(ssl_) == 1; }
+
+QString TlsSocket::errorString() const { return errorString_.isEmpty() ? tcp_->errorString() : errorString_; }
+
+QByteArray TlsSocket::read(qint64 maxSize) {
+    QByteArray taken;
+    if (maxSize >= plain_.size()) {
+        taken = std::exchange(plain_, {});
+    } else if (maxSize > 0) {
+        taken = plain_.first(maxSize);
+        plain_.remove(0, maxSize);
+    }
+    if (!taken.isEmpty() && readLimit_ > 0) pullLater();
+    return taken;
+}
+
+qint64 TlsSocket::skip(qint64 maxSize) { return read(maxSize).size(); }
+
+void TlsSocket::write(const QByteArray &data) {
+    if (!ssl_ || failed_ || data.isEmpty()) return;
+    if (!encrypted_) {
+        pendingOut_ += data;
+        return;
+    }
+    Busy busy(busy_);
+    ERR_clear_error();
+    qsizetype offset = 0;
+    while (offset < data.size()) {
+        const int chunk = int(std::min<qsizetype>(data.size() - offset, 1 << 20));
+        const int written = SSL_write(ssl_, data.constData() + offset, chunk);
+        if (written <= 0) return failTls(QStringLiteral("TLS write failed: ") + openSslReason());
+        offset += written;
+    }
+    flushOut();
+}
+
+qint64 TlsSocket::bytesToWrite() const {
+    return pendingOut_.size() + (out_ ? qint64(BIO_ctrl_pending(out_)) : 0) + tcp_->bytesToWrite();
+}
+
+void TlsSocket::disconnectFromHost() {
+    if (ssl_ && encrypted_ && !failed_ && !shutdownSent_ && tcp_->state() == QAbstractSocket::ConnectedState) {
+        Busy busy(busy_);
+        shutdownSent_ = true;
+        ERR_clear_error();
+        SSL_shutdown(ssl_);
+        ERR_clear_error();
+        flushOut();
+    }
+    tcp_->disconnectFromHost();
+}
+
+void TlsSocket::abort() { tcp_->abort(); }
+
+bool TlsSocket::acceptsCertificate(const QString &fingerprint) {
+    fingerprint_ = fingerprint;
+    if (accept_ && accept_(fingerprint)) return true;
+    certificateRejected_ = true;
+    return false;
+}
+
+void TlsSocket::sessionIssued(SSL_SESSION *session) {
+    // Kept only for a certificate this connection accepted, under its address.
+    const QString fingerprint = fingerprintOf(SSL_SESSION_get0_peer(session));
+    if (address_.isEmpty() || certificateRejected_ || fingerprint.isEmpty() || !accept_ || !accept_(fingerprint)) {
+        SSL_SESSION_free(session);
+        return;
+    }
+    context_->keepSession(address_, session, fingerprint);
+}
+
+void TlsSocket::onTcpConnected() {
+    QPointer<TlsSocket> alive(this);
+    emit connected();
+    if (!alive || !ssl_ || tcp_->state() != QAbstractSocket::ConnectedState) return;
+    handshaking_ = true;
+    advance();
+}
+
+void TlsSocket::onTcpReadable() { advance(); }
+
+void TlsSocket::onTcpBytesWritten(qint64 bytes) {
+    if (busy_ > 0) {
+        // From inside a flush of ours: told once that call has returned, so a
+        // listener never re-enters TLS from within it.
+        if (writtenLater_ == 0) {
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    const qint64 bytes = std::exchange(writtenLater_, 0);
+                    if (bytes > 0) emit bytesWritten(bytes);
+                },
+                Qt::QueuedConnection);
+        }
+        writtenLater_ += bytes;
+        return;
+    }
+    emit bytesWritten(bytes);
+}
+
+void TlsSocket::onTcpError(QAbstractSocket::SocketError error) {
+    if (error == QAbstractSocket::RemoteHostClosedError) {
+        // What arrived before the end is read first, as a plain socket would.
+        QPointer<TlsSocket> alive(this);
+        if (encrypted_ && !shutdownSent_) advance(true);
+        if (alive) reportPeerClosed();
+        return;
+    }
+    if (failed_) return;
+    errorString_.clear();
+    emit errorOccurred(error);
+}
+
+void TlsSocket::onTcpDisconnected() {
+    QPointer<TlsSocket> alive(this);
+    if (encrypted_ && !failed_ && !shutdownSent_) advance(true);
+    if (alive) emit disconnected();
+}
+
+void TlsSocket::pullLater() {
+    if (pullPending_) return;
+    pullPending_ = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            pullPending_ = false;
+            advance();
+        },
+        Qt::QueuedConnection);
+}
+
+bool TlsSocket::feedFromTcp() {
+    const qint64 available = tcp_->bytesAvailable();
+    if (available <= 0) return false;
+    const QByteArray records = tcp_->read(available);
+    if (records.isEmpty()) return false;
+    BIO_write(in_, records.constData(), int(records.size()));
+    return true;
+}
+
+void TlsSocket::flushOut() {
+    const size_t pending = BIO_ctrl_pending(out_);
+    if (pending == 0) return;
+    QByteArray records(qsizetype(pending), Qt::Uninitialized);
+    BIO_read(out_, records.data(), int(pending));
+    if (tcp_->state() != QAbstractSocket::ConnectedState) return;
+    tcp_->write(records);
+    tcp_->flush(); // to the kernel now, not at the event loop's next turn
+}
+
+void TlsSocket::advance(bool toTheEnd) {
+    if (!ssl_ || failed_ || !handshaking_) return;
+    const qsizetype before = plain_.size();
+    bool justEncrypted = false;
+    {
+        Busy busy(busy_);
+        while (!encrypted_) {
+            ERR_clear_error();
+            const int result = SSL_do_handshake(ssl_);
+            flushOut();
+            if (result == 1) {
+                encrypted_ = true;
+                justEncrypted = true;
+                break;
+            }
+            const int error = SSL_get_error(ssl_, result);
+            if (error == SSL_ERROR_WANT_READ && feedFromTcp()) continue;
+            if (error == SSL_ERROR_WANT_READ) return;
+            return failTls(certificateRejected_ ? QStringLiteral("The server's certificate was refused.")
+                                                : QStringLiteral("TLS handshake failed: ") + openSslReason());
+        }
+        if (justEncrypted && !address_.isEmpty()) {
+            // A resumed session skips the certificate exchange: its certificate
+            // is the one it was made with, checked again here.
+            if (!acceptsCertificate(fingerprintOf(SSL_get0_peer_certificate(ssl_)))) {
+                return failTls(QStringLiteral("The server's certificate was refused."));
+            }
+        }
+        if (justEncrypted && !pendingOut_.isEmpty()) {
+            write(std::exchange(pendingOut_, {}));
+            if (failed_) return;
+        }
+        char buffer[recordBytes];
+        while (!closeNotified_ && (toTheEnd || readLimit_ <= 0 || plain_.size() < readLimit_)) {
+            ERR_clear_error();
+            const int got = SSL_read(ssl_, buffer, int(sizeof buffer));
+            if (got > 0) {
+                plain_.append(buffer, got);
+                continue;
+            }
+            const int error = SSL_get_error(ssl_, got);
+            if (error == SSL_ERROR_WANT_READ && feedFromTcp()) continue;
+            if (error == SSL_ERROR_WANT_READ) break;
+            if (error == SSL_ERROR_ZERO_RETURN) {
+                closeNotified_ = true;
+                break;
+            }
+            flushOut();
+            return failTls(QStringLiteral("TLS read failed: ") + openSslReason());
+        }
+        flushOut(); // what reading produced (a key update's answer)
+    }
+    QPointer<TlsSocket> alive(this);
+    if (justEncrypted) emit encrypted();
+    if (alive && plain_.size() > before) emit readyRead();
+    if (alive && closeNotified_) {
+        reportPeerClosed();
+        if (alive) tcp_->disconnectFromHost();
+    }
+}
+
+void TlsSocket::failTls(const QString &message) {
+    if (failed_) return;
+    failed_ = true;
+    errorString_ = message;
+    QPointer<TlsSocket> alive(this);
+    emit errorOccurred(QAbstractSocket::SslHandshakeFailedError);
+    if (alive) tcp_->abort();
+}
+
+void TlsSocket::reportPeerClosed() {
+    if (closeReported_ || failed_) return;
+    closeReported_ = true;
+    errorString_ = QStringLiteral("The remote host closed the connection");
+    emit errorOccurred(QAbstractSocket::RemoteHostClosedError);
+}
+
+} // namespace platform

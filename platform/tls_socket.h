@@ -1,0 +1,120 @@
+#pragma once
+
+// One TLS connection over a TCP socket, driven by the event loop. Records pass
+// through memory buffers, so OpenSSL never touches the socket itself, and the
+// OpenSSL context is the shared one of its side (see tls_context.h): a fresh
+// connection costs its handshake and little more. Offers what the HTTPS client
+// and server need of a socket.
+
+#include "platform/tls_context.h"
+
+#include <QAbstractSocket>
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+#include <functional>
+#include <memory>
+
+class QTcpSocket;
+using BIO = struct bio_st;
+
+namespace platform {
+
+class TlsSocket : public QObject, private TlsClientConnection {
+    Q_OBJECT
+public:
+    // Decides on the server's certificate, given as its fingerprint (lower-case
+    // hexadecimal SHA-256 of its DER form).
+    using CertificateCheck = std::function<bool(const QString &fingerprint)>;
+
+    explicit TlsSocket(std::shared_ptr<TlsContext> context, QObject *parent = nullptr);
+    ~TlsSocket() override;
+
+    // Client side: connects, then shakes hands; encrypted() follows only once
+    // `accept` took the server's certificate, before a byte is written. A
+    // session kept from an earlier connection to the same address is offered
+    // again only when `accept` takes the certificate it was made with.
+    void connectToHostEncrypted(const QString &host, quint16 port, CertificateCheck accept);
+    // Server side: adopts an accepted connection, then waits for the client's hello.
+    bool setSocketDescriptor(qintptr descriptor);
+    void startServerEncryption();
+
+    void setSocketOption(QAbstractSocket::SocketOption option, const QVariant &value);
+    // Decrypted bytes held unread at most (0: no limit); past it the socket
+    // reads no further, so the peer's sending waits on TCP.
+    void setReadBufferSize(qint64 size);
+
+    QAbstractSocket::SocketState state() const;
+    bool isEncrypted() const { return encrypted_; }
+    bool isSessionResumed() const;
+    // The fingerprint of the server's certificate (client side).
+    QString peerFingerprint() const { return fingerprint_; }
+    // The handshake ended because `accept` refused the certificate.
+    bool certificateRejected() const { return certificateRejected_; }
+    QString errorString() const;
+
+    qint64 bytesAvailable() const { return plain_.size(); }
+    QByteArray read(qint64 maxSize);
+    QByteArray readAll() { return read(plain_.size()); }
+    qint64 skip(qint64 maxSize);
+    // Encrypts and hands the bytes to the kernel at once; before the handshake
+    // has ended they wait for it.
+    void write(const QByteArray &data);
+    // Bytes given to write() that the kernel has not taken yet.
+    qint64 bytesToWrite() const;
+    // Sends the TLS close notify, then closes once everything is written.
+    void disconnectFromHost();
+    void abort();
+
+signals:
+    void connected(); // TCP, before the handshake
+    void encrypted();
+    void readyRead();
+    void bytesWritten(qint64 bytes);
+    void disconnected();
+    void errorOccurred(QAbstractSocket::SocketError error);
+
+private:
+    bool acceptsCertificate(const QString &fingerprint) override;
+    void sessionIssued(SSL_SESSION *session) override;
+
+    void makeSsl();
+    void onTcpConnected();
+    void onTcpReadable();
+    void onTcpBytesWritten(qint64 bytes);
+    void onTcpError(QAbstractSocket::SocketError error);
+    void onTcpDisconnected();
+    // Runs the handshake and decrypts what has arrived, up to the read limit
+    // unless `toTheEnd`; then tells what happened.
+    void advance(bool toTheEnd = false);
+    bool feedFromTcp();
+    void flushOut();
+    void failTls(const QString &message);
+    void reportPeerClosed();
+    void pullLater();
+
+    std::shared_ptr<TlsContext> context_;
+    QTcpSocket *tcp_;
+    SSL *ssl_ = nullptr;
+    BIO *in_ = nullptr;  // records from the network, for OpenSSL
+    BIO *out_ = nullptr; // records from OpenSSL, for the network
+    CertificateCheck accept_;
+    QString address_; // host:port of a client connection, where its sessions are kept
+    QString fingerprint_;
+    QString errorString_;
+    QByteArray plain_;      // decrypted, not yet read
+    QByteArray pendingOut_; // written before the handshake ended
+    qint64 readLimit_ = 0;
+    qint64 writtenLater_ = 0; // bytesWritten reported from inside a call of ours, told afterwards
+    int busy_ = 0;            // depth of calls into OpenSSL and the TCP socket
+    bool handshaking_ = false;
+    bool encrypted_ = false;
+    bool failed_ = false;
+    bool certificateRejected_ = false;
+    bool closeNotified_ = false; // the peer's close notify arrived
+    bool closeReported_ = false;
+    bool shutdownSent_ = false;
+    bool pullPending_ = false;
+};
+
+} // namespace platform
