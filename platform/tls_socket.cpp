@@ -15,6 +15,14 @@ namespace {
 // One TLS record's payload at most: what SSL_read hands out per call.
 constexpr int recordBytes = 16 * 1024;
 
+// Records pass between the kernel and OpenSSL through this buffer, one per
+// thread, so that moving them allocates nothing.
+constexpr int scratchBytes = 64 * 1024;
+char *scratchBuffer() {
+    thread_local char buffer[scratchBytes];
+    return buffer;
+}
+
 QString openSslReason() {
     const unsigned long code = ERR_get_error();
     ERR_clear_error();
@@ -82,10 +90,13 @@ void TlsSocket::connectToHostEncrypted(const QString &host, quint16 port, Certif
         if (accept_ && accept_(kept.fingerprint)) SSL_set_session(ssl_, kept.session);
         SSL_SESSION_free(kept.session);
     }
-    tcp_->connectToHost(host, port);
+    tcp_->connectToHost(host, port, QIODevice::ReadWrite | QIODevice::Unbuffered);
 }
 
-bool TlsSocket::setSocketDescriptor(qintptr descriptor) { return tcp_->setSocketDescriptor(descriptor); }
+bool TlsSocket::setSocketDescriptor(qintptr descriptor) {
+    return tcp_->setSocketDescriptor(descriptor, QAbstractSocket::ConnectedState,
+                                     QIODevice::ReadWrite | QIODevice::Unbuffered);
+}
 
 void TlsSocket::startServerEncryption() {
     makeSsl();
@@ -110,14 +121,18 @@ bool TlsSocket::isSessionResumed() const { return ssl_ && encrypted_ && SSL_sess
 QString TlsSocket::errorString() const { return errorString_.isEmpty() ? tcp_->errorString() : errorString_; }
 
 QByteArray TlsSocket::read(qint64 maxSize) {
-    QByteArray taken;
-    if (maxSize >= plain_.size()) {
-        taken = std::exchange(plain_, {});
-    } else if (maxSize > 0) {
-        taken = plain_.first(maxSize);
-        plain_.remove(0, maxSize);
+    // A copy, while the buffer itself stays with the socket: handing out the
+    // buffer would make every chunk fresh memory, which the allocator gives
+    // back to the system and maps anew (a page fault per page) more often than not.
+    const qsizetype count = qsizetype(std::clamp<qint64>(maxSize, 0, plain_.size()));
+    if (count == 0) return {};
+    QByteArray taken(plain_.constData(), count);
+    if (count == plain_.size()) {
+        plain_.resize(0); // keeps its memory
+    } else {
+        plain_.remove(0, count);
     }
-    if (!taken.isEmpty() && readLimit_ > 0) pullLater();
+    if (readLimit_ > 0) pullLater();
     return taken;
 }
 
@@ -156,6 +171,7 @@ void TlsSocket::disconnectFromHost() {
     }
     tcp_->disconnectFromHost();
 }
+
 
 void TlsSocket::abort() { tcp_->abort(); }
 
@@ -213,7 +229,7 @@ void TlsSocket::onTcpError(QAbstractSocket::SocketError error) {
         if (alive) reportPeerClosed();
         return;
     }
-    if (failed_) return;
+    if (failed_ || endReported_) return;
     errorString_.clear();
     emit errorOccurred(error);
 }
@@ -221,7 +237,7 @@ void TlsSocket::onTcpError(QAbstractSocket::SocketError error) {
 void TlsSocket::onTcpDisconnected() {
     QPointer<TlsSocket> alive(this);
     if (encrypted_ && !failed_ && !shutdownSent_) advance(true);
-    if (alive) emit disconnected();
+    if (alive) reportDisconnected();
 }
 
 void TlsSocket::pullLater() {
@@ -237,22 +253,73 @@ void TlsSocket::pullLater() {
 }
 
 bool TlsSocket::feedFromTcp() {
-    const qint64 available = tcp_->bytesAvailable();
-    if (available <= 0) return false;
-    const QByteArray records = tcp_->read(available);
-    if (records.isEmpty()) return false;
-    BIO_write(in_, records.constData(), int(records.size()));
+    if (!tcp_->isReadable()) return false; // aborted: nothing is left to read
+    char *scratch = scratchBuffer();
+    const qint64 got = tcp_->read(scratch, scratchBytes);
+    if (got <= 0) return false;
+    BIO_write(in_, scratch, int(got));
     return true;
 }
 
 void TlsSocket::flushOut() {
-    const size_t pending = BIO_ctrl_pending(out_);
-    if (pending == 0) return;
-    QByteArray records(qsizetype(pending), Qt::Uninitialized);
-    BIO_read(out_, records.data(), int(pending));
-    if (tcp_->state() != QAbstractSocket::ConnectedState) return;
-    tcp_->write(records);
-    tcp_->flush(); // to the kernel now, not at the event loop's next turn
+    char *scratch = scratchBuffer();
+    for (;;) {
+        const int got = BIO_read(out_, scratch, scratchBytes);
+        if (got <= 0) return;
+        // Unbuffered: straight to the kernel, and only what it cannot take
+        // yet is kept (and told by bytesWritten once it has gone).
+        if (tcp_->state() == QAbstractSocket::ConnectedState) tcp_->write(scratch, got);
+    }
+}
+
+bool TlsSocket::shakeHands(bool &justEncrypted) {
+    for (;;) {
+        ERR_clear_error();
+        const int result = SSL_do_handshake(ssl_);
+        flushOut();
+        if (result == 1) break;
+        const int error = SSL_get_error(ssl_, result);
+        if (error == SSL_ERROR_WANT_READ && feedFromTcp()) continue;
+        if (error == SSL_ERROR_WANT_READ) return true;
+        failTls(certificateRejected_ ? QStringLiteral("The server's certificate was refused.")
+                                     : QStringLiteral("TLS handshake failed: ") + openSslReason());
+        return false;
+    }
+    encrypted_ = true;
+    justEncrypted = true;
+    if (!address_.isEmpty()) {
+        // A resumed session skips the certificate exchange: its certificate
+        // is the one it was made with, checked again here.
+        if (!acceptsCertificate(fingerprintOf(SSL_get0_peer_certificate(ssl_)))) {
+            failTls(QStringLiteral("The server's certificate was refused."));
+            return false;
+        }
+    }
+    if (!pendingOut_.isEmpty()) write(std::exchange(pendingOut_, {}));
+    return !failed_;
+}
+
+bool TlsSocket::decrypt(bool toTheEnd) {
+    while (!closeNotified_ && (toTheEnd || readLimit_ <= 0 || plain_.size() < readLimit_)) {
+        const qsizetype at = plain_.size();
+        plain_.resize(at + recordBytes);
+        ERR_clear_error();
+        const int got = SSL_read(ssl_, plain_.data() + at, recordBytes);
+        plain_.resize(at + std::max(got, 0));
+        if (got > 0) continue;
+        const int error = SSL_get_error(ssl_, got);
+        if (error == SSL_ERROR_WANT_READ && feedFromTcp()) continue;
+        if (error == SSL_ERROR_WANT_READ) break;
+        if (error == SSL_ERROR_ZERO_RETURN) {
+            closeNotified_ = true;
+            break;
+        }
+        flushOut();
+        failTls(QStringLiteral("TLS read failed: ") + openSslReason());
+        return false;
+    }
+    flushOut(); // what reading produced (a key update's answer)
+    return true;
 }
 
 void TlsSocket::advance(bool toTheEnd) {
@@ -261,59 +328,23 @@ void TlsSocket::advance(bool toTheEnd) {
     bool justEncrypted = false;
     {
         Busy busy(busy_);
-        while (!encrypted_) {
-            ERR_clear_error();
-            const int result = SSL_do_handshake(ssl_);
-            flushOut();
-            if (result == 1) {
-                encrypted_ = true;
-                justEncrypted = true;
-                break;
-            }
-            const int error = SSL_get_error(ssl_, result);
-            if (error == SSL_ERROR_WANT_READ && feedFromTcp()) continue;
-            if (error == SSL_ERROR_WANT_READ) return;
-            return failTls(certificateRejected_ ? QStringLiteral("The server's certificate was refused.")
-                                                : QStringLiteral("TLS handshake failed: ") + openSslReason());
-        }
-        if (justEncrypted && !address_.isEmpty()) {
-            // A resumed session skips the certificate exchange: its certificate
-            // is the one it was made with, checked again here.
-            if (!acceptsCertificate(fingerprintOf(SSL_get0_peer_certificate(ssl_)))) {
-                return failTls(QStringLiteral("The server's certificate was refused."));
-            }
-        }
-        if (justEncrypted && !pendingOut_.isEmpty()) {
-            write(std::exchange(pendingOut_, {}));
-            if (failed_) return;
-        }
-        char buffer[recordBytes];
-        while (!closeNotified_ && (toTheEnd || readLimit_ <= 0 || plain_.size() < readLimit_)) {
-            ERR_clear_error();
-            const int got = SSL_read(ssl_, buffer, int(sizeof buffer));
-            if (got > 0) {
-                plain_.append(buffer, got);
-                continue;
-            }
-            const int error = SSL_get_error(ssl_, got);
-            if (error == SSL_ERROR_WANT_READ && feedFromTcp()) continue;
-            if (error == SSL_ERROR_WANT_READ) break;
-            if (error == SSL_ERROR_ZERO_RETURN) {
-                closeNotified_ = true;
-                break;
-            }
-            flushOut();
-            return failTls(QStringLiteral("TLS read failed: ") + openSslReason());
-        }
-        flushOut(); // what reading produced (a key update's answer)
+        if (!encrypted_ && !shakeHands(justEncrypted)) return;
+        if (encrypted_ && !decrypt(toTheEnd)) return;
     }
     QPointer<TlsSocket> alive(this);
     if (justEncrypted) emit encrypted();
     if (alive && plain_.size() > before) emit readyRead();
     if (alive && closeNotified_) {
+        // The peer's close notify: the connection ends as if the peer had closed it.
         reportPeerClosed();
         if (alive) tcp_->disconnectFromHost();
     }
+}
+
+void TlsSocket::reportDisconnected() {
+    if (disconnectReported_) return;
+    disconnectReported_ = true;
+    emit disconnected();
 }
 
 void TlsSocket::failTls(const QString &message) {
@@ -326,8 +357,8 @@ void TlsSocket::failTls(const QString &message) {
 }
 
 void TlsSocket::reportPeerClosed() {
-    if (closeReported_ || failed_) return;
-    closeReported_ = true;
+    if (endReported_ || failed_) return;
+    endReported_ = true;
     errorString_ = QStringLiteral("The remote host closed the connection");
     emit errorOccurred(QAbstractSocket::RemoteHostClosedError);
 }

@@ -87,10 +87,13 @@ private:
     // Runs the handshake and decrypts what has arrived, up to the read limit
     // unless `toTheEnd`; then tells what happened.
     void advance(bool toTheEnd = false);
+    bool shakeHands(bool &justEncrypted); // false once failed
+    bool decrypt(bool toTheEnd);          // false once failed
     bool feedFromTcp();
     void flushOut();
     void failTls(const QString &message);
     void reportPeerClosed();
+    void reportDisconnected();
     void pullLater();
 
     std::shared_ptr<TlsContext> context_;
@@ -112,7 +115,8 @@ private:
     bool failed_ = false;
     bool certificateRejected_ = false;
     bool closeNotified_ = false; // the peer's close notify arrived
-    bool closeReported_ = false;
+    bool endReported_ = false;
+    bool disconnectReported_ = false;
     bool shutdownSent_ = false;
     bool pullPending_ = false;
 };
