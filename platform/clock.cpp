@@ -3,6 +3,7 @@
 #include "platform/async.h"
 
 #include <QCoreApplication>
+#include <QThread>
 #include <QTimer>
 #include <algorithm>
 
@@ -22,14 +23,26 @@ namespace {
 class QtTimerHandle : public TimerHandle {
 public:
     QtTimerHandle(std::chrono::milliseconds duration, std::function<void()> callback, bool repeating)
-        : timer_(new QTimer) {
+        : timer_(new QTimer), firing_(std::make_shared<bool>(false)) {
         timer_->setSingleShot(!repeating);
         timer_->setTimerType(Qt::PreciseTimer);
-        QObject::connect(timer_, &QTimer::timeout, timer_, [cb = std::move(callback)] { cb(); });
+        QObject::connect(timer_, &QTimer::timeout, timer_, [cb = std::move(callback), firing = firing_] {
+            *firing = true;
+            cb();
+            *firing = false;
+        });
         timer_->start(duration);
     }
     ~QtTimerHandle() override {
-        if (timer_) timer_->deleteLater();
+        if (!timer_) return;
+        // Most handles go before their timer fires (a request's time-outs):
+        // those timers go at once. One dropped from inside its own callback,
+        // or on another thread, goes once the event loop comes back.
+        if (*firing_ || timer_->thread() != QThread::currentThread()) {
+            timer_->deleteLater();
+        } else {
+            delete timer_.data();
+        }
     }
     void cancel() override {
         if (timer_) timer_->stop();
@@ -38,6 +51,7 @@ public:
 
 private:
     QPointer<QTimer> timer_;
+    std::shared_ptr<bool> firing_;
 };
 
 } // namespace

@@ -101,8 +101,7 @@ bool TlsSocket::setSocketDescriptor(qintptr descriptor) {
 void TlsSocket::startServerEncryption() {
     makeSsl();
     SSL_set_accept_state(ssl_);
-    handshaking_ = true;
-    pullLater(); // the client's hello may be in already
+    handshaking_ = true; // the client's hello comes with the socket's next readyRead
 }
 
 void TlsSocket::setSocketOption(QAbstractSocket::SocketOption option, const QVariant &value) {
@@ -132,7 +131,9 @@ QByteArray TlsSocket::read(qint64 maxSize) {
     } else {
         plain_.remove(0, count);
     }
-    if (readLimit_ > 0) pullLater();
+    // Reading stopped at the limit with more waiting: it goes on once the
+    // event loop turns (not from inside this call).
+    if (stoppedAtLimit_) pullLater();
     return taken;
 }
 
@@ -300,7 +301,12 @@ bool TlsSocket::shakeHands(bool &justEncrypted) {
 }
 
 bool TlsSocket::decrypt(bool toTheEnd) {
-    while (!closeNotified_ && (toTheEnd || readLimit_ <= 0 || plain_.size() < readLimit_)) {
+    stoppedAtLimit_ = false;
+    while (!closeNotified_) {
+        if (!toTheEnd && readLimit_ > 0 && plain_.size() >= readLimit_) {
+            stoppedAtLimit_ = true;
+            break;
+        }
         const qsizetype at = plain_.size();
         plain_.resize(at + recordBytes);
         ERR_clear_error();

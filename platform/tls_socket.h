@@ -119,6 +119,7 @@ private:
     bool disconnectReported_ = false;
     bool shutdownSent_ = false;
     bool pullPending_ = false;
+    bool stoppedAtLimit_ = false; // decrypting paused with the read limit reached
 };
 
 } // namespace platform
