@@ -50,3 +50,23 @@ TEST(Completer, ResumesEveryWaiterOnceWithTheFirstResult) {
     failing.fail(std::runtime_error("boom"));
     EXPECT_THROW(testsupport::run(failing.future()), std::runtime_error);
 }
+
+TEST(SystemClock, ATimerDroppedBeforeItFiresNeverFiresAndOneDroppedInsideItsCallbackStops) {
+    Clock &clock = systemClock();
+    int early = 0;
+    clock.schedule(0ms, [&] { ++early; }).reset(); // dropped at once
+
+    int repeats = 0;
+    std::shared_ptr<TimerHandle> repeating;
+    repeating = clock.schedule(0ms, [&] {
+        ++repeats;
+        repeating.reset(); // the handle goes from inside its own callback
+    }, true);
+
+    int later = 0;
+    auto marker = clock.schedule(0ms, [&] { ++later; });
+    ASSERT_TRUE(testsupport::waitFor([&] { return later == 1 && !repeating; }));
+    for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
+    EXPECT_EQ(early, 0);
+    EXPECT_EQ(repeats, 1);
+}
