@@ -8,6 +8,9 @@
 #include "platform/tls_socket.h"
 
 #include <QSslCertificate>
+#include <QSslConfiguration>
+#include <QSslKey>
+#include <QSslServer>
 
 using namespace httptest;
 using platform::TlsContext;
@@ -130,6 +133,34 @@ TEST_F(TlsSessionTest, ANewIdentityAtTheSameAddressIsCheckedAsIfNoSessionWereKep
     EXPECT_TRUE(pinnedToNew.encrypted);
     EXPECT_FALSE(pinnedToNew.resumed);
     EXPECT_EQ(pinnedToNew.status, 200);
+}
+
+// Peers on other systems may still speak TLS 1.2 only: the certificate check
+// decides there too, inside the handshake.
+TEST_F(TlsSessionTest, ATls12PeerIsCheckedAsATls13OneIs) {
+    QSslServer peer;
+    QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
+    configuration.setLocalCertificate(QSslCertificate(testIdentity().certificatePem, QSsl::Pem));
+    configuration.setPrivateKey(QSslKey(testIdentity().privateKeyPem, QSsl::Rsa, QSsl::Pem));
+    configuration.setProtocol(QSsl::TlsV1_2);
+    peer.setSslConfiguration(configuration);
+    ASSERT_TRUE(peer.listen(QHostAddress::LocalHost, 0));
+
+    for (const auto &[pinned, accepted] : {std::pair{fingerprintOf(testIdentity()), true},
+                                           std::pair{fingerprintOf(otherIdentity()), false}}) {
+        TlsSocket socket(TlsContext::client());
+        bool encrypted = false, failed = false;
+        QObject::connect(&socket, &TlsSocket::encrypted, [&] { encrypted = true; });
+        QObject::connect(&socket, &TlsSocket::errorOccurred, [&] { failed = true; });
+        socket.connectToHostEncrypted(QStringLiteral("127.0.0.1"), peer.serverPort(), only(pinned));
+        ASSERT_TRUE(waitUntil([&] { return encrypted || failed; }));
+        EXPECT_EQ(encrypted, accepted);
+        EXPECT_EQ(socket.certificateRejected(), !accepted);
+        if (accepted) {
+            EXPECT_EQ(socket.peerFingerprint(), pinned);
+        }
+        socket.abort();
+    }
 }
 
 } // namespace
