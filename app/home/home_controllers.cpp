@@ -3,6 +3,7 @@
 #include "app/home/home_state.h"
 #include "app/home/identity_loader.h"
 #include "app/home/pairing_controller.h"
+#include "app/home/photo_selection_controller.h"
 #include "app/home/receiving_controller.h"
 #include "app/home/sending_controller.h"
 #include "app/home/startup_controller.h"
@@ -17,8 +18,12 @@ HomeControllers HomeControllers::make(HomeServices services) {
     c.receiving = std::make_shared<ReceivingController>(c.state);
     c.sync = std::make_shared<SyncController>(c.state);
     c.pairing = std::make_shared<PairingController>(c.state, c.sync);
-    c.startup = std::make_shared<StartupController>(c.state, c.identity, c.receiving, c.pairing, c.sync);
+    c.photos = std::make_shared<PhotoSelectionController>(c.state, c.receiving);
+    c.startup = std::make_shared<StartupController>(c.state, c.identity, c.receiving, c.pairing, c.sync, c.photos);
     c.sending = std::make_shared<SendingController>(c.state, c.pairing, c.receiving);
+    c.receiving->afterListing = [photos = std::weak_ptr(c.photos)] {
+        if (auto p = photos.lock()) p->receivedFilesListed();
+    };
     return c;
 }
 

@@ -8,6 +8,7 @@ namespace quaylet::detail {
 
 class IdentityLoader;
 class PairingController;
+class PhotoSelectionController;
 class QuayletHomeState;
 class ReceivingController;
 class SendingController;
@@ -23,6 +24,7 @@ struct HomeControllers {
     std::shared_ptr<PairingController> pairing;
     std::shared_ptr<StartupController> startup;
     std::shared_ptr<SendingController> sending;
+    std::shared_ptr<PhotoSelectionController> photos;
 
     static HomeControllers make(HomeServices services);
 };

@@ -31,6 +31,7 @@ QCoro::Task<void> ReceivingController::refreshLibrary() {
             f.receivedFiles = std::move(files);
             f.libraryLoading = false;
         });
+        if (afterListing) afterListing();
         co_return;
     } catch (...) {
         failure = std::current_exception();

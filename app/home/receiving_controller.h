@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 
 #include <qcoro/qcorotask.h>
@@ -19,6 +20,9 @@ public:
     // Lists the received files again. Several may run at once; the last to
     // finish wins. Never fails.
     QCoro::Task<void> refreshLibrary();
+
+    // Told after each listing of the received files.
+    std::function<void()> afterListing;
 
 private:
     std::shared_ptr<QuayletHomeState> state_;

@@ -3,6 +3,7 @@
 #include "app/home/home_state.h"
 #include "app/home/identity_loader.h"
 #include "app/home/pairing_controller.h"
+#include "app/home/photo_selection_controller.h"
 #include "app/home/receiving_controller.h"
 #include "app/home/sync_controller.h"
 #include "app/l10n/app_localizations.h"
@@ -29,13 +30,15 @@ QCoro::Task<void> completeWhenDone(platform::VoidCompleter source, platform::Voi
 
 StartupController::StartupController(std::shared_ptr<QuayletHomeState> state, std::shared_ptr<IdentityLoader> identity,
                                      std::shared_ptr<ReceivingController> receiving,
-                                     std::shared_ptr<PairingController> pairing, std::shared_ptr<SyncController> sync)
+                                     std::shared_ptr<PairingController> pairing, std::shared_ptr<SyncController> sync,
+                                     std::shared_ptr<PhotoSelectionController> photos)
     : state_(std::move(state)), identity_(std::move(identity)), receiving_(std::move(receiving)),
-      pairing_(std::move(pairing)), sync_(std::move(sync)) {}
+      pairing_(std::move(pairing)), sync_(std::move(sync)), photos_(std::move(photos)) {}
 
 void StartupController::initState() {
     runStartup();
     leaveSplash();
+    photos_->loadMedia(false, MediaReload::keepWhenUnchanged);
     installDeviceChannelHandler();
     pruneTimer_ = state_->services().clock->schedule(prunePeriod, [weak = std::weak_ptr(pairing_)] {
         if (auto pairing = weak.lock()) pairing->pruneExpiredPeers();
@@ -64,6 +67,7 @@ void StartupController::dispose() {
     }
     if (pruneTimer_) pruneTimer_->cancel();
     pruneTimer_.reset();
+    photos_->dispose();
     state_->services().advertiser->dispose();
     state_->unmount();
 }
@@ -108,6 +112,7 @@ void StartupController::didChangeAppLifecycleState(AppLifecycleState lifecycle) 
     const HomeFields &fields = state_->fields();
     if (fields.receivingReady && fields.receiving) renewReceiving();
     receiving_->refreshLibrary();
+    photos_->loadMedia(false, MediaReload::keepWhenUnchanged);
 }
 
 // On this desktop every focus change is a return to the foreground. A restart

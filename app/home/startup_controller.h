@@ -14,6 +14,7 @@ namespace quaylet::detail {
 
 class IdentityLoader;
 class PairingController;
+class PhotoSelectionController;
 class QuayletHomeState;
 class ReceivingController;
 class SyncController;
@@ -25,7 +26,7 @@ class StartupController : public std::enable_shared_from_this<StartupController>
 public:
     StartupController(std::shared_ptr<QuayletHomeState> state, std::shared_ptr<IdentityLoader> identity,
                       std::shared_ptr<ReceivingController> receiving, std::shared_ptr<PairingController> pairing,
-                      std::shared_ptr<SyncController> sync);
+                      std::shared_ptr<SyncController> sync, std::shared_ptr<PhotoSelectionController> photos);
 
     // Starts the start-up sequence, the splash's wait and the background work.
     void initState();
@@ -55,6 +56,7 @@ private:
     std::shared_ptr<ReceivingController> receiving_;
     std::shared_ptr<PairingController> pairing_;
     std::shared_ptr<SyncController> sync_;
+    std::shared_ptr<PhotoSelectionController> photos_;
     platform::VoidCompleter startup_;
     std::shared_ptr<platform::TimerHandle> pruneTimer_;
     bool restarting_ = false; // a return to the foreground restarts the server
