@@ -67,10 +67,20 @@ public:
         ++generation_;
         entries_.clear();
         waiting_.clear();
+        const auto listeners = listeners_;
+        for (const Listener &listener : listeners) {
+            if (listener.onCleared) listener.onCleared();
+        }
     }
 
-    // Told as each answer comes in (for the key asked).
-    std::function<void(const QString &key)> onReady;
+    // Tells `onReady` of each answer as it comes in (with the key asked), and
+    // `onCleared` when every request was forgotten, until unlisten() with the
+    // token answered here.
+    int listen(std::function<void(const QString &key)> onReady, std::function<void()> onCleared = {}) {
+        listeners_.insert(++lastToken_, Listener{std::move(onReady), std::move(onCleared)});
+        return lastToken_;
+    }
+    void unlisten(int token) { listeners_.remove(token); }
 
     int sent() const { return sent_; }
     int inFlight() const { return inFlight_; }
@@ -112,7 +122,10 @@ private:
             if (it != self->entries_.end()) {
                 it->value = value;
                 self->evict();
-                if (self->onReady) self->onReady(key);
+                const auto listeners = self->listeners_;
+                for (const Listener &listener : listeners) {
+                    if (listener.onReady) listener.onReady(key);
+                }
             }
         }
         self->pump();
@@ -138,6 +151,12 @@ private:
     int keep_;
     QHash<QString, Entry> entries_;
     QStringList waiting_; // oldest first; the last goes out first
+    struct Listener {
+        std::function<void(const QString &)> onReady;
+        std::function<void()> onCleared;
+    };
+    QHash<int, Listener> listeners_;
+    int lastToken_ = 0;
     quint64 uses_ = 0;
     quint64 generation_ = 0;
     int inFlight_ = 0;

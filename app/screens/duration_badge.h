@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QWidget>
+
+class QPainter;
 #include <chrono>
 
 namespace quaylet {
@@ -17,12 +19,16 @@ public:
     QString text() const;
     QSize sizeHint() const override;
 
+    // The badge for `duration` drawn without a widget (painted tiles): its
+    // size in the small bold face made from `base`, and the drawing itself.
+    static QFont badgeFont(const QFont &base);
+    static QSize badgeSize(const QString &text, const QFont &base);
+    static void paintBadge(QPainter &painter, const QRect &rect, const QString &text, const QFont &base);
+
 protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    QFont badgeFont() const;
-
     std::chrono::microseconds duration_;
 };
 
