@@ -5,6 +5,7 @@
 #include "platform/clock.h"
 #include "platform/errors.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
@@ -143,6 +144,7 @@ QCoro::Task<void> PhotoSelectionController::loadMedia(bool requestAccess, MediaR
         f.moreMedia = true;
         f.mediaLoaded = true;
     });
+    loadedIds_.clear();
     co_await loadMoreMedia();
 }
 
@@ -166,20 +168,24 @@ QCoro::Task<void> PhotoSelectionController::loadMoreMedia() {
         co_return;
     }
     bool more = false;
-    state_->update([&items, &more](HomeFields &f) {
+    if (loadedIds_.size() != state_->fields().assets.size()) {
+        loadedIds_.clear();
+        for (const MediaAsset &item : state_->fields().assets) loadedIds_.insert(item.id);
+    }
+    state_->update([this, &items, &more](HomeFields &f) {
         f.mediaPageLoading = false;
-        QSet<QString> loaded;
-        loaded.reserve(f.assets.size());
-        for (const MediaAsset &item : std::as_const(f.assets)) loaded.insert(item.id);
+        const qsizetype before = f.assets.size();
         // A library that changed between two pages may list an item twice.
         for (const MediaAsset &item : items) {
-            if (!loaded.contains(item.id)) {
-                loaded.insert(item.id);
+            if (!loadedIds_.contains(item.id)) {
+                loadedIds_.insert(item.id);
                 f.assets.append(item);
             }
         }
-        std::stable_sort(f.assets.begin(), f.assets.end(),
-                         [](const MediaAsset &a, const MediaAsset &b) { return a.created > b.created; });
+        const auto newer = [](const MediaAsset &a, const MediaAsset &b) { return a.created > b.created; };
+        // Pages come newest first: a sort is needed only when one does not.
+        const auto tail = f.assets.begin() + std::max<qsizetype>(0, before - 1);
+        if (!std::is_sorted(tail, f.assets.end(), newer)) std::stable_sort(f.assets.begin(), f.assets.end(), newer);
         f.mediaPage += 1;
         f.moreMedia = !items.isEmpty();
         more = !items.isEmpty() && f.assets.size() < pageSize;
@@ -196,6 +202,7 @@ QCoro::Task<void> PhotoSelectionController::loadMoreMedia() {
 void PhotoSelectionController::selectMediaFilter(MediaFilter filter) {
     if (filter == state_->fields().mediaFilter || !state_->mounted()) return;
     ++generation_;
+    loadedIds_.clear();
     state_->update([filter](HomeFields &f) {
         f.mediaFilter = filter;
         f.assets.clear();
@@ -244,7 +251,7 @@ void PhotoSelectionController::toggleMediaAsset(const MediaAsset &asset) {
     if (!isMediaAssetQueued(asset)) {
         const PickedFile entry = pickedFileForMediaAsset(asset);
         state_->update([&entry](HomeFields &f) { f.picked.append(entry); });
-        resolveMediaFile(entry);
+        queueResolution(entry);
         return;
     }
     state_->update([&asset](HomeFields &f) {
@@ -258,6 +265,7 @@ void PhotoSelectionController::selectVisibleMedia(const QList<MediaAsset> &asset
     if (assets.isEmpty() || !state_->mounted()) return;
     const QSet<QString> queued = queuedMediaIds();
     QList<PickedFile> added;
+    added.reserve(assets.size());
     for (const MediaAsset &asset : assets) {
         if (!queued.contains(asset.id)) added.append(pickedFileForMediaAsset(asset));
     }
@@ -270,7 +278,7 @@ void PhotoSelectionController::selectVisibleMedia(const QList<MediaAsset> &asset
         return;
     }
     state_->update([&added](HomeFields &f) { f.picked.append(added); });
-    for (const PickedFile &entry : std::as_const(added)) resolveMediaFile(entry);
+    for (const PickedFile &entry : std::as_const(added)) queueResolution(entry);
 }
 
 QCoro::Task<void> PhotoSelectionController::resolveMediaFile(PickedFile entry) {
@@ -283,16 +291,63 @@ QCoro::Task<void> PhotoSelectionController::resolveMediaFile(PickedFile entry) {
     qint64 size = 0;
     if (path) size = co_await lengthOnWorker(*path);
     if (!state_->mounted()) co_return;
-    const QString id = entry.id;
-    state_->update([&](HomeFields &f) {
-        // The same entry, not another of the same item queued since.
-        for (PickedFile &picked : f.picked) {
-            if (picked.id != id) continue;
-            if (name) picked.displayName = name;
-            if (size > 0) picked.sizeOverride = size;
-            return;
+    resolved_.append({entry.id, name, size});
+    if (!applyScheduled_) {
+        applyScheduled_ = true;
+        later(&PhotoSelectionController::applyResolved);
+    }
+}
+
+void PhotoSelectionController::later(void (PhotoSelectionController::*step)()) {
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [weak = weak_from_this(), step] {
+            if (auto self = weak.lock()) ((*self).*step)();
+        },
+        Qt::QueuedConnection);
+}
+
+void PhotoSelectionController::applyResolved() {
+    applyScheduled_ = false;
+    if (resolved_.isEmpty() || !state_->mounted()) return;
+    const QList<Resolved> answers = std::exchange(resolved_, {});
+    state_->update([&answers](HomeFields &f) {
+        QHash<QString, qsizetype> rows;
+        rows.reserve(f.picked.size());
+        for (qsizetype i = 0; i < f.picked.size(); ++i) rows.insert(f.picked[i].id, i);
+        for (const Resolved &answer : answers) {
+            // The same entry, not another of the same item queued since.
+            const auto row = rows.constFind(answer.entryId);
+            if (row == rows.cend()) continue;
+            PickedFile &picked = f.picked[*row];
+            if (answer.name) picked.displayName = answer.name;
+            if (answer.size > 0) picked.sizeOverride = answer.size;
         }
     });
+}
+
+void PhotoSelectionController::queueResolution(const PickedFile &entry) {
+    toResolve_.append(entry);
+    startResolutions();
+}
+
+void PhotoSelectionController::startResolutions() {
+    while (resolving_ < resolutionsAtOnce && !toResolve_.isEmpty()) {
+        ++resolving_;
+        resolveQueued(toResolve_.takeFirst());
+    }
+}
+
+QCoro::Task<void> PhotoSelectionController::resolveQueued(PickedFile entry) {
+    auto keep = shared_from_this();
+    // Each resolution begins in a turn of its own, never inside the caller's.
+    platform::VoidCompleter turn;
+    QMetaObject::invokeMethod(QCoreApplication::instance(), [turn]() mutable { turn.complete({}); }, Qt::QueuedConnection);
+    co_await turn;
+    QCoro::Task<void> resolving = resolveMediaFile(entry);
+    co_await std::move(resolving);
+    --resolving_;
+    startResolutions();
 }
 
 QCoro::Task<void> PhotoSelectionController::openMediaSettings() {

@@ -44,6 +44,7 @@ public:
     static constexpr int pageSize = 100;
     static constexpr int requestsAtOnce = 4;
     static constexpr int answersKept = 2000;
+    static constexpr int resolutionsAtOnce = 16;
 
     PhotoSelectionController(std::shared_ptr<QuayletHomeState> state, std::shared_ptr<ReceivingController> receiving);
 
@@ -68,7 +69,9 @@ public:
     // takes them all out.
     void selectVisibleMedia(const QList<MediaAsset> &assets);
     PickedFile pickedFileForMediaAsset(const MediaAsset &asset) const;
-    // Fills in the entry's name and size from the library. Never fails.
+    // Fills in the entry's name and size from the library. Never fails. The
+    // answers of many resolutions are applied together, once per turn of the
+    // event loop.
     QCoro::Task<void> resolveMediaFile(PickedFile entry);
 
     QCoro::Task<void> openMediaSettings();
@@ -80,6 +83,20 @@ public:
     void dispose();
 
 private:
+    struct Resolved {
+        QString entryId;
+        std::optional<QString> name;
+        qint64 size = 0;
+    };
+    // Queued items wait here for their resolution, a few running at a time,
+    // so that selecting thousands of items neither floods the host with
+    // exports nor holds up the window.
+    void queueResolution(const PickedFile &entry);
+    void startResolutions();
+    QCoro::Task<void> resolveQueued(PickedFile entry);
+    void applyResolved();
+    void later(void (PhotoSelectionController::*step)());
+
     std::shared_ptr<QuayletHomeState> state_;
     std::shared_ptr<ReceivingController> receiving_;
     std::shared_ptr<ThumbnailRequests> thumbnails_;
@@ -87,6 +104,11 @@ private:
     std::shared_ptr<platform::TimerHandle> mediaTimer_;
     // Grows with every reset of the item list; a page asked before one is dropped.
     quint64 generation_ = 0;
+    QSet<QString> loadedIds_; // the ids of the loaded items
+    QList<PickedFile> toResolve_;
+    int resolving_ = 0;
+    QList<Resolved> resolved_;
+    bool applyScheduled_ = false;
 };
 
 } // namespace quaylet::detail
