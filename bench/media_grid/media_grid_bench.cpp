@@ -38,16 +38,24 @@ public:
         ++depth_;
         QElapsedTimer timer;
         timer.start();
+        const int type = event->type();
+        const char *name = receiver->metaObject()->className();
         const bool handled = QApplication::notify(receiver, event);
-        longestNs_ = std::max(longestNs_, timer.nsecsElapsed());
+        if (timer.nsecsElapsed() > longestNs_) {
+            longestNs_ = timer.nsecsElapsed();
+            longestWhat_ = QStringLiteral("%1 event %2").arg(QString::fromLatin1(name)).arg(type);
+        }
         --depth_;
         return handled;
     }
     double takeLongestMs() { return double(std::exchange(longestNs_, 0)) / 1e6; }
+    // What the longest event was, when asked for (QUAYLET_BENCH_VERBOSE).
+    QString longestWhat() const { return longestWhat_; }
 
 private:
     int depth_ = 0;
     qint64 longestNs_ = 0;
+    QString longestWhat_;
 };
 
 class BenchLibrary final : public MediaLibrary {
@@ -161,6 +169,7 @@ int main(int argc, char **argv) {
     }
     settle(app);
     const qint64 loadMs = timer.elapsed();
+    if (qEnvironmentVariableIsSet("QUAYLET_BENCH_VERBOSE")) std::printf("  longest: %s\n", qPrintable(app.longestWhat()));
     const double loadStall = app.takeLongestMs();
     std::printf("load %lld items in pages of 100: %lld ms, longest event %.1f ms\n",
                 static_cast<long long>(controllers.state->fields().assets.size()), static_cast<long long>(loadMs), loadStall);
@@ -177,6 +186,7 @@ int main(int argc, char **argv) {
     }
     bar->setValue(bar->maximum());
     settle(app);
+    if (qEnvironmentVariableIsSet("QUAYLET_BENCH_VERBOSE")) std::printf("  longest: %s\n", qPrintable(app.longestWhat()));
     const double scrollStall = app.takeLongestMs();
     std::printf("scroll to the end in %d steps: %lld ms, longest event %.1f ms (target under 50 ms), "
                 "%d thumbnails asked\n",
