@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 #include <qcoro/qcorotask.h>
@@ -34,5 +35,12 @@ public:
 private:
     QWidget *parent_;
 };
+
+// The desktop's file dialog for several existing files of any type,
+// window-modal over `parent`'s window: the chosen paths, none when closed.
+QCoro::Task<std::optional<QStringList>> chooseFiles(QWidget *parent);
+// The desktop's folder dialog titled `title`, window-modal over `parent`'s
+// window: the chosen folder, none when closed.
+QCoro::Task<std::optional<QString>> chooseFolder(QWidget *parent, QString title);
 
 } // namespace platform

@@ -2,6 +2,7 @@
 
 #include "app/home/home_state.h"
 #include "app/home/identity_loader.h"
+#include "app/home/layout_controller.h"
 #include "app/home/pairing_controller.h"
 #include "app/home/photo_selection_controller.h"
 #include "app/home/receiving_controller.h"
@@ -23,6 +24,20 @@ HomeControllers HomeControllers::make(HomeServices services) {
     c.sending = std::make_shared<SendingController>(c.state, c.pairing, c.receiving);
     c.receiving->afterListing = [photos = std::weak_ptr(c.photos)] {
         if (auto p = photos.lock()) p->receivedFilesListed();
+    };
+    c.layout = std::make_shared<LayoutController>(c.state, c.receiving);
+    // The frame's controls call into the other controllers through
+    // c.layout->operations; each is connected here once its controller exists.
+    c.layout->operations.openChooseDevice = [sending = c.sending] { sending->openChooseDevice(); };
+    // The send-to-device dialog's own ways to pair a device first.
+    c.sending->findNearby = [pairing = c.pairing] { return pairing->scanBle(); };
+    c.sending->scanNetwork = [pairing = c.pairing] { return pairing->scanNetwork(); };
+    c.layout->operations.loadMedia = [photos = c.photos] { photos->loadMedia(false, MediaReload::keepWhenUnchanged); };
+    c.layout->operations.isMediaAssetQueued = [photos = c.photos](const MediaAsset &asset) {
+        return photos->isMediaAssetQueued(asset);
+    };
+    c.layout->operations.selectVisibleMedia = [photos = c.photos](QList<MediaAsset> assets) {
+        photos->selectVisibleMedia(assets);
     };
     return c;
 }

@@ -7,6 +7,7 @@
 namespace quaylet::detail {
 
 class IdentityLoader;
+class LayoutController;
 class PairingController;
 class PhotoSelectionController;
 class QuayletHomeState;
@@ -25,6 +26,7 @@ struct HomeControllers {
     std::shared_ptr<StartupController> startup;
     std::shared_ptr<SendingController> sending;
     std::shared_ptr<PhotoSelectionController> photos;
+    std::shared_ptr<LayoutController> layout;
 
     static HomeControllers make(HomeServices services);
 };

@@ -2,10 +2,22 @@
 
 #include "app/devices/ble_discovery.h"
 #include "app/l10n/app_localizations.h"
+#include "app/screens/ble_scanner_page.h"
+#include "app/screens/device_dialogs.h"
 #include "app/screens/error_dialog.h"
+#include "app/screens/legal.h"
 #include "app/transfer/device_name.h"
+#include "app/transfer/peer_calls.h"
 #include "app/transfer/transfer_server.h"
 #include "app/transfer/upload_client.h"
+#include "app/screens/device_dialogs.h"
+#include "platform/dialogs.h"
+
+#include <QFileInfo>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <qcoro/qcorofuture.h>
+#include "platform/network_interfaces.h"
 
 namespace quaylet {
 
@@ -29,6 +41,44 @@ int ContextTransferService::openConnections() const {
     return server ? server->openConnections() : 0;
 }
 
+namespace {
+
+// Name and size of each chosen file, read on a worker: a folder on a network
+// disk may take its time to answer.
+QList<ChosenFile> describeChosen(const QStringList &paths) {
+    QList<ChosenFile> files;
+    files.reserve(paths.size());
+    for (const QString &path : paths) {
+        const QFileInfo info(path);
+        files.append(ChosenFile{path, info.fileName(), info.size(), std::nullopt});
+    }
+    return files;
+}
+
+QCoro::Task<QList<ChosenFile>> describeOnWorker(QStringList paths) {
+    co_return co_await QtConcurrent::run(describeChosen, paths);
+}
+
+} // namespace
+
+QCoro::Task<std::optional<QList<ChosenFile>>> WidgetSendDialogs::pickFiles() {
+    if (!context_) co_return std::nullopt;
+    const std::optional<QStringList> paths = co_await platform::chooseFiles(context_);
+    if (!paths) co_return std::nullopt;
+    co_return co_await describeOnWorker(*paths);
+}
+
+QCoro::Task<std::optional<QString>> WidgetSendDialogs::pickFolder(QString title) {
+    if (!context_) co_return std::nullopt;
+    co_return co_await platform::chooseFolder(context_, title);
+}
+
+QCoro::Task<void> WidgetSendDialogs::chooseDevice(ChooseDeviceInputs inputs) {
+    if (!context_) co_return;
+    QCoro::Task<void> showing = showChooseDeviceDialog(context_, inputs, urlOpener_);
+    co_await std::move(showing);
+}
+
 QCoro::Task<QString> ContextUploader::sha256(UploadFile file) { return detail::sha256UploadFile(std::move(file)); }
 
 QCoro::Task<QStringList> ContextUploader::uploadFiles(QList<UploadFile> files, QString senderName,
@@ -45,8 +95,7 @@ QCoro::Task<QStringList> ContextUploader::uploadFiles(QList<UploadFile> files, Q
     co_return ids;
 }
 
-BleIdentityAdvertiser::BleIdentityAdvertiser(platform::BleRoles *roles, platform::Clock &clock)
-    : ble_(roles ? std::make_unique<BleDiscovery>(*roles, clock) : nullptr) {}
+BleIdentityAdvertiser::BleIdentityAdvertiser(std::shared_ptr<BleDiscovery> ble) : ble_(std::move(ble)) {}
 
 BleIdentityAdvertiser::~BleIdentityAdvertiser() = default;
 
@@ -65,6 +114,44 @@ QCoro::Task<void> BleIdentityAdvertiser::dispose() {
     if (ble_) co_await ble_->dispose();
 }
 
+std::shared_ptr<BleDiscovery> makeBleDiscovery(platform::BleRoles *roles, platform::Clock &clock) {
+    return roles ? std::make_shared<BleDiscovery>(*roles, clock) : nullptr;
+}
+
+QCoro::Task<void> ContextPeerNetwork::announcePeer(nlohmann::ordered_json payload, QrPeer peer) {
+    return quaylet::announcePeer(context_, std::move(payload), std::move(peer));
+}
+
+QCoro::Task<void> ContextPeerNetwork::testPeerConnection(QrPeer peer) {
+    return quaylet::testPeerConnection(context_, std::move(peer));
+}
+
+QCoro::Task<QStringList> ContextPeerNetwork::scanLanReceivers() {
+    const platform::NetworkInterfaces &interfaces =
+        context_.interfaces ? *context_.interfaces : platform::systemNetworkInterfaces();
+    return quaylet::scanLanReceivers(context_, interfaces, sweep_);
+}
+
+QCoro::Task<std::optional<bool>> WidgetPairingDialogs::askConnectionRequest(QrPeer peer) {
+    if (!context_) co_return std::nullopt;
+    co_return co_await quaylet::askConnectionRequest(context_, peer);
+}
+
+QCoro::Task<std::optional<int>> WidgetPairingDialogs::pickDevice(QString title, QList<QrPeer> devices) {
+    if (!context_) co_return std::nullopt;
+    co_return co_await pickDeviceFromList(context_, title, devices);
+}
+
+QCoro::Task<std::optional<QString>> WidgetPairingDialogs::scanNearby(std::shared_ptr<BleDiscovery> discovery) {
+    if (!context_) co_return std::nullopt;
+    co_return co_await openBleScannerPage(context_, discovery);
+}
+
+QCoro::Task<bool> WidgetReceiveCodeDialog::show(QrPeer peer) {
+    if (!context_) co_return false;
+    co_return co_await showReceiveQrDialog(context_, peer);
+}
+
 QCoro::Task<void> WidgetDialogs::showActionableError(std::exception_ptr error, QString message,
                                                      std::optional<QString> suggestedAction) {
     if (!context_) co_return;
@@ -76,5 +163,10 @@ void WidgetDialogs::showNote(const QString &text) {
 }
 
 const AppLocalizations &WidgetDialogs::localizations() const { return AppLocalizations::of(context_); }
+
+QCoro::Task<void> WidgetDialogs::openLegalPage() {
+    if (!context_) co_return;
+    co_await quaylet::openLegalPage(context_, urlOpener_);
+}
 
 } // namespace quaylet

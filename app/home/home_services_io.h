@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/home/home_services.h"
+#include "app/transfer/lan_sweep.h"
 #include "app/transfer/transfer_context.h"
 
 #include <QPointer>
@@ -8,7 +9,8 @@
 
 namespace platform {
 class BleRoles;
-}
+class UrlOpener;
+} // namespace platform
 
 namespace quaylet {
 
@@ -30,6 +32,21 @@ private:
     TransferContext context_;
 };
 
+// The desktop's file and folder dialogs and the send-to-device dialog, over
+// the window `context` lies in. With the window gone, each counts as closed.
+class WidgetSendDialogs final : public SendDialogs {
+public:
+    WidgetSendDialogs(QWidget *context, platform::UrlOpener *urlOpener)
+        : context_(context), urlOpener_(urlOpener) {}
+    QCoro::Task<std::optional<QList<ChosenFile>>> pickFiles() override;
+    QCoro::Task<std::optional<QString>> pickFolder(QString title) override;
+    QCoro::Task<void> chooseDevice(ChooseDeviceInputs inputs) override;
+
+private:
+    QPointer<QWidget> context_;
+    platform::UrlOpener *urlOpener_;
+};
+
 // The sending client of this process, over its context.
 class ContextUploader final : public HomeUploader {
 public:
@@ -47,27 +64,75 @@ private:
 class BleIdentityAdvertiser final : public IdentityAdvertiser,
                                     public std::enable_shared_from_this<BleIdentityAdvertiser> {
 public:
-    BleIdentityAdvertiser(platform::BleRoles *roles, platform::Clock &clock);
+    // `ble` null: no Bluetooth layer.
+    explicit BleIdentityAdvertiser(std::shared_ptr<BleDiscovery> ble);
     ~BleIdentityAdvertiser() override;
     QCoro::Task<void> startAdvertising(QrPeer peer) override;
     QCoro::Task<void> stopAdvertising() override;
     QCoro::Task<void> dispose() override;
 
 private:
-    std::unique_ptr<BleDiscovery> ble_;
+    std::shared_ptr<BleDiscovery> ble_;
 };
 
-// The error dialog and the notes of the window `context` lies in.
+// The one BleDiscovery of the home screen over the host's roles; null when the
+// host has no Bluetooth layer.
+std::shared_ptr<BleDiscovery> makeBleDiscovery(platform::BleRoles *roles, platform::Clock &clock);
+
+// Pairing calls through the transfer service of this process. The sweep asks
+// the local /24 networks of the context's interfaces (the machine's own when
+// it gives none), unless `sweep` names the addresses to probe.
+class ContextPeerNetwork final : public PeerNetwork {
+public:
+    explicit ContextPeerNetwork(TransferContext context, LanSweepOptions sweep = {})
+        : context_(std::move(context)), sweep_(std::move(sweep)) {}
+    QCoro::Task<void> announcePeer(nlohmann::ordered_json payload, QrPeer peer) override;
+    QCoro::Task<void> testPeerConnection(QrPeer peer) override;
+    QCoro::Task<QStringList> scanLanReceivers() override;
+
+private:
+    TransferContext context_;
+    LanSweepOptions sweep_;
+};
+
+// The connection-request and device-list dialogs and the Bluetooth scanner
+// page, over the window `context` lies in. With the window gone, a question
+// counts as dismissed.
+class WidgetPairingDialogs final : public PairingDialogs {
+public:
+    explicit WidgetPairingDialogs(QWidget *context) : context_(context) {}
+    QCoro::Task<std::optional<bool>> askConnectionRequest(QrPeer peer) override;
+    QCoro::Task<std::optional<int>> pickDevice(QString title, QList<QrPeer> devices) override;
+    QCoro::Task<std::optional<QString>> scanNearby(std::shared_ptr<BleDiscovery> discovery) override;
+
+private:
+    QPointer<QWidget> context_;
+};
+
+// The receive-code dialog over the window `context` lies in.
+class WidgetReceiveCodeDialog final : public ReceiveCodeDialog {
+public:
+    explicit WidgetReceiveCodeDialog(QWidget *context) : context_(context) {}
+    QCoro::Task<bool> show(QrPeer peer) override;
+
+private:
+    QPointer<QWidget> context_;
+};
+
+// The error dialog, the notes and the pages of the window `context` lies in.
 class WidgetDialogs final : public HomeDialogs {
 public:
-    explicit WidgetDialogs(QWidget *context) : context_(context) {}
+    explicit WidgetDialogs(QWidget *context, platform::UrlOpener *urlOpener = nullptr)
+        : context_(context), urlOpener_(urlOpener) {}
     QCoro::Task<void> showActionableError(std::exception_ptr error, QString message,
                                           std::optional<QString> suggestedAction) override;
     void showNote(const QString &text) override;
     const AppLocalizations &localizations() const override;
+    QCoro::Task<void> openLegalPage() override;
 
 private:
     QPointer<QWidget> context_;
+    platform::UrlOpener *urlOpener_;
 };
 
 } // namespace quaylet

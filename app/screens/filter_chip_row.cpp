@@ -1,6 +1,7 @@
 #include "app/screens/filter_chip_row.h"
 
 #include "app/screens/formatters.h"
+#include "app/screens/keyboard_focus.h"
 #include "app/screens/theme.h"
 
 #include <QHBoxLayout>
@@ -83,7 +84,7 @@ protected:
         path.addRoundedRect(box, 8, 8);
         const bool selected = isChecked();
         painter.fillPath(path, selected ? QColor::fromRgba(selectedFill) : QColor(Qt::white));
-        painter.setPen(QPen(QColor::fromRgba(selected ? selectedBorder : outline), hasFocus() ? 2 : 1));
+        painter.setPen(QPen(QColor::fromRgba(selected ? selectedBorder : outline), hasKeyboardFocus(this) ? 2 : 1));
         painter.drawPath(path);
         const QRect iconBox(12, (height() - FilterChipRow::chipIconSize) / 2, FilterChipRow::chipIconSize,
                             FilterChipRow::chipIconSize);

@@ -28,6 +28,40 @@ enum class Icon : char16_t {
     errorOutline = 0xE001,
     close = 0xE5CD,
     check = 0xE5CA,
+    // The home screen's chrome: menus, tab bars, app bars and the privacy page.
+    moreVert = 0xE5D4,
+    addPhotoAlternate = 0xE43E,
+    gridView = 0xE9B0,
+    viewList = 0xE8EF,
+    qrCode = 0xEF6B,
+    edit = 0xE3C9,
+    privacyTip = 0xF0DC,
+    language = 0xE894,
+    sensors = 0xE51E,
+    sensorsOff = 0xE51F,
+    selectAll = 0xE162,
+    deselect = 0xEBB6,
+    deleteOutline = 0xE92E,
+    driveFileMove = 0xE675,
+    // Pairing: the Devices pane, the device dialogs and the scanner page.
+    bluetooth = 0xE1A7,
+    bluetoothConnected = 0xE1A8,
+    bluetoothSearching = 0xE1AA,
+    lan = 0xEB2F,
+    android = 0xE859,
+    phoneIphone = 0xE325,
+    desktopMac = 0xE30B,
+    desktopWindows = 0xE30C,
+    terminal = 0xEB8E,
+    devicesOther = 0xE337,
+    checkCircle = 0xE86C,
+    link = 0xE157,
+    restartAlt = 0xF053,
+    refresh = 0xE5D5,
+    chevronRight = 0xE5CC,
+    networkCheck = 0xE640,
+    arrowBack = 0xE5C4,
+    // Sending: the send pane, the media grid and the history.
     error = 0xE000,
     fileUpload = 0xE2C6,
     history = 0xE889,
@@ -36,16 +70,8 @@ enum class Icon : char16_t {
     send = 0xE163,
     computer = 0xE30A,
     lock = 0xE897,
-    refresh = 0xE5D5,
     brokenImage = 0xE3AD,
     photoLibrary = 0xE413,
-    checkCircle = 0xE86C,
-    radioButtonUnchecked = 0xE836,
-    addPhotoAlternate = 0xE43E,
-    gridView = 0xE9B0,
-    viewList = 0xE8EF,
-    selectAll = 0xE162,
-    deselect = 0xEBB6,
 };
 
 // The font file shipped by the system's icon font package.
@@ -62,5 +88,7 @@ QString glyph(Icon icon);
 // A label showing one icon in `color` (no colour: the label's palette).
 QLabel *iconLabel(Icon icon, int pixelSize, QColor color = {}, QWidget *parent = nullptr);
 QIcon toIcon(Icon icon, int pixelSize, QColor color);
+// The same, drawn in `disabledColor` while its control is disabled.
+QIcon toIcon(Icon icon, int pixelSize, QColor color, QColor disabledColor);
 
 } // namespace quaylet::icons

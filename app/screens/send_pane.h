@@ -2,6 +2,7 @@
 
 #include "app/devices/media_library.h"
 #include "app/home/home_controllers.h"
+#include "app/home/home_panes.h"
 #include "app/screens/icons.h"
 #include "app/screens/media_filter.h"
 
@@ -139,13 +140,13 @@ private:
 // `trailing` (the banner menu) at the end of its tool row; the narrow one has
 // the title under the tool row. A pure view: refresh() reads the home state,
 // and every control calls the home controllers.
-class SendPane : public QWidget {
+class SendPane : public QWidget, public HomePane {
     Q_OBJECT
 public:
     SendPane(const detail::HomeControllers &controllers, bool desk, QWidget *trailing, QWidget *parent = nullptr);
     ~SendPane() override;
 
-    void refresh();
+    void refresh() override;
 
     // The parts, for tests and the gallery.
     QWidget *toolRow() const { return toolRow_; }
