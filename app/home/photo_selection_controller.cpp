@@ -221,17 +221,18 @@ platform::Completer<std::optional<VideoFrame>> PhotoSelectionController::videoFr
 }
 
 bool PhotoSelectionController::isMediaAssetQueued(const MediaAsset &asset) const {
-    const QList<PickedFile> &picked = state_->fields().picked;
-    return std::any_of(picked.cbegin(), picked.cend(),
-                       [&asset](const PickedFile &entry) { return entry.mediaAssetId == asset.id; });
+    return queuedMediaIds().contains(asset.id);
 }
 
-QSet<QString> PhotoSelectionController::queuedMediaIds() const {
-    QSet<QString> ids;
-    for (const PickedFile &entry : state_->fields().picked) {
-        if (entry.mediaAssetId) ids.insert(*entry.mediaAssetId);
+const QSet<QString> &PhotoSelectionController::queuedMediaIds() const {
+    const QList<PickedFile> &picked = state_->fields().picked;
+    if (picked.isSharedWith(queuedOf_) && picked.size() == queuedOf_.size()) return queuedIds_;
+    queuedIds_.clear();
+    for (const PickedFile &entry : picked) {
+        if (entry.mediaAssetId) queuedIds_.insert(*entry.mediaAssetId);
     }
-    return ids;
+    queuedOf_ = picked;
+    return queuedIds_;
 }
 
 PickedFile PhotoSelectionController::pickedFileForMediaAsset(const MediaAsset &asset) const {

@@ -63,8 +63,9 @@ public:
 
     void toggleMediaAsset(const MediaAsset &asset);
     bool isMediaAssetQueued(const MediaAsset &asset) const;
-    // The ids of the library items in the queue, for views that ask per tile.
-    QSet<QString> queuedMediaIds() const;
+    // The ids of the library items in the queue, for views that ask per
+    // tile; made again only after the pick list changed.
+    const QSet<QString> &queuedMediaIds() const;
     // Queues every item of `assets` that is not queued, or, when all are,
     // takes them all out.
     void selectVisibleMedia(const QList<MediaAsset> &assets);
@@ -105,6 +106,10 @@ private:
     // Grows with every reset of the item list; a page asked before one is dropped.
     quint64 generation_ = 0;
     QSet<QString> loadedIds_; // the ids of the loaded items
+    // queuedMediaIds() of the pick list below: a copy shares the list's data
+    // until the list changes, so sharing says the ids still hold.
+    mutable QList<PickedFile> queuedOf_;
+    mutable QSet<QString> queuedIds_;
     QList<PickedFile> toResolve_;
     int resolving_ = 0;
     QList<Resolved> resolved_;

@@ -14,6 +14,7 @@
 #include <QPainterPath>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
+#include <QStyle>
 #include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>
 #include <cmath>
@@ -337,7 +338,13 @@ void MediaGrid::layoutTiles() {
         scheduleDelayedItemsLayout();
         return;
     }
-    const int available = std::max(1, viewport()->width());
+    // The width the list lays its cells out in: with the scroll bar shown as
+    // needed, it keeps the bar's room free whether or not the bar shows yet.
+    int room = maximumViewportSize().width();
+    if (verticalScrollBarPolicy() == Qt::ScrollBarAsNeeded) {
+        room -= style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, verticalScrollBar());
+    }
+    const int available = std::max(1, room);
     const int columns = std::max(1, int(std::ceil(double(available) / double(maxTileWidth + tileGap))));
     const int cell = std::max(tileGap + 1, available / columns);
     const int width = std::min(maxTileWidth, cell - tileGap);

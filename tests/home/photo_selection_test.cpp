@@ -235,6 +235,12 @@ TEST_F(PhotoSelection, SelectingAllAddsTheRestThenTakesAllOut) {
     plain.queued = true;
     h.home.state->update([&plain](HomeFields &f) { f.picked = {plain}; });
     for (int i : {0, 2, 4}) photos().toggleMediaAsset(visible[i]);
+    EXPECT_TRUE(photos().isMediaAssetQueued(visible[4]));
+    // One out and another in: the same number of entries, other ids.
+    photos().toggleMediaAsset(visible[4]);
+    photos().toggleMediaAsset(visible[3]);
+    EXPECT_FALSE(photos().isMediaAssetQueued(visible[4]));
+    EXPECT_TRUE(photos().isMediaAssetQueued(visible[3]));
     photos().selectVisibleMedia(visible);
     EXPECT_EQ(photos().queuedMediaIds(), (QSet<QString>{"m0", "m1", "m2", "m3", "m4"}));
     EXPECT_EQ(h.fields().picked.size(), 6);

@@ -7,6 +7,7 @@
 #include "app/screens/media_grid.h"
 #include "app/screens/screen_scope.h"
 #include "app/screens/send_pane.h"
+#include "app/screens/theme.h"
 #include "tests/support/test_support.h"
 
 #include <QAbstractButton>
@@ -289,6 +290,38 @@ TEST_F(SendPaneTest, TheGridWorksByKeyboard) {
     EXPECT_EQ(h.home.photos->queuedMediaIds(), QSet<QString>{"m1"});
     QTest::keyClick(grid, Qt::Key_A, Qt::ControlModifier);
     EXPECT_EQ(h.home.photos->queuedMediaIds().size(), 6);
+}
+
+} // namespace
+
+namespace {
+
+// Tiles fill the rows: the first row holds as many tiles as its width takes,
+// once the scroll bar has come.
+TEST_F(SendPaneTest, TilesFillEveryRowOfTheWidth) {
+    scope.setStyleSheet(theme::styleSheet()); // the scroll bar as the application draws it
+    for (const int width : {360, 375, 390, 414, 1000, 1280}) {
+        SCOPED_TRACE(width);
+        scope.resize(width, 820);
+        // Items there before the pane is first shown, as at start-up.
+        h.home.state->update([](HomeFields &f) {
+            f.mediaLoaded = true;
+            f.mediaAccess = MediaAccess::granted;
+            f.assets = mediaItems(60);
+        });
+        build(width > 720);
+        home->layout()->setContentsMargins(0, 0, 0, 0);
+        settle();
+        MediaGrid *grid = pane->grid();
+        ASSERT_TRUE(grid->verticalScrollBar()->isVisible());
+        const int top = grid->visualRect(grid->model()->index(0, 0)).top();
+        int perRow = 0;
+        while (grid->visualRect(grid->model()->index(perRow, 0)).top() == top) ++perRow;
+        const int lastRight = grid->visualRect(grid->model()->index(perRow - 1, 0)).right();
+        EXPECT_LT(grid->viewport()->width() - lastRight, grid->gridSize().width())
+            << perRow << " tiles leave room for another";
+        EXPECT_LE(lastRight, grid->viewport()->width());
+    }
 }
 
 } // namespace
