@@ -490,7 +490,9 @@ HistoryList::HistoryList(QWidget *parent) : QListView(parent), model_(new Histor
     viewport()->setAutoFillBackground(false);
     setAttribute(Qt::WA_TranslucentBackground);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    setFocusPolicy(Qt::StrongFocus);
+    // Focus by keyboard only: a click on Resume or remove leaves no focus
+    // frame behind on whatever row takes the place of the one clicked.
+    setFocusPolicy(Qt::TabFocus);
     setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     connect(model_, &QAbstractItemModel::rowsInserted, this, &HistoryList::fitHeight);
     connect(model_, &QAbstractItemModel::rowsRemoved, this, &HistoryList::fitHeight);
@@ -591,12 +593,26 @@ bool HistoryList::viewportEvent(QEvent *event) {
         if (controlAt(index, help->pos()) == Control::remove) {
             QToolTip::showText(help->globalPos(), AppLocalizations::of(this).removeFromList(), viewport(),
                                controlRect(index, Control::remove));
+        } else if (const QString full = cutTextsAt(index, help->pos()); !full.isEmpty()) {
+            QToolTip::showText(help->globalPos(), full, viewport(), visualRect(index));
         } else {
             QToolTip::hideText();
         }
         return true;
     }
     return QListView::viewportEvent(event);
+}
+
+QString HistoryList::cutTextsAt(const QModelIndex &index, const QPoint &point) const {
+    if (!index.isValid()) return {};
+    const HistoryRowLook &look = model_->entry(index.row()).look;
+    const QRect text = geometryOf(visualRect(index), look, AppLocalizations::of(this).actionResume()).text;
+    if (!text.contains(point)) return {};
+    const bool message = look.status != TransferStatus::transferring && !look.message.isEmpty();
+    const bool cut = QFontMetricsF(titleFont()).horizontalAdvance(look.title) > text.width() ||
+                     (message && QFontMetricsF(messageFont()).horizontalAdvance(look.message) > text.width());
+    if (!cut) return {};
+    return message ? look.title + QLatin1Char('\n') + look.message : look.title;
 }
 
 void HistoryList::resizeEvent(QResizeEvent *event) {

@@ -105,6 +105,9 @@ protected:
 
 private:
     void activate(const QModelIndex &index, Control control);
+    // The row's title and summary in full when either is cut at `point`
+    // over its texts; empty otherwise.
+    QString cutTextsAt(const QModelIndex &index, const QPoint &point) const;
 
     HistoryModel *model_;
     int hoveredRow_ = -1;

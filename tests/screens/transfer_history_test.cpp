@@ -4,8 +4,10 @@
 #include "platform/clock.h"
 #include "tests/support/test_support.h"
 
+#include <QLineEdit>
 #include <QSignalSpy>
 #include <QTest>
+#include <QToolTip>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 
@@ -210,10 +212,19 @@ TEST_F(HistoryView, ControlsWorkByMouseAndByKeyboard) {
     history->setItems(items);
     QApplication::processEvents();
     HistoryList *list = history->list();
+    auto *elsewhere = new QLineEdit(home);
+    home->layout()->addWidget(elsewhere);
+    elsewhere->show();
+    scope.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&scope, 2000));
+    elsewhere->setFocus();
+    ASSERT_TRUE(elsewhere->hasFocus());
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, centreOf(0, HistoryList::Control::resume));
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, centreOf(1, HistoryList::Control::remove));
     EXPECT_EQ(resumed, QStringList{"failed"});
     EXPECT_EQ(removed, QStringList{"done"});
+    // A click leaves no focus frame behind on the row that takes the clicked one's place.
+    EXPECT_TRUE(elsewhere->hasFocus());
 
     list->setFocus();
     list->setCurrentIndex(list->model()->index(0, 0));
@@ -224,6 +235,24 @@ TEST_F(HistoryView, ControlsWorkByMouseAndByKeyboard) {
     QTest::keyClick(list, Qt::Key_Delete); // a running row cannot be removed
     EXPECT_EQ(removed, (QStringList{"done", "failed"}));
     EXPECT_EQ(resumed, QStringList{"failed"});
+}
+
+TEST_F(HistoryView, ACutSummaryIsReadInFullFromItsTooltip) {
+    items = {row("short", Status::complete), row("cut", Status::failed)};
+    items[1]->deviceName = QStringLiteral("The office computer by the window");
+    items[1]->progress = 0.4;
+    history->setItems(items);
+    QApplication::processEvents();
+    HistoryList *list = history->list();
+    const auto tooltipAt = [list](int row) {
+        const QRect rect = list->visualRect(list->model()->index(row, 0));
+        const QPoint point(rect.left() + 60, rect.center().y());
+        QHelpEvent event(QEvent::ToolTip, point, list->viewport()->mapToGlobal(point));
+        QApplication::sendEvent(list->viewport(), &event);
+        return QToolTip::isVisible() ? QToolTip::text() : QString();
+    };
+    EXPECT_EQ(tooltipAt(0), QString()) << "a row that fits has no tooltip";
+    EXPECT_EQ(tooltipAt(1), QStringLiteral("report.pdf\nFailed at 40% · The office computer by the window"));
 }
 
 } // namespace
