@@ -71,6 +71,17 @@ bool libraryUnchanged(const HomeFields &f, MediaAccess before, const LibraryCoun
     return std::equal(firstPage.cbegin(), firstPage.cend(), f.assets.cbegin());
 }
 
+// More items loaded than the filter's count, or every page loaded and fewer.
+bool countsContradictItems(const HomeFields &f) {
+    qint64 count = f.albumCount;
+    if (f.mediaFilter != MediaFilter::album) {
+        const auto it = f.assetCounts.find(mediaFilterKind(f.mediaFilter));
+        count = it == f.assetCounts.end() ? 0 : it->second;
+    }
+    const qint64 loaded = f.assets.size();
+    return loaded > count || (!f.moreMedia && loaded < count);
+}
+
 qint64 lengthOf(const QString &path) {
     const QFileInfo info(path);
     return info.isFile() ? info.size() : 0;
@@ -146,6 +157,18 @@ QCoro::Task<void> PhotoSelectionController::loadMedia(bool requestAccess, MediaR
     });
     loadedIds_.clear();
     co_await loadMoreMedia();
+    // The library answers from its last walk while a new one runs, so counts
+    // read before a walk ended can contradict a first page read after it
+    // ("0" on a chip over 40 pictures): such counts are read once more.
+    if (state_->mounted() && countsContradictItems(state_->fields())) {
+        const LibraryCounts again = co_await countLibrary(media);
+        if (!state_->mounted()) co_return;
+        state_->update([&again](HomeFields &f) {
+            f.assetCounts = {{std::nullopt, again.all}, {MediaKind::image, again.images}, {MediaKind::video, again.videos}};
+            f.hasAlbum = again.album;
+            f.albumCount = again.albumCount;
+        });
+    }
 }
 
 QCoro::Task<void> PhotoSelectionController::loadMoreMedia() {

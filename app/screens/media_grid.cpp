@@ -15,6 +15,7 @@
 #include <QScrollBar>
 #include <QStyledItemDelegate>
 #include <QStyle>
+#include <QStyleOption>
 #include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>
 #include <cmath>
@@ -333,20 +334,35 @@ void MediaGrid::setListMode(bool listMode) {
     scheduleViewCheck();
 }
 
+// The width the list wraps its cells in, worked out as the list itself does:
+// with the scroll bar shown as needed, the bar's room (and, where the style
+// draws the frame around the contents only, the frame's) stays free whether
+// or not the bar shows yet.
+int MediaGrid::layoutWidth() const {
+    int room = maximumViewportSize().width();
+    const QScrollBar *bar = verticalScrollBar();
+    if (verticalScrollBarPolicy() == Qt::ScrollBarAsNeeded &&
+        !style()->pixelMetric(QStyle::PM_ScrollView_ScrollBarOverlap, nullptr, bar)) {
+        int frame = 0;
+        if (style()->styleHint(QStyle::SH_ScrollView_FrameOnlyAroundContents, nullptr, this)) {
+            QStyleOption option;
+            option.initFrom(this);
+            frame = style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option) * 2;
+        }
+        room -= style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, bar) + frame;
+    }
+    return room;
+}
+
 void MediaGrid::layoutTiles() {
     if (listMode_) {
         scheduleDelayedItemsLayout();
         return;
     }
-    // The width the list lays its cells out in: with the scroll bar shown as
-    // needed, it keeps the bar's room free whether or not the bar shows yet.
-    int room = maximumViewportSize().width();
-    if (verticalScrollBarPolicy() == Qt::ScrollBarAsNeeded) {
-        room -= style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, verticalScrollBar());
-    }
-    const int available = std::max(1, room);
+    const int available = std::max(1, layoutWidth());
     const int columns = std::max(1, int(std::ceil(double(available) / double(maxTileWidth + tileGap))));
-    const int cell = std::max(tileGap + 1, available / columns);
+    // The list starts a new row where a cell would reach its edge exactly.
+    const int cell = std::max(tileGap + 1, (available - 1) / columns);
     const int width = std::min(maxTileWidth, cell - tileGap);
     const QSize tile(width, int(std::lround(width / tileAspect)));
     if (tile != tileSize_) {

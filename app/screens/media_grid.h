@@ -81,6 +81,7 @@ protected:
 
 private:
     void layoutTiles();
+    int layoutWidth() const;
     void scheduleViewCheck();
     void checkView();
     void decode(const QString &id, const QByteArray &bytes);

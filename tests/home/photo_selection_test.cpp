@@ -91,6 +91,26 @@ TEST_F(PhotoSelection, CountsAndTheAlbumFilterFollowTheLibrary) {
     EXPECT_EQ(loadedIds(), ids(0, 6));
 }
 
+TEST_F(PhotoSelection, CountsThatContradictTheFirstPageAreReadAgain) {
+    // The library's walk ends between the counts and the first page.
+    media->holdPages = true;
+    load();
+    ASSERT_EQ(media->pageCalls.size(), 1);
+    media->items = mediaItems(41);
+    media->releasePage();
+    settle();
+    EXPECT_EQ(h.fields().assets.size(), 41);
+    EXPECT_EQ(h.fields().assetCounts.at(std::nullopt), 41);
+    EXPECT_EQ(h.fields().assetCounts.at(MediaKind::video), 13);
+    EXPECT_EQ(media->countCalls, 6) << "read once more, not again and again";
+
+    // Counts that agree with the page are read once.
+    media->holdPages = false;
+    media->countCalls = 0;
+    load();
+    EXPECT_EQ(media->countCalls, 3);
+}
+
 TEST_F(PhotoSelection, AShortFirstPageIsFollowedByOneMoreRequestAfter100Ms) {
     media->items = mediaItems(40);
     load();

@@ -300,7 +300,8 @@ namespace {
 // once the scroll bar has come.
 TEST_F(SendPaneTest, TilesFillEveryRowOfTheWidth) {
     scope.setStyleSheet(theme::styleSheet()); // the scroll bar as the application draws it
-    for (const int width : {360, 375, 390, 414, 1000, 1280}) {
+    // Every remainder of the width by the number of columns, narrow and wide.
+    for (const int width : {360, 375, 390, 391, 392, 393, 414, 1000, 1001, 1002, 1003, 1004, 1005, 1006, 1280}) {
         SCOPED_TRACE(width);
         scope.resize(width, 820);
         // Items there before the pane is first shown, as at start-up.
