@@ -302,7 +302,8 @@ void PhotoSelectionController::selectVisibleMedia(const QList<MediaAsset> &asset
         return;
     }
     state_->update([&added](HomeFields &f) { f.picked.append(added); });
-    for (const PickedFile &entry : std::as_const(added)) queueResolution(entry);
+    toResolve_.append(std::move(added));
+    startResolutions();
 }
 
 QCoro::Task<void> PhotoSelectionController::resolveMediaFile(PickedFile entry) {
