@@ -35,12 +35,7 @@ constexpr QRgb lightBlue = 0xFFEAF0FF;
 constexpr QRgb noticeBorder = 0xFFD9E3FB;
 constexpr QRgb barBorder = 0xFFE6EAF2;
 
-QFont pixelFont(int pixels, int weight = QFont::Normal) {
-    QFont font;
-    font.setPixelSize(pixels);
-    font.setWeight(QFont::Weight(weight));
-    return font;
-}
+using theme::pixelFont;
 
 bool readable(MediaAccess access) { return access == MediaAccess::granted || access == MediaAccess::limited; }
 

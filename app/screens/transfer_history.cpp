@@ -128,34 +128,27 @@ constexpr int controlGap = 8;
 constexpr int controlHeight = 30;
 constexpr int closeBox = 30;
 
-QFont sized(int pixels, int weight = QFont::Normal) {
-    QFont font;
-    font.setPixelSize(pixels);
-    font.setWeight(QFont::Weight(weight));
-    return font;
-}
-
 const QFont &titleFont() {
-    static const QFont font = sized(14, QFont::Bold);
+    static const QFont font = theme::pixelFont(14, QFont::Bold);
     return font;
 }
 const QFont &messageFont() {
-    static const QFont font = sized(12);
+    static const QFont font = theme::pixelFont(12);
     return font;
 }
 const QFont &smallFont(int pixels, int weight = QFont::Normal) {
     static QHash<int, QFont> fonts;
     const int key = pixels * 1000 + weight;
     auto it = fonts.find(key);
-    if (it == fonts.end()) it = fonts.insert(key, sized(pixels, weight));
+    if (it == fonts.end()) it = fonts.insert(key, theme::pixelFont(pixels, weight));
     return *it;
 }
 const QFont &percentFont() {
-    static const QFont font = sized(13, QFont::DemiBold);
+    static const QFont font = theme::pixelFont(13, QFont::DemiBold);
     return font;
 }
 const QFont &resumeFont() {
-    static const QFont font = sized(13, QFont::DemiBold);
+    static const QFont font = theme::pixelFont(13, QFont::DemiBold);
     return font;
 }
 
