@@ -8,8 +8,37 @@
 #include "app/home/sending_controller.h"
 #include "app/home/startup_controller.h"
 #include "app/home/sync_controller.h"
+#include "platform/errors.h"
 
 namespace quaylet::detail {
+
+namespace {
+
+QCoro::Task<void> nothingToDo() { co_return; }
+
+// A sync run uploads through sending and stores refreshed devices through
+// pairing; a failed sync row resumes its profile.
+void connectSync(const HomeControllers &c) {
+    SyncLinks &links = c.sync->links;
+    std::weak_ptr<SendingController> sending = c.sending;
+    links.upload = [sending](QrPeer peer, std::shared_ptr<TransferItem> row, QList<PickedFile> files,
+                             UploadOptions options) -> QCoro::Task<void> {
+        auto self = sending.lock();
+        if (!self) throw platform::StateError(QStringLiteral("the home screen is gone"));
+        return self->upload(std::move(peer), std::move(row), std::move(files), std::move(options));
+    };
+    std::weak_ptr<PairingController> pairing = c.pairing;
+    links.savePeers = [pairing]() -> QCoro::Task<void> {
+        if (auto self = pairing.lock()) return self->savePeers();
+        return nothingToDo();
+    };
+    std::weak_ptr<SyncController> sync = c.sync;
+    c.sending->resumeSyncRow = [sync](std::shared_ptr<TransferItem> row) {
+        if (auto self = sync.lock()) self->resumeSyncRow(std::move(row));
+    };
+}
+
+} // namespace
 
 HomeControllers HomeControllers::make(HomeServices services) {
     HomeControllers c;
@@ -24,6 +53,7 @@ HomeControllers HomeControllers::make(HomeServices services) {
     // The frame's controls call into the other controllers through
     // c.layout->operations; each is connected here once its controller exists.
     c.layout->operations.openChooseDevice = [sending = c.sending] { sending->openChooseDevice(); };
+    connectSync(c);
     return c;
 }
 

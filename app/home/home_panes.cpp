@@ -1,9 +1,12 @@
 #include "app/home/home_panes.h"
 
 #include "app/home/home_state.h"
+#include "app/home/sending_controller.h"
+#include "app/home/sync_controller.h"
 #include "app/l10n/app_localizations.h"
 #include "app/screens/elided_label.h"
 #include "app/screens/icons.h"
+#include "app/screens/transfers_pane.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -72,8 +75,18 @@ QWidget *makeDevicesPane(const detail::HomeControllers &controllers, double) {
 }
 
 QWidget *makeTransfersPane(const detail::HomeControllers &controllers) {
-    return new PanePlaceholder(controllers, "transfersPane", icons::Icon::swapVert,
-                               [](const AppLocalizations &l10n) { return l10n.navTransfers(); }, nullptr);
+    TransfersPaneActions actions;
+    auto state = controllers.state;
+    auto sending = controllers.sending;
+    auto sync = controllers.sync;
+    actions.onResume = [sending](std::shared_ptr<TransferItem> row) { sending->resumeTransfer(std::move(row)); };
+    actions.onRemove = [state](std::shared_ptr<TransferItem> row) { state->removeFromHistory(*row); };
+    actions.onClear = [state] { state->clearHistory(); };
+    actions.onAddSync = [sync] { sync->addSyncConfig(); };
+    actions.onDeleteSync = [sync](const SyncConfig &profile) { sync->deleteSyncConfig(profile); };
+    actions.onToggleSync = [sync](const SyncConfig &profile) { sync->toggleSync(profile); };
+    // onChangeFolder waits for the receiving controller's folder change.
+    return new MobileTransfers(controllers, std::move(actions));
 }
 
 HomePaneFactory standardHomePanes() {

@@ -2,7 +2,9 @@
 
 #include "app/devices/media_library.h"
 #include "app/devices/video_frames.h"
+#include "app/home/send_payload.h"
 #include "app/home/transfer_item.h"
+#include "app/screens/sync_draft.h"
 #include "app/transfer/qr_identity_io.h"
 #include "app/transfer/received_files.h"
 #include "app/transfer/upload_client.h"
@@ -13,6 +15,7 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <optional>
 
 #include <qcoro/qcorotask.h>
@@ -111,6 +114,44 @@ public:
     virtual QCoro::Task<void> chooseDevice(ChooseDeviceInputs inputs) = 0;
 };
 
+// What a sync run asks of its device, and the sweep and announcement of a run
+// that lost it.
+class SyncPeerCalls {
+public:
+    virtual ~SyncPeerCalls() = default;
+    // The sync protocol level the device announces (syncMetadataVersionForPeer).
+    virtual QCoro::Task<qint64> syncMetadataVersion(QrPeer peer) = 0;
+    // The ids of those `files` the device holds in current form (verifyReceivedSyncFiles).
+    virtual QCoro::Task<QStringList> verifyReceivedSyncFiles(QList<UploadFile> files, QString folderName,
+                                                             QrPeer peer) = 0;
+    // Sweeps the local networks: the identity texts that answered, in the order they came in.
+    virtual QCoro::Task<QStringList> scanLanReceivers() = 0;
+    // POST /api/pair of `payload` to the device.
+    virtual QCoro::Task<void> announcePeer(nlohmann::ordered_json payload, QrPeer peer) = 0;
+};
+
+// What a sync run reads of a folder on disk, off the event loop.
+class SyncFolderReader {
+public:
+    virtual ~SyncFolderReader() = default;
+    // Every regular file below `path` (links neither followed nor kept, files
+    // whose own name begins with "." left out), with its size and modification
+    // time, its relativePath starting with the folder's name, sorted by
+    // relativePath; entries have no ids yet. A folder that is missing or cannot
+    // be read fails with a FileSystemError.
+    virtual QCoro::Task<QList<PickedFile>> listFolder(QString path) = 0;
+    // The file at `path` as it is now; none when it is gone or no longer a regular file.
+    virtual QCoro::Task<std::optional<FileNow>> fileNow(QString path) = 0;
+};
+
+// The add-Sync dialog.
+class SyncDialogs {
+public:
+    virtual ~SyncDialogs() = default;
+    // The new profile, made with `profileId`, or none when cancelled.
+    virtual QCoro::Task<std::optional<SyncDraft>> addSync(QList<QrPeer> peers, QString profileId) = 0;
+};
+
 // Everything the home controllers depend on, given at construction. Shared, so
 // a step that resumes after the screen went still finds what it calls.
 struct HomeServices {
@@ -132,6 +173,10 @@ struct HomeServices {
     // The width of the window the home screen lies in, in logical pixels; it
     // chooses the arrangement (see isNarrowLayout). None counts as wide.
     std::function<int()> windowWidth;
+    // Sync runs: the device's answers, the folders and the add-Sync dialog.
+    std::shared_ptr<SyncPeerCalls> syncPeers;
+    std::shared_ptr<SyncFolderReader> syncFolders;
+    std::shared_ptr<SyncDialogs> syncDialogs;
 };
 
 } // namespace quaylet

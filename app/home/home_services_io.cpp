@@ -4,9 +4,18 @@
 #include "app/l10n/app_localizations.h"
 #include "app/screens/error_dialog.h"
 #include "app/screens/legal.h"
+#include "app/screens/sync_config_dialog.h"
 #include "app/transfer/device_name.h"
 #include "app/transfer/transfer_server.h"
+#include "app/transfer/peer_calls.h"
 #include "app/transfer/upload_client.h"
+#include "platform/errors.h"
+#include "platform/network_interfaces.h"
+
+#include <QtConcurrent/QtConcurrentRun>
+#include <algorithm>
+
+#include <qcoro/qcorofuture.h>
 
 namespace quaylet {
 
@@ -44,6 +53,58 @@ QCoro::Task<QStringList> ContextUploader::uploadFiles(QList<UploadFile> files, Q
         if (onDelivered) onDelivered(file);
     }
     co_return ids;
+}
+
+QCoro::Task<qint64> ContextSyncPeerCalls::syncMetadataVersion(QrPeer peer) {
+    return quaylet::syncMetadataVersionForPeer(context_, std::move(peer));
+}
+
+QCoro::Task<QStringList> ContextSyncPeerCalls::verifyReceivedSyncFiles(QList<UploadFile> files, QString folderName,
+                                                                       QrPeer peer) {
+    return quaylet::verifyReceivedSyncFiles(context_, std::move(files), std::move(folderName), std::move(peer));
+}
+
+QCoro::Task<QStringList> ContextSyncPeerCalls::scanLanReceivers() {
+    const platform::NetworkInterfaces &interfaces =
+        context_.interfaces ? *context_.interfaces : platform::systemNetworkInterfaces();
+    return quaylet::scanLanReceivers(context_, interfaces, sweep_);
+}
+
+QCoro::Task<void> ContextSyncPeerCalls::announcePeer(nlohmann::ordered_json payload, QrPeer peer) {
+    return quaylet::announcePeer(context_, std::move(payload), std::move(peer));
+}
+
+namespace {
+
+// The listing sorted by relative path, by UTF-16 code units as QString compares.
+FolderListing sortedSyncListing(QString path) {
+    FolderListing listing = listFolderToSync(path);
+    std::sort(listing.entries.begin(), listing.entries.end(),
+              [](const PickedFile &a, const PickedFile &b) { return *a.relativePath < *b.relativePath; });
+    return listing;
+}
+
+} // namespace
+
+QCoro::Task<QList<PickedFile>> WorkerSyncFolderReader::listFolder(QString path) {
+    FolderListing listing = co_await QtConcurrent::run(sortedSyncListing, path);
+    if (!listing.error.isEmpty()) throw platform::FileSystemError(listing.error, listing.errorPath);
+    co_return listing.entries;
+}
+
+namespace {
+
+std::optional<FileNow> statOne(QString path) { return statFiles(QStringList(path)).value(0); }
+
+} // namespace
+
+QCoro::Task<std::optional<FileNow>> WorkerSyncFolderReader::fileNow(QString path) {
+    co_return co_await QtConcurrent::run(statOne, path);
+}
+
+QCoro::Task<std::optional<SyncDraft>> WidgetSyncDialogs::addSync(QList<QrPeer> peers, QString profileId) {
+    if (!context_) co_return std::nullopt;
+    co_return co_await showSyncConfigDialog(context_, std::move(peers), std::move(profileId));
 }
 
 BleIdentityAdvertiser::BleIdentityAdvertiser(platform::BleRoles *roles, platform::Clock &clock)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/home/home_services.h"
+#include "app/transfer/lan_sweep.h"
 #include "app/transfer/transfer_context.h"
 
 #include <QPointer>
@@ -41,6 +42,41 @@ public:
 
 private:
     TransferContext context_;
+};
+
+// A sync run's calls to its device through the transfer service of this
+// process. The sweep asks the local /24 networks of the context's interfaces
+// (the machine's own when it gives none), unless `sweep` names the addresses.
+class ContextSyncPeerCalls final : public SyncPeerCalls {
+public:
+    explicit ContextSyncPeerCalls(TransferContext context, LanSweepOptions sweep = {})
+        : context_(std::move(context)), sweep_(std::move(sweep)) {}
+    QCoro::Task<qint64> syncMetadataVersion(QrPeer peer) override;
+    QCoro::Task<QStringList> verifyReceivedSyncFiles(QList<UploadFile> files, QString folderName, QrPeer peer) override;
+    QCoro::Task<QStringList> scanLanReceivers() override;
+    QCoro::Task<void> announcePeer(nlohmann::ordered_json payload, QrPeer peer) override;
+
+private:
+    TransferContext context_;
+    LanSweepOptions sweep_;
+};
+
+// Sync folders as they are on disk, read on a worker.
+class WorkerSyncFolderReader final : public SyncFolderReader {
+public:
+    QCoro::Task<QList<PickedFile>> listFolder(QString path) override;
+    QCoro::Task<std::optional<FileNow>> fileNow(QString path) override;
+};
+
+// The add-Sync dialog over the window `context` lies in; with the window gone
+// it counts as cancelled.
+class WidgetSyncDialogs final : public SyncDialogs {
+public:
+    explicit WidgetSyncDialogs(QWidget *context) : context_(context) {}
+    QCoro::Task<std::optional<SyncDraft>> addSync(QList<QrPeer> peers, QString profileId) override;
+
+private:
+    QPointer<QWidget> context_;
 };
 
 // Bluetooth LE advertising; a host without a Bluetooth layer advertises nothing.

@@ -97,10 +97,9 @@ void PairingController::pruneExpiredPeers() {
         const bool selectedRemains =
             std::any_of(f.peers.cbegin(), f.peers.cend(), [&f](const QrPeer &p) { return p.deviceId() == f.selectedPeerId; });
         if (!selectedRemains) f.selectedPeerId.reset();
-        f.syncConfigs.removeIf([&expiredIds](const SyncConfig &c) { return expiredIds.contains(c.peerId); });
     });
     savePeers();
-    sync_->saveSyncConfigs();
+    sync_->removeProfilesOfDevices(expiredIds);
     state_->snack(state_->l10n().expiredRemoved(quint64(expiredCount)));
 }
 

@@ -35,6 +35,9 @@ HomeServices productionServices(const AppPlatform &platform, QWidget *context) {
         services.media = createPlatformMediaLibrary(*channels, platform.urlOpener);
         services.readVideoFrame = [channels](QString path) { return readVideoFrameFromPlatform(*channels, std::move(path)); };
     }
+    services.syncPeers = std::make_shared<ContextSyncPeerCalls>(platform.transfer);
+    services.syncFolders = std::make_shared<WorkerSyncFolderReader>();
+    services.syncDialogs = std::make_shared<WidgetSyncDialogs>(context);
     services.windowWidth = [context = QPointer<QWidget>(context)] {
         if (!context) return 0;
         const ScreenScope *scope = ScreenScope::maybeOf(context);

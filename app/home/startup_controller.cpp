@@ -57,6 +57,7 @@ void StartupController::installDeviceChannelHandler() {
 
 void StartupController::dispose() {
     state_->finishedBlink().dispose();
+    sync_->dispose();
     HomeFields &fields = state_->fieldsWithoutRebuild();
     if (fields.syncPause) {
         fields.syncPause->complete({});
@@ -89,6 +90,7 @@ QCoro::Task<void> StartupController::initializeReceiving() {
     co_await pairing_->loadSavedPeers();
     co_await pairing_->loadLastDevice();
     co_await sync_->loadSyncConfigs();
+    sync_->startSavedSyncs();
 }
 
 QCoro::Task<void> StartupController::leaveSplash() {

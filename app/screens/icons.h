@@ -44,6 +44,12 @@ enum class Icon : char16_t {
     deleteOutline = 0xE92E,
     driveFileMove = 0xE675,
     arrowBack = 0xE5C4,
+    // The Transfers pane and the add-Sync dialog.
+    sync = 0xE627,
+    add = 0xE145,
+    clearAll = 0xE0B8,
+    folderOpen = 0xE2C8,
+    photoLibrary = 0xE413,
 };
 
 // The font file shipped by the system's icon font package.
