@@ -56,7 +56,16 @@ QCoro::Task<void> SyncController::loadSyncConfigs() {
             }
         }
         if (!state_->mounted()) co_return;
-        state_->update([&configs](HomeFields &f) { f.syncConfigs = std::move(configs); });
+        state_->update([&configs](HomeFields &f) {
+            // A profile added while start-up ran (its save waited for this
+            // restore) follows the stored ones instead of being lost.
+            for (const SyncConfig &added : f.syncConfigs) {
+                if (std::none_of(configs.cbegin(), configs.cend(), [&added](const SyncConfig &c) { return c.id == added.id; })) {
+                    configs.append(added);
+                }
+            }
+            f.syncConfigs = std::move(configs);
+        });
         restored_ = true;
         co_await saveSyncConfigs();
         preferences.remove(QString::fromLatin1(legacySyncPeerKey));

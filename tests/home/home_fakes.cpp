@@ -103,6 +103,10 @@ HomeServices Harness::services() {
     services.uploader = uploader;
     services.sendDialogs = sendDialogs;
     services.media = media;
+    services.syncPeers = syncPeers;
+    services.syncFolders = syncFolders;
+    services.syncDialogs = syncDialogs;
+    if (preferencesInUse) services.preferences = preferencesInUse;
     services.windowWidth = [this] { return windowWidth; };
     return services;
 }

@@ -98,6 +98,12 @@ struct Harness {
     std::shared_ptr<quaylet::HomeUploader> uploader;
     std::shared_ptr<quaylet::SendDialogs> sendDialogs;
     std::shared_ptr<quaylet::MediaLibrary> media;
+    // Sync runs; tests that need them set them before make().
+    std::shared_ptr<quaylet::SyncPeerCalls> syncPeers;
+    std::shared_ptr<quaylet::SyncFolderReader> syncFolders;
+    std::shared_ptr<quaylet::SyncDialogs> syncDialogs;
+    // Other preferences than `preferences` (a wrapper around it); none uses it.
+    platform::Preferences *preferencesInUse = nullptr;
 
     const quaylet::HomeFields &fields() const;
     // The fakes as the controllers take them.
