@@ -54,6 +54,9 @@ HomeControllers HomeControllers::make(HomeServices services) {
     // c.layout->operations; each is connected here once its controller exists.
     c.layout->operations.openChooseDevice = [sending = c.sending] { sending->openChooseDevice(); };
     connectSync(c);
+    // The send-to-device dialog's own ways to pair a device first.
+    c.sending->findNearby = [pairing = c.pairing] { return pairing->scanBle(); };
+    c.sending->scanNetwork = [pairing = c.pairing] { return pairing->scanNetwork(); };
     return c;
 }
 

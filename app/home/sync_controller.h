@@ -1,9 +1,11 @@
 #pragma once
 
+#include "app/home/restored_list.h"
 #include "app/home/sync_run.h"
 #include "app/home/transfer_item.h"
 #include "app/transfer/sync_checkpoint.h"
 
+#include <QList>
 #include <QSet>
 #include <QString>
 #include <functional>
@@ -27,12 +29,15 @@ public:
     SyncLinks links;
 
     // Restores "sync_configs" (dropping entries that do not parse, for good)
-    // and migrates "sync_peer_id". Never fails.
+    // ahead of profiles added meanwhile, and migrates "sync_peer_id", which
+    // goes only once its profile was stored. Never fails.
     QCoro::Task<void> loadSyncConfigs();
-    // Stores the profiles. As with the paired devices, nothing is written
-    // before a successful restore; a save asked for earlier is made by it.
-    // Never fails.
-    QCoro::Task<void> saveSyncConfigs();
+    // Stores the profiles, under the same rule as the paired devices: nothing
+    // is written before the stored list was read, a save asked for earlier is
+    // made right after it, and text that could not be read as the list is kept
+    // under "sync_configs_unreadable". Answers whether the profiles were
+    // stored; a failure is shown, never passed on.
+    QCoro::Task<bool> saveSyncConfigs();
 
     // Runs every saved profile once, one after another. A run the user
     // started meanwhile is waited for, and a profile that has run already
@@ -67,11 +72,16 @@ private:
     // write, and takes its row out of the history.
     void stopRunningRun();
     void forgetCheckpoints(const QList<SyncConfig> &profiles);
+    // The stored profiles, put ahead of those added meanwhile. Throws when
+    // the stored list cannot be read.
+    QList<SyncConfig> readSyncConfigs();
+    void mergeRestored(QList<SyncConfig> restored);
 
     std::shared_ptr<QuayletHomeState> state_;
+    RestoredList stored_{QStringLiteral("sync_configs"), QStringLiteral("sync_configs_unreadable")};
+    bool saveWanted_ = false;
     std::shared_ptr<SyncRun> run_;
     QSet<QString> ranThisSession_; // profiles whose run has started
-    bool restored_ = false;
 };
 
 } // namespace quaylet::detail

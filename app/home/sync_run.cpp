@@ -627,10 +627,11 @@ QCoro::Task<std::optional<QrPeer>> SyncRun::rescanSyncPeer(QrPeer peer) {
     if (!state_->fields().localPeer) co_return std::nullopt;
     state_->snack(state_->l10n().syncRetryScan(peer.deviceName()));
     const HomeServices &services = state_->services();
-    std::shared_ptr<SyncPeerCalls> calls = services.syncPeers;
+    std::shared_ptr<PeerNetwork> network = services.peerNetwork;
+    if (!network) co_return std::nullopt;
     std::optional<QrPeer> found;
     try {
-        QCoro::Task<QStringList> sweeping = calls->scanLanReceivers();
+        QCoro::Task<QStringList> sweeping = network->scanLanReceivers();
         const QStringList answers = co_await std::move(sweeping);
         const QString name = peer.deviceName().trimmed().toLower();
         for (const QString &answer : answers) {
@@ -665,7 +666,7 @@ QCoro::Task<std::optional<QrPeer>> SyncRun::rescanSyncPeer(QrPeer peer) {
         try {
             const std::optional<QrPeer> local = state_->fields().localPeer;
             if (local) {
-                QCoro::Task<void> announcing = calls->announcePeer(local->toJson(), *found);
+                QCoro::Task<void> announcing = network->announcePeer(local->toJson(), *found);
                 co_await std::move(announcing);
             }
         } catch (...) {

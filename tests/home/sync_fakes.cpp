@@ -49,16 +49,6 @@ QCoro::Task<QStringList> FakeSyncDevice::verifyReceivedSyncFiles(QList<UploadFil
     co_return current;
 }
 
-QCoro::Task<QStringList> FakeSyncDevice::scanLanReceivers() {
-    ++scans;
-    co_return scanAnswers;
-}
-
-QCoro::Task<void> FakeSyncDevice::announcePeer(nlohmann::ordered_json, QrPeer peer) {
-    announcedTo << peer.deviceId();
-    co_return;
-}
-
 QCoro::Task<QString> FakeSyncDevice::sha256(UploadFile file) { co_return QStringLiteral("sha-") + file.fileId; }
 
 QCoro::Task<QStringList> FakeSyncDevice::uploadFiles(QList<UploadFile> sent, QString, UploadProgressCallback onProgress,

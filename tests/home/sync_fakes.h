@@ -39,8 +39,6 @@ public:
     QCoro::Task<qint64> syncMetadataVersion(quaylet::QrPeer peer) override;
     QCoro::Task<QStringList> verifyReceivedSyncFiles(QList<quaylet::UploadFile> files, QString folderName,
                                                      quaylet::QrPeer peer) override;
-    QCoro::Task<QStringList> scanLanReceivers() override;
-    QCoro::Task<void> announcePeer(nlohmann::ordered_json payload, quaylet::QrPeer peer) override;
 
     QCoro::Task<QString> sha256(quaylet::UploadFile file) override;
     QCoro::Task<QStringList> uploadFiles(QList<quaylet::UploadFile> files, QString senderName,
@@ -56,7 +54,6 @@ public:
     int versionFailures = 0; // the next this many version calls fail
     int verifyFailures = 0;
     bool unreachable = false; // every call fails
-    QStringList scanAnswers;
     bool holdUploads = false;
     // How long each upload takes on the fake clock (time jumps, no timers fire).
     std::chrono::milliseconds uploadTakes{0};
@@ -67,8 +64,6 @@ public:
     int versionCalls = 0;
     QList<QStringList> verifies; // the keys asked about, per request
     QList<Upload> uploads;
-    int scans = 0;
-    QStringList announcedTo;
 
 private:
     void failIfUnreachable(const char *what);

@@ -219,7 +219,7 @@ TEST_P(SyncChanges, OnlyAFileAsItIsNowIsConfirmed) {
                                           [this](const auto &entry) { return entry.first == keyAt(1); });
     EXPECT_EQ(inCheckpoint, c.confirmed);
     EXPECT_EQ(after.state, QStringLiteral("complete")) << "the next run starts over and tries the file again";
-    EXPECT_EQ(device->scans, 0) << "no retries, no rescan";
+    EXPECT_EQ(h.network->sweeps, 0) << "no retries, no rescan";
     EXPECT_TRUE(h.dialogs->popups.isEmpty());
     if (c.confirmed) {
         EXPECT_EQ(syncRow()->status, TransferStatus::complete);
@@ -366,7 +366,7 @@ TEST_F(SyncFixture, TheRescanTakesOnlyTheSameDeviceAndRunsOnWithItsNewAddress) {
         return moved.encoded();
     };
     const QString pin = office.fingerprint();
-    device->scanAnswers = {QStringLiteral("not an identity"),
+    h.network->sweepAnswers = {QStringLiteral("not an identity"),
                            answer(QStringLiteral("impostor"), pin, office.deviceName(), 2),
                            answer(office.deviceId(), QString(64, QLatin1Char('b')), office.deviceName(), 2),
                            answer(office.deviceId(), pin, QStringLiteral("Someone else"), 2),
@@ -379,10 +379,11 @@ TEST_F(SyncFixture, TheRescanTakesOnlyTheSameDeviceAndRunsOnWithItsNewAddress) {
     for (auto wait : {2s, 6s, 6s, 6s}) advance(wait);
     settleUntil([&running] { return running.isReady(); });
 
-    EXPECT_EQ(device->scans, 1);
+    EXPECT_EQ(h.network->sweeps, 1);
     ASSERT_EQ(fields().peers.size(), 1);
     EXPECT_EQ(fields().peers[0].host(), QStringLiteral("10.0.0.9"));
-    EXPECT_EQ(device->announcedTo, QStringList{office.deviceId()});
+    ASSERT_EQ(h.network->announcements.size(), 1u);
+    EXPECT_EQ(h.network->announcements[0].to, office.deviceId());
     EXPECT_TRUE(h.dialogs->notes.contains(QStringLiteral("Found   device OFFICE  on the network. Sync destination updated.")));
     ASSERT_EQ(device->uploads.size(), 2);
     EXPECT_EQ(device->uploads[0].host, QStringLiteral("10.0.0.9"));
