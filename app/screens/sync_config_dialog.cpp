@@ -4,6 +4,7 @@
 #include "app/screens/clamped_text.h"
 #include "app/screens/error_dialog.h"
 #include "app/screens/icons.h"
+#include "app/screens/screen_scope.h"
 #include "app/screens/theme_scheme.h"
 #include "platform/dialogs.h"
 
@@ -129,6 +130,9 @@ void SyncConfigDialog::refresh() {
     pathText_->setText(folderPath_.value_or(QString()));
     pathText_->setVisible(folderPath_.has_value());
     add_->setEnabled(complete());
+    // The body shows whole unless the window is too low for it.
+    const ScreenScope *scope = ScreenScope::maybeOf(parentWidget());
+    fitBody(std::max(160, (scope ? scope->windowSize().height() : 820) - 200));
     adjustSize();
 }
 

@@ -11,6 +11,7 @@
 #include "app/screens/theme_scheme.h"
 
 #include <QEvent>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QScrollArea>
@@ -95,6 +96,8 @@ ReceivedFolderCard::ReceivedFolderCard(QWidget *parent) : QFrame(parent) {
     column->setSpacing(3);
     auto *heading = new QLabel(QStringLiteral("Save received files to"), this);
     heading->setTextFormat(Qt::PlainText);
+    // Wraps rather than widening the card past a narrow side column.
+    heading->setWordWrap(true);
     heading->setStyleSheet(QStringLiteral("font-size: 15px; font-weight: 800; color: %1; background: transparent;")
                                .arg(rgb(titleInk).name()));
     column->addWidget(heading);
@@ -183,19 +186,20 @@ SyncProfileTile::SyncProfileTile(QWidget *parent) : QFrame(parent) {
     setObjectName(QStringLiteral("syncProfileTile"));
     setStyleSheet(QStringLiteral("QFrame#syncProfileTile { background: %1; border-radius: 14px; }")
                       .arg(rgb(tileBackground).name()));
-    auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(12, 10, 10, 10);
-    row->setSpacing(10);
+    grid_ = new QGridLayout(this);
+    grid_->setContentsMargins(12, 10, 10, 10);
+    grid_->setHorizontalSpacing(10);
+    grid_->setVerticalSpacing(8);
     icon_ = icons::iconLabel(icons::Icon::photoLibrary, 24, rgb(theme::brandBlue), this);
-    row->addWidget(icon_, 0, Qt::AlignVCenter);
 
-    auto *column = new QVBoxLayout;
-    column->setSpacing(2);
+    text_ = new QVBoxLayout;
+    text_->setSpacing(2);
     title_ = elidedLine(14, QFont::ExtraBold, titleInk, this);
     subtitle_ = elidedLine(12, QFont::Normal, quietInk, this);
-    column->addWidget(title_);
-    column->addWidget(subtitle_);
-    row->addLayout(column, 1);
+    title_->setToolTipWhenCut(true);
+    subtitle_->setToolTipWhenCut(true);
+    text_->addWidget(title_);
+    text_->addWidget(subtitle_);
 
     delete_ = iconButton(icons::Icon::deleteOutline, QString(), this);
     delete_->setObjectName(QStringLiteral("deleteSync"));
@@ -203,7 +207,6 @@ SyncProfileTile::SyncProfileTile(QWidget *parent) : QFrame(parent) {
         const auto run = actions_.onDelete;
         if (run) run();
     });
-    row->addWidget(delete_, 0, Qt::AlignVCenter);
 
     toggle_ = new SyncToggleButton(this);
     toggle_->setObjectName(QStringLiteral("toggleSync"));
@@ -211,7 +214,44 @@ SyncProfileTile::SyncProfileTile(QWidget *parent) : QFrame(parent) {
         const auto run = actions_.onToggle;
         if (run) run();
     });
-    row->addWidget(toggle_, 0, Qt::AlignVCenter);
+    grid_->addWidget(icon_, 0, 0, Qt::AlignVCenter);
+    grid_->addLayout(text_, 0, 1);
+    grid_->addWidget(delete_, 0, 2, Qt::AlignVCenter);
+    grid_->setColumnStretch(1, 1);
+    arrange(false);
+}
+
+// Side by side the title keeps at least this much room; a narrower tile puts
+// the button on a line of its own instead of cutting the title to a letter.
+int SyncProfileTile::oneLineWidth() const {
+    constexpr int titleRoom = 150;
+    const QMargins m = grid_->contentsMargins();
+    return m.left() + m.right() + icon_->sizeHint().width() + titleRoom + delete_->sizeHint().width() +
+           toggle_->sizeHint().width() + 3 * grid_->horizontalSpacing();
+}
+
+void SyncProfileTile::arrange(bool stacked) {
+    if (stacked_ == stacked && grid_->indexOf(toggle_) >= 0) return;
+    stacked_ = stacked;
+    grid_->removeWidget(toggle_);
+    if (stacked) {
+        grid_->addWidget(toggle_, 1, 1, 1, 2, Qt::AlignRight);
+    } else {
+        grid_->addWidget(toggle_, 0, 3, Qt::AlignVCenter);
+    }
+}
+
+void SyncProfileTile::resizeEvent(QResizeEvent *event) {
+    QFrame::resizeEvent(event);
+    arrange(width() < oneLineWidth());
+}
+
+QSize SyncProfileTile::minimumSizeHint() const {
+    // Stacked, the tile needs only the first line's width.
+    const QMargins m = grid_->contentsMargins();
+    const int width = m.left() + m.right() + icon_->sizeHint().width() + 48 + delete_->sizeHint().width() +
+                      2 * grid_->horizontalSpacing();
+    return {std::max(width, m.left() + m.right() + toggle_->sizeHint().width()), QFrame::minimumSizeHint().height()};
 }
 
 void SyncProfileTile::setState(const SyncConfig &profile, const std::optional<QrPeer> &peer, bool running,
@@ -232,6 +272,7 @@ void SyncProfileTile::setState(const SyncConfig &profile, const std::optional<Qr
                                     : QStringLiteral("Sync");
     toggle_->setState(label, running);
     toggle_->setEnabled(peer.has_value());
+    if (width() > 0) arrange(width() < oneLineWidth());
 }
 
 // --- Profiles card -------------------------------------------------------------

@@ -13,6 +13,7 @@
 #include <memory>
 #include <optional>
 
+class QGridLayout;
 class QLabel;
 class QScrollArea;
 class QToolButton;
@@ -89,8 +90,20 @@ public:
     QToolButton *deleteButton() const { return delete_; }
     SyncToggleButton *toggleButton() const { return toggle_; }
     QLabel *sourceIcon() const { return icon_; }
+    // The button sits on a line of its own below the title.
+    bool stacked() const { return stacked_; }
+    QSize minimumSizeHint() const override;
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
+    int oneLineWidth() const;
+    void arrange(bool stacked);
+
+    QGridLayout *grid_;
+    QVBoxLayout *text_;
+    bool stacked_ = false;
     QLabel *icon_;
     ElidedLabel *title_;
     ElidedLabel *subtitle_;

@@ -91,6 +91,29 @@ TEST_F(SyncScreens, ATileFollowsRunningPausedAndItsDevice) {
     }
 }
 
+// The desk's side column is about 320 wide: the cards shrink to it, and a
+// tile too narrow for title and button side by side puts the button below.
+TEST_F(SyncScreens, TheCardsFitANarrowColumnAndANarrowTileStacksItsButton) {
+    auto *folder = new ReceivedFolderCard(home);
+    folder->setFolder(QStringLiteral("/home/me/Documents/Quaylet Receipts"), [] {}, english());
+    auto *card = new SyncProfiles({.onAdd = [] {}, .onDelete = {}, .onToggle = {}}, home);
+    const SyncConfig profile = folderProfile(QStringLiteral("A folder with a name far too long for one line"));
+    card->setProfiles({profile}, {device(QStringLiteral("a"))}, profile.id, true, english());
+    EXPECT_LE(folder->minimumSizeHint().width(), 300);
+    EXPECT_LE(card->minimumSizeHint().width(), 300);
+
+    auto *tile = new SyncProfileTile(home);
+    tile->setState(profile, device(QStringLiteral("a")), true, true, {}, english());
+    tile->show();
+    for (const auto &[width, stacked] : {std::pair{280, true}, std::pair{520, false}, std::pair{300, true}}) {
+        tile->resize(width, tile->heightForWidth(width));
+        platform::drainEvents();
+        EXPECT_EQ(tile->stacked(), stacked) << width;
+        EXPECT_LE(tile->toggleButton()->geometry().right(), tile->width()) << width;
+        EXPECT_GT(tile->title()->width(), 120) << "the title keeps room at " << width;
+    }
+}
+
 TEST_F(SyncScreens, TheCardKeepsTheTilesOfProfilesStillThereAndReportsTheirProfile) {
     QList<SyncConfig> toggled;
     QList<SyncConfig> deleted;
