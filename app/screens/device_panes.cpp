@@ -43,19 +43,6 @@ QLabel *plainLabel(const QString &text, const QString &role, QWidget *parent = n
     return label;
 }
 
-// A one-line peer text (its whole text in a tooltip while cut) in a font and
-// colour of its own.
-ElidedLabel *lineLabel(int pixelSize, QFont::Weight weight, QColor colour, QWidget *parent) {
-    auto *label = new ElidedLabel({}, parent);
-    QFont font = label->font();
-    font.setPixelSize(pixelSize);
-    font.setWeight(weight);
-    label->setFont(font);
-    label->setColor(colour);
-    label->setToolTipWhenCut(true);
-    return label;
-}
-
 // A white card with a fine edge, so it reads as a card on the page's tint and
 // on the desk's white column alike.
 QString cardStyle(const char *objectName) {
@@ -84,7 +71,7 @@ public:
         glyph_ = icons::iconLabel(icon, 18, iconColor);
         glyph_->setAttribute(Qt::WA_TransparentForMouseEvents);
         row->addWidget(glyph_);
-        label_ = lineLabel(13, QFont::DemiBold, rgb(scheme::primary), this);
+        label_ = elidedLine(13, QFont::DemiBold, rgb(scheme::primary), this);
         label_->setText(label);
         label_->setToolTipWhenCut(false); // the button has its own tooltip
         label_->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -383,9 +370,9 @@ public:
         row->addWidget(avatar_);
         auto *text = new QVBoxLayout;
         text->setSpacing(2);
-        name_ = lineLabel(15, QFont::DemiBold, rgb(scheme::onSurface), this);
+        name_ = elidedLine(15, QFont::DemiBold, rgb(scheme::onSurface), this);
         name_->setObjectName(QStringLiteral("deviceName"));
-        status_ = lineLabel(13, QFont::Normal, rgb(scheme::onSurfaceVariant), this);
+        status_ = elidedLine(13, QFont::Normal, rgb(scheme::onSurfaceVariant), this);
         status_->setObjectName(QStringLiteral("deviceStatus"));
         text->addWidget(name_);
         text->addWidget(status_);
@@ -426,7 +413,7 @@ ConnectedDeviceList::ConnectedDeviceList(const AppLocalizations &l10n, Callbacks
 
     auto *header = new QHBoxLayout;
     header->setContentsMargins(8, 0, 0, 0);
-    title_ = lineLabel(16, QFont::Bold, rgb(scheme::onSurface), this);
+    title_ = elidedLine(16, QFont::Bold, rgb(scheme::onSurface), this);
     title_->setText(l10n.devicesTitle());
     title_->setObjectName(QStringLiteral("deviceListTitle"));
     header->addWidget(title_, 1);

@@ -42,16 +42,6 @@ QLabel *plainLabel(const QString &text, int pixelSize, QRgb ink, QWidget *parent
     return label;
 }
 
-ElidedLabel *elidedLine(int pixelSize, QFont::Weight weight, QRgb ink, QWidget *parent) {
-    auto *label = new ElidedLabel({}, parent);
-    QFont font = label->font();
-    font.setPixelSize(pixelSize);
-    font.setWeight(weight);
-    label->setFont(font);
-    label->setColor(rgb(ink));
-    return label;
-}
-
 // A white card with a thin border and corners of radius 20.
 void makeCard(QFrame *card, const char *name) {
     card->setObjectName(QString::fromLatin1(name));
@@ -194,10 +184,8 @@ SyncProfileTile::SyncProfileTile(QWidget *parent) : QFrame(parent) {
 
     text_ = new QVBoxLayout;
     text_->setSpacing(2);
-    title_ = elidedLine(14, QFont::ExtraBold, titleInk, this);
-    subtitle_ = elidedLine(12, QFont::Normal, quietInk, this);
-    title_->setToolTipWhenCut(true);
-    subtitle_->setToolTipWhenCut(true);
+    title_ = elidedLine(14, QFont::ExtraBold, rgb(titleInk), this);
+    subtitle_ = elidedLine(12, QFont::Normal, rgb(quietInk), this);
     text_->addWidget(title_);
     text_->addWidget(subtitle_);
 

@@ -3,10 +3,10 @@
 // and again while it verifies what came before its resume point, the receiver
 // killed in the middle of a large file and started again, and the sync
 // process asked to end. Each start resumes from the stored checkpoint.
+#include "platform/file_hash.h"
 #include "tests/support/receiver_process.h"
 #include "tests/support/test_support.h"
 
-#include <QCryptographicHash>
 #include <QDeadlineTimer>
 #include <QDirIterator>
 #include <QFile>
@@ -21,28 +21,14 @@ using testsupport::ReceiverProcess;
 
 namespace {
 
-QString syncerProgram() {
-    QDirIterator it(QStringLiteral(QUAYLET_BINARY_DIR "/tests/tools"), {QStringLiteral("syncer")},
-                    QDir::Files | QDir::Executable, QDirIterator::Subdirectories);
-    return it.hasNext() ? it.next() : QString();
-}
-
-QByteArray sha256OfFile(const QString &path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return {};
-    QCryptographicHash hash(QCryptographicHash::Sha256);
-    hash.addData(&file);
-    return hash.result().toHex();
-}
-
 // Relative path -> SHA-256 of every file below `root`.
-QHash<QString, QByteArray> treeDigest(const QString &root) {
-    QHash<QString, QByteArray> digests;
+QHash<QString, QString> treeDigest(const QString &root) {
+    QHash<QString, QString> digests;
     const QDir base(root);
     QDirIterator it(root, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QString path = it.next();
-        digests.insert(base.relativeFilePath(path), sha256OfFile(path));
+        digests.insert(base.relativeFilePath(path), testsupport::run(platform::sha256OfFile(path)));
     }
     return digests;
 }
@@ -138,7 +124,7 @@ constexpr qint64 bigSize = 16LL << 20;
 
 TEST(SyncKills, EveryCutResumesAndNoConfirmedFileIsSentTwice) {
     const QString receiverProgram = testsupport::receiverProgram();
-    const QString syncer = syncerProgram();
+    const QString syncer = testsupport::toolProgram(QStringLiteral("syncer"));
     if (receiverProgram.isEmpty() || syncer.isEmpty()) GTEST_SKIP() << "the harnesses are not built";
 
     testsupport::TempDir dir;
@@ -259,8 +245,8 @@ TEST(SyncKills, EveryCutResumesAndNoConfirmedFileIsSentTwice) {
     for (auto it = deliveries.cbegin(); it != deliveries.cend(); ++it) {
         EXPECT_EQ(it.value(), 1) << it.key().toStdString();
     }
-    const QHash<QString, QByteArray> sent = treeDigest(source);
-    const QHash<QString, QByteArray> got = treeDigest(received + QStringLiteral("/Sync harness/Album"));
+    const QHash<QString, QString> sent = treeDigest(source);
+    const QHash<QString, QString> got = treeDigest(received + QStringLiteral("/Sync harness/Album"));
     EXPECT_EQ(sent.size(), smallFiles + 1);
     EXPECT_TRUE(got == sent) << "the received tree matches the source";
 }
