@@ -13,9 +13,9 @@ HomeControllers HomeControllers::make(HomeServices services) {
     HomeControllers c;
     c.state = std::make_shared<QuayletHomeState>(std::move(services));
     c.identity = std::make_shared<IdentityLoader>(c.state);
-    c.receiving = std::make_shared<ReceivingController>(c.state);
     c.sync = std::make_shared<SyncController>(c.state);
     c.pairing = std::make_shared<PairingController>(c.state, c.sync);
+    c.receiving = std::make_shared<ReceivingController>(c.state, c.identity, c.pairing);
     c.startup = std::make_shared<StartupController>(c.state, c.identity, c.receiving, c.pairing, c.sync);
     return c;
 }

@@ -1,7 +1,9 @@
 #pragma once
 
 #include "app/transfer/qr_identity_io.h"
+#include "app/transfer/receipt_export.h"
 #include "app/transfer/received_files.h"
+#include "app/transfer/received_transfer.h"
 
 #include <QList>
 #include <QString>
@@ -22,6 +24,12 @@ namespace quaylet {
 
 class AppLocalizations;
 
+// A subscription to a stream of events; dropping it ends it.
+class Subscription {
+public:
+    virtual ~Subscription() = default;
+};
+
 // The transfer service as the home screen drives it.
 class HomeTransferService {
 public:
@@ -36,6 +44,26 @@ public:
     virtual QCoro::Task<QList<LocalFile>> listLocalFiles() = 0;
     // Uploads being received at this moment.
     virtual int runningUploads() const = 0;
+
+    // Every ReceivedTransfer of the receiving server, from whichever instance
+    // runs, until the subscription is dropped.
+    virtual std::unique_ptr<Subscription> subscribeReceived(std::function<void(const ReceivedTransfer &)> onEvent) = 0;
+    // Stops the receiving server and forgets the stored key and certificate,
+    // so the next identity load makes a new one.
+    virtual QCoro::Task<void> resetIdentity() = 0;
+    // Stores the device name, trimmed.
+    virtual QCoro::Task<void> saveDeviceName(QString name) = 0;
+    // The host's folder panel ("choose"): the picked path, or none when the
+    // user cancelled.
+    virtual QCoro::Task<std::optional<QString>> chooseReceivedFolder() = 0;
+    virtual QCoro::Task<void> setDesktopReceivedFolderSetting(QString path) = 0;
+    virtual QCoro::Task<CarryResult> carryReceipts(QString oldFolder, QString newFolder) = 0;
+    // The received folder, made first when it is missing.
+    virtual QCoro::Task<QString> makeReceivedFolder() = 0;
+    virtual QCoro::Task<void> deleteReceivedFile(LocalFile file) = 0;
+    // Asks for a folder and moves the files there, each failure a line of the
+    // result; only a failure of the folder dialog itself is thrown.
+    virtual QCoro::Task<ReceiptExportResult> moveReceiptsToFolder(QList<LocalFile> files) = 0;
 };
 
 // Publishes this device's identity to nearby devices.
@@ -58,12 +86,42 @@ public:
     virtual const AppLocalizations &localizations() const = 0;
 };
 
+// The questions and results of the receiving operations.
+class ReceivingDialogs {
+public:
+    virtual ~ReceivingDialogs() = default;
+    // The device-name dialog: the text as typed, or none when cancelled.
+    virtual QCoro::Task<std::optional<QString>> askDeviceName(QString initial) = 0;
+    // True only when the user chose Reset.
+    virtual QCoro::Task<bool> confirmReset() = 0;
+    virtual QCoro::Task<bool> confirmDeleteReceipts(QList<LocalFile> files) = 0;
+    virtual QCoro::Task<void> showReceiptMoveResult(ReceiptExportResult result) = 0;
+};
+
+// Shows this device's receive code; answers true when the user asked to reset the
+// connection identity from it.
+class ReceiveCodeDialog {
+public:
+    virtual ~ReceiveCodeDialog() = default;
+    virtual QCoro::Task<bool> show(QrPeer peer) = 0;
+};
+
+// Shows a folder in the desktop's file manager; false when it could not.
+class FolderOpener {
+public:
+    virtual ~FolderOpener() = default;
+    virtual QCoro::Task<bool> openFolder(QString path) = 0;
+};
+
 // Everything the home controllers depend on, given at construction. Shared, so
 // a step that resumes after the screen went still finds what it calls.
 struct HomeServices {
     std::shared_ptr<HomeTransferService> transfer;
     std::shared_ptr<IdentityAdvertiser> advertiser;
     std::shared_ptr<HomeDialogs> dialogs;
+    std::shared_ptr<ReceivingDialogs> receivingDialogs;
+    std::shared_ptr<ReceiveCodeDialog> receiveCode;
+    std::shared_ptr<FolderOpener> folderOpener;
     platform::Preferences *preferences = nullptr;
     platform::MethodChannels *channels = nullptr;
     platform::Clock *clock = nullptr;

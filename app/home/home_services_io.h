@@ -8,7 +8,8 @@
 
 namespace platform {
 class BleRoles;
-}
+class FolderPicker;
+} // namespace platform
 
 namespace quaylet {
 
@@ -17,16 +18,28 @@ class BleDiscovery;
 // The transfer service of this process, over its context.
 class ContextTransferService final : public HomeTransferService {
 public:
-    explicit ContextTransferService(TransferContext context) : context_(std::move(context)) {}
+    // `picker` asks where received files are moved to (none: every move is cancelled).
+    explicit ContextTransferService(TransferContext context, std::shared_ptr<platform::FolderPicker> picker = {})
+        : context_(std::move(context)), picker_(std::move(picker)) {}
     QCoro::Task<QString> loadDeviceName() override;
     QCoro::Task<QrPeer> loadLocalPeer(QString deviceName, bool receiving) override;
     QCoro::Task<void> restartServer() override;
     QCoro::Task<QString> receivedFolderPath() override;
     QCoro::Task<QList<LocalFile>> listLocalFiles() override;
     int runningUploads() const override;
+    std::unique_ptr<Subscription> subscribeReceived(std::function<void(const ReceivedTransfer &)> onEvent) override;
+    QCoro::Task<void> resetIdentity() override;
+    QCoro::Task<void> saveDeviceName(QString name) override;
+    QCoro::Task<std::optional<QString>> chooseReceivedFolder() override;
+    QCoro::Task<void> setDesktopReceivedFolderSetting(QString path) override;
+    QCoro::Task<CarryResult> carryReceipts(QString oldFolder, QString newFolder) override;
+    QCoro::Task<QString> makeReceivedFolder() override;
+    QCoro::Task<void> deleteReceivedFile(LocalFile file) override;
+    QCoro::Task<ReceiptExportResult> moveReceiptsToFolder(QList<LocalFile> files) override;
 
 private:
     TransferContext context_;
+    std::shared_ptr<platform::FolderPicker> picker_;
 };
 
 // Bluetooth LE advertising; a host without a Bluetooth layer advertises nothing.

@@ -22,6 +22,9 @@ public:
     // never overlap: one asked for during another runs once more after it, and
     // every caller waiting gets the result of that run.
     QCoro::Task<bool> loadIdentity();
+    bool loading() const { return loading_; }
+    // Completes once no load runs (at once when none does); starts none.
+    QCoro::Task<void> whenIdle();
 
 private:
     QCoro::Task<bool> loadIdentityOnce();
@@ -30,6 +33,7 @@ private:
     bool loading_ = false;
     bool again_ = false;
     std::vector<platform::Completer<bool>> waiters_;
+    std::vector<platform::VoidCompleter> idleWaiters_;
 };
 
 } // namespace quaylet::detail

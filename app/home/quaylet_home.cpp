@@ -1,9 +1,11 @@
 #include "app/home/quaylet_home.h"
 
 #include "app/home/home_services_io.h"
+#include "app/home/receiving_services_io.h"
 #include "app/home/home_state.h"
 #include "app/home/splash_screen.h"
 #include "app/home/startup_controller.h"
+#include "platform/dialogs.h"
 
 #include <QGuiApplication>
 #include <QLabel>
@@ -19,9 +21,13 @@ QString newUuid() { return QUuid::createUuid().toString(QUuid::WithoutBraces); }
 
 HomeServices productionServices(const AppPlatform &platform, QWidget *context) {
     HomeServices services;
-    services.transfer = std::make_shared<ContextTransferService>(platform.transfer);
+    services.transfer = std::make_shared<ContextTransferService>(
+        platform.transfer, std::make_shared<platform::DesktopFolderPicker>(context));
     services.advertiser = std::make_shared<BleIdentityAdvertiser>(platform.bleRoles, *platform.transfer.clock);
     services.dialogs = std::make_shared<WidgetDialogs>(context);
+    services.receivingDialogs = std::make_shared<WidgetReceivingDialogs>(context);
+    services.receiveCode = std::make_shared<UnconnectedReceiveCodeDialog>();
+    services.folderOpener = std::make_shared<DesktopFolderOpener>();
     services.preferences = platform.transfer.preferences;
     services.channels = platform.transfer.channels;
     services.clock = platform.transfer.clock;

@@ -43,6 +43,7 @@ void StartupController::initState() {
     pruneTimer_ = state_->services().clock->schedule(prunePeriod, [weak = std::weak_ptr(pairing_)] {
         if (auto pairing = weak.lock()) pairing->pruneExpiredPeers();
     }, true);
+    receiving_->subscribe();
 }
 
 void StartupController::installDeviceChannelHandler() {
@@ -65,6 +66,7 @@ void StartupController::dispose() {
         fields.syncPause->complete({});
         fields.syncPause.reset();
     }
+    receiving_->unsubscribe();
     if (pruneTimer_) pruneTimer_->cancel();
     pruneTimer_.reset();
     state_->services().advertiser->dispose();

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "app/home/home_services.h"
+
+#include <QPointer>
+#include <QWidget>
+
+namespace quaylet {
+
+// The receiving operations' dialogs, window-modal over the window `context`
+// lies in. Once the screen is gone every question answers no.
+class WidgetReceivingDialogs final : public ReceivingDialogs {
+public:
+    explicit WidgetReceivingDialogs(QWidget *context) : context_(context) {}
+    QCoro::Task<std::optional<QString>> askDeviceName(QString initial) override;
+    QCoro::Task<bool> confirmReset() override;
+    QCoro::Task<bool> confirmDeleteReceipts(QList<LocalFile> files) override;
+    QCoro::Task<void> showReceiptMoveResult(ReceiptExportResult result) override;
+
+private:
+    QPointer<QWidget> context_;
+};
+
+// Until the receive-code dialog is connected it shows nothing and asks for no
+// reset.
+class UnconnectedReceiveCodeDialog final : public ReceiveCodeDialog {
+public:
+    QCoro::Task<bool> show(QrPeer peer) override;
+};
+
+// The desktop's file manager.
+class DesktopFolderOpener final : public FolderOpener {
+public:
+    QCoro::Task<bool> openFolder(QString path) override;
+};
+
+} // namespace quaylet
