@@ -171,7 +171,8 @@ QCoro::Task<void> ReceivingController::toggleReceiving() {
 QCoro::Task<void> ReceivingController::switchOn() {
     state_->update([](HomeFields &f) { f.receiving = true; });
     const bool loaded = co_await identity_->loadIdentity();
-    if (loaded && state_->mounted()) state_->snack(state_->l10n().receivingOnNote());
+    // Switched off again meanwhile: that note tells the rest.
+    if (loaded && state_->mounted() && state_->fields().receiving) state_->snack(state_->l10n().receivingOnNote());
 }
 
 QCoro::Task<void> ReceivingController::switchOff() {

@@ -22,6 +22,7 @@ QCoro::Task<QrPeer> FakeTransferService::loadLocalPeer(QString, bool receiving) 
     mostIdentityLoadsAtOnce = std::max(mostIdentityLoadsAtOnce, identityLoadsRunning);
     if (identityDelay.count() > 0) co_await clock_.delay(identityDelay);
     --identityLoadsRunning;
+    steps << QStringLiteral("loaded");
     if (identityFailures > 0) {
         --identityFailures;
         throw platform::NetworkError(QStringLiteral("port 42443 is taken"));
@@ -40,7 +41,7 @@ QCoro::Task<void> FakeTransferService::restartServer() {
 
 QCoro::Task<QString> FakeTransferService::receivedFolderPath() {
     if (folderFails) throw platform::FileSystemError(QStringLiteral("no such folder"), QStringLiteral("/gone"));
-    co_return folder;
+    co_return QString(folder); // a copy: co_return would move the member out
 }
 
 QCoro::Task<QList<LocalFile>> FakeTransferService::listLocalFiles() {
@@ -96,7 +97,7 @@ QCoro::Task<void> FakeTransferService::saveDeviceName(QString name) {
 QCoro::Task<std::optional<QString>> FakeTransferService::chooseReceivedFolder() {
     if (chooseDelay.count() > 0) co_await clock_.delay(chooseDelay);
     if (chooseFails) throw platform::MissingHandlerError(QStringLiteral("quaylet/receiving-folder"), QStringLiteral("choose"));
-    co_return chosenFolder;
+    co_return std::optional<QString>(chosenFolder);
 }
 
 QCoro::Task<void> FakeTransferService::setDesktopReceivedFolderSetting(QString path) {
@@ -135,12 +136,12 @@ QCoro::Task<ReceiptExportResult> FakeTransferService::moveReceiptsToFolder(QList
     for (const QString &path : moveResult->moved) {
         files.removeIf([&path](const LocalFile &f) { return f.path == path; });
     }
-    co_return *moveResult;
+    co_return ReceiptExportResult(*moveResult);
 }
 
 QCoro::Task<std::optional<QString>> FakeReceivingDialogs::askDeviceName(QString initial) {
     askedNames << initial;
-    co_return nameAnswer;
+    co_return std::optional<QString>(nameAnswer);
 }
 
 QCoro::Task<bool> FakeReceivingDialogs::confirmReset() {
@@ -179,6 +180,7 @@ QCoro::Task<void> FakeAdvertiser::startAdvertising(QrPeer peer) {
 
 QCoro::Task<void> FakeAdvertiser::stopAdvertising() {
     calls << QStringLiteral("stop");
+    if (stopFails) throw platform::ChannelError(QStringLiteral("bluez"), QStringLiteral("adapter gone"));
     co_return;
 }
 

@@ -80,7 +80,8 @@ public:
     QStringList deleted;
     QList<QStringList> moves; // the paths of each move
     // Each step that stops or changes the receiving side, in order:
-    // "restart", "reset", "load", "setting", "carry".
+    // "restart", "reset", "load" (and "loaded" when it answered), "setting",
+    // "carry".
     QStringList steps;
 
 private:
@@ -126,6 +127,7 @@ public:
     QCoro::Task<void> stopAdvertising() override;
     QCoro::Task<void> dispose() override;
     QStringList calls;
+    bool stopFails = false;
 };
 
 // Every popup stays open until the test closes it.
