@@ -4,6 +4,7 @@
 #include "app/home/identity_loader.h"
 #include "app/home/pairing_controller.h"
 #include "app/home/receiving_controller.h"
+#include "app/home/sending_controller.h"
 #include "app/home/startup_controller.h"
 #include "app/home/sync_controller.h"
 
@@ -17,6 +18,7 @@ HomeControllers HomeControllers::make(HomeServices services) {
     c.pairing = std::make_shared<PairingController>(c.state, c.sync);
     c.receiving = std::make_shared<ReceivingController>(c.state, c.identity, c.pairing);
     c.startup = std::make_shared<StartupController>(c.state, c.identity, c.receiving, c.pairing, c.sync);
+    c.sending = std::make_shared<SendingController>(c.state, c.pairing, c.receiving);
     return c;
 }
 

@@ -10,6 +10,7 @@ class IdentityLoader;
 class PairingController;
 class QuayletHomeState;
 class ReceivingController;
+class SendingController;
 class StartupController;
 class SyncController;
 
@@ -21,6 +22,7 @@ struct HomeControllers {
     std::shared_ptr<SyncController> sync;
     std::shared_ptr<PairingController> pairing;
     std::shared_ptr<StartupController> startup;
+    std::shared_ptr<SendingController> sending;
 
     static HomeControllers make(HomeServices services);
 };

@@ -11,6 +11,7 @@
 #include "platform/errors.h"
 
 #include <QDir>
+#include "app/transfer/upload_client.h"
 
 namespace quaylet {
 
@@ -27,9 +28,27 @@ QCoro::Task<QString> ContextTransferService::receivedFolderPath() { return quayl
 
 QCoro::Task<QList<LocalFile>> ContextTransferService::listLocalFiles() { return quaylet::listLocalFiles(context_); }
 
-int ContextTransferService::runningUploads() const {
+bool ContextTransferService::serverListening() const { return TransferServer::instance() != nullptr; }
+
+int ContextTransferService::openConnections() const {
     const auto server = TransferServer::instance();
-    return server ? server->runningUploads() : 0;
+    return server ? server->openConnections() : 0;
+}
+
+QCoro::Task<QString> ContextUploader::sha256(UploadFile file) { return detail::sha256UploadFile(std::move(file)); }
+
+QCoro::Task<QStringList> ContextUploader::uploadFiles(QList<UploadFile> files, QString senderName,
+                                                      UploadProgressCallback onProgress, QrPeer peer,
+                                                      bool verifyChecksum, UploadDeliveredCallback onDelivered) {
+    QCoro::Task<void> sending =
+        quaylet::uploadFiles(context_, files, std::move(senderName), std::move(onProgress), std::move(peer), verifyChecksum);
+    co_await std::move(sending);
+    QStringList ids;
+    for (const UploadFile &file : files) {
+        ids.append(file.fileId);
+        if (onDelivered) onDelivered(file);
+    }
+    co_return ids;
 }
 
 namespace {

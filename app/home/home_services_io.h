@@ -26,7 +26,6 @@ public:
     QCoro::Task<void> restartServer() override;
     QCoro::Task<QString> receivedFolderPath() override;
     QCoro::Task<QList<LocalFile>> listLocalFiles() override;
-    int runningUploads() const override;
     std::unique_ptr<Subscription> subscribeReceived(std::function<void(const ReceivedTransfer &)> onEvent) override;
     QCoro::Task<void> resetIdentity() override;
     QCoro::Task<void> saveDeviceName(QString name) override;
@@ -36,10 +35,24 @@ public:
     QCoro::Task<QString> makeReceivedFolder() override;
     QCoro::Task<void> deleteReceivedFile(LocalFile file) override;
     QCoro::Task<ReceiptExportResult> moveReceiptsToFolder(QList<LocalFile> files) override;
+    bool serverListening() const override;
+    int openConnections() const override;
 
 private:
     TransferContext context_;
     std::shared_ptr<platform::FolderPicker> picker_;
+};
+
+// The sending client of this process, over its context.
+class ContextUploader final : public HomeUploader {
+public:
+    explicit ContextUploader(TransferContext context) : context_(std::move(context)) {}
+    QCoro::Task<QString> sha256(UploadFile file) override;
+    QCoro::Task<QStringList> uploadFiles(QList<UploadFile> files, QString senderName, UploadProgressCallback onProgress,
+                                         QrPeer peer, bool verifyChecksum, UploadDeliveredCallback onDelivered) override;
+
+private:
+    TransferContext context_;
 };
 
 // Bluetooth LE advertising; a host without a Bluetooth layer advertises nothing.

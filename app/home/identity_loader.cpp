@@ -1,13 +1,14 @@
 #include "app/home/identity_loader.h"
 
 #include "app/home/home_state.h"
+#include "platform/errors.h"
 
 namespace quaylet::detail {
 
-QCoro::Task<bool> IdentityLoader::loadIdentity() {
+QCoro::Task<bool> IdentityLoader::loadIdentity(FailurePopup popup) {
     auto keep = shared_from_this();
     if (loading_) {
-        again_ = true;
+        again_ = again_ == FailurePopup::always ? FailurePopup::always : popup;
         platform::Completer<bool> waiter;
         waiters_.push_back(waiter);
         co_return co_await waiter;
@@ -16,14 +17,17 @@ QCoro::Task<bool> IdentityLoader::loadIdentity() {
     bool loaded = false;
     std::exception_ptr failure;
     try {
-        do {
-            again_ = false;
-            loaded = co_await loadIdentityOnce();
-        } while (again_ && state_->mounted());
+        for (;;) {
+            loaded = co_await loadIdentityOnce(popup);
+            if (!again_ || !state_->mounted()) break;
+            popup = *again_;
+            again_.reset();
+        }
     } catch (...) {
         failure = std::current_exception();
     }
     loading_ = false;
+    again_.reset();
     auto waiters = std::move(waiters_);
     waiters_.clear();
     for (auto &waiter : waiters) {
@@ -43,7 +47,7 @@ QCoro::Task<void> IdentityLoader::whenIdle() {
     co_await idle;
 }
 
-QCoro::Task<bool> IdentityLoader::loadIdentityOnce() {
+QCoro::Task<bool> IdentityLoader::loadIdentityOnce(FailurePopup popup) {
     const HomeServices &services = state_->services();
     std::exception_ptr failure;
     try {
@@ -60,7 +64,12 @@ QCoro::Task<bool> IdentityLoader::loadIdentityOnce() {
     } catch (...) {
         failure = std::current_exception();
     }
+    const bool failedBefore = state_->fields().identityFailed;
     if (state_->mounted()) state_->update([](HomeFields &f) { f.identityFailed = true; });
+    if (popup == FailurePopup::whenNew && failedBefore) {
+        qDebug("Quaylet could not start receiving: %s", qPrintable(platform::describeError(failure)));
+        co_return false;
+    }
     co_await state_->showErrorPopup(QStringLiteral("Could not start receiving."), failure);
     co_return false;
 }

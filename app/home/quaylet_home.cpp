@@ -1,5 +1,7 @@
 #include "app/home/quaylet_home.h"
 
+#include "app/devices/media_library_io.h"
+#include "app/devices/video_frames_io.h"
 #include "app/home/home_services_io.h"
 #include "app/home/receiving_services_io.h"
 #include "app/home/home_state.h"
@@ -32,6 +34,12 @@ HomeServices productionServices(const AppPlatform &platform, QWidget *context) {
     services.channels = platform.transfer.channels;
     services.clock = platform.transfer.clock;
     services.newUuid = newUuid;
+    services.uploader = std::make_shared<ContextUploader>(platform.transfer);
+    if (platform::MethodChannels *channels = platform.transfer.channels) {
+        services.media = createPlatformMediaLibrary(*channels);
+        services.readVideoFrame = [channels](QString path) { return readVideoFrameFromPlatform(*channels, std::move(path)); };
+    }
+    services.windowWidth = [guard = QPointer<QWidget>(context)] { return guard ? guard->window()->width() : 0; };
     return services;
 }
 

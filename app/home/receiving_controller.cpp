@@ -16,9 +16,9 @@ namespace {
 using namespace std::chrono_literals;
 
 const QString nearbyDevice = QStringLiteral("Nearby device");
-// How often a folder change looks again whether the uploads it waits for
-// have ended.
-constexpr auto uploadsPoll = 1s;
+// How often a folder change looks again whether the peers it waits for have
+// gone.
+constexpr auto connectionsPoll = 1s;
 
 // The server was stopped here, so nothing still arriving will end those rows.
 void failIncomingRows(HomeFields &fields) {
@@ -272,11 +272,12 @@ QCoro::Task<void> ReceivingController::editDeviceName() {
     if (state_->mounted()) state_->snack(state_->l10n().deviceNameUpdated());
 }
 
-// Uploads that began while the folder dialog was open finish first: a stop
-// would cut them.
-QCoro::Task<void> ReceivingController::waitForUploads() {
+// Uploads that began while the folder dialog was open finish first, as a
+// return to the foreground never restarts while a peer is connected: a stop
+// would cut them (a peer may be between two files of its batch).
+QCoro::Task<void> ReceivingController::waitForConnections() {
     const HomeServices &services = state_->services();
-    while (services.transfer->runningUploads() > 0 && state_->mounted()) co_await services.clock->delay(uploadsPoll);
+    while (services.transfer->openConnections() > 0 && state_->mounted()) co_await services.clock->delay(connectionsPoll);
 }
 
 QCoro::Task<void> ReceivingController::chooseDesktopReceivedFolder() {
@@ -291,7 +292,7 @@ QCoro::Task<void> ReceivingController::chooseDesktopReceivedFolder() {
         const QString old = co_await services.transfer->receivedFolderPath();
         const std::optional<QString> chosen = co_await services.transfer->chooseReceivedFolder();
         if (!chosen || !state_->mounted()) co_return;
-        co_await waitForUploads();
+        co_await waitForConnections();
         if (!state_->mounted()) co_return;
         co_await stopServer();
         co_await services.transfer->setDesktopReceivedFolderSetting(*chosen);

@@ -80,7 +80,7 @@ private:
     // Stops the receiving server; its incoming rows still running fail.
     QCoro::Task<void> stopServer();
     QCoro::Task<void> stopAdvertising();
-    QCoro::Task<void> waitForUploads();
+    QCoro::Task<void> waitForConnections();
     QCoro::Task<void> switchOn();
     QCoro::Task<void> switchOff();
 

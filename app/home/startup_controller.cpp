@@ -19,9 +19,6 @@ using namespace std::chrono_literals;
 constexpr auto splashAtLeast = 1800ms;
 constexpr auto splashAtMost = 3000ms;
 constexpr auto prunePeriod = 60s;
-// How often a return to the foreground looks again whether the uploads it
-// waits for have ended.
-constexpr auto uploadsPoll = 1s;
 
 QCoro::Task<void> completeWhenDone(platform::VoidCompleter source, platform::VoidCompleter target) {
     co_await source;
@@ -111,26 +108,29 @@ QCoro::Task<void> StartupController::leaveSplash() {
 void StartupController::didChangeAppLifecycleState(AppLifecycleState lifecycle) {
     if (lifecycle != AppLifecycleState::resumed || !state_->mounted()) return;
     const HomeFields &fields = state_->fields();
-    if (fields.receivingReady && fields.receiving) restartReceivingWhenIdle();
+    if (fields.receivingReady && fields.receiving) renewReceiving();
     receiving_->refreshLibrary();
 }
 
-// A restart cuts running uploads, and on a desktop the application comes to
-// the foreground on every focus change: so it waits until no file arrives.
-QCoro::Task<void> StartupController::restartReceivingWhenIdle() {
+// On this desktop every focus change is a return to the foreground. A restart
+// cuts every connection, so it is kept for a listener that is down or an
+// identity that did not load, and never made while a peer is connected (it may
+// be between two files, asking for status or verifying a sync batch).
+// Otherwise the identity is loaded again, which is cheap and renews
+// advertising; a failure that only repeats the last one shows no new popup.
+QCoro::Task<void> StartupController::renewReceiving() {
     auto keep = shared_from_this();
-    if (restartWaiting_) co_return;
-    restartWaiting_ = true;
     const HomeServices &services = state_->services();
-    while (services.transfer->runningUploads() > 0 && state_->mounted()) co_await services.clock->delay(uploadsPoll);
-    restartWaiting_ = false;
-    if (!state_->mounted() || !state_->fields().receiving) co_return;
+    const bool wanted = !services.transfer->serverListening() || state_->fields().identityFailed;
+    const bool restart = wanted && !restarting_ && services.transfer->openConnections() == 0;
+    if (restart) restarting_ = true;
     try {
-        co_await services.transfer->restartServer();
-        co_await identity_->loadIdentity();
+        if (restart) co_await services.transfer->restartServer();
+        co_await identity_->loadIdentity(IdentityLoader::FailurePopup::whenNew);
     } catch (...) {
         qDebug("Quaylet could not restart receiving: %s", qPrintable(platform::describeError(std::current_exception())));
     }
+    if (restart) restarting_ = false;
 }
 
 } // namespace quaylet::detail

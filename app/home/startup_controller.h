@@ -47,7 +47,7 @@ public:
 
 private:
     QCoro::Task<void> runStartup();
-    QCoro::Task<void> restartReceivingWhenIdle();
+    QCoro::Task<void> renewReceiving();
     void installDeviceChannelHandler();
 
     std::shared_ptr<QuayletHomeState> state_;
@@ -57,7 +57,7 @@ private:
     std::shared_ptr<SyncController> sync_;
     platform::VoidCompleter startup_;
     std::shared_ptr<platform::TimerHandle> pruneTimer_;
-    bool restartWaiting_ = false;
+    bool restarting_ = false; // a return to the foreground restarts the server
 };
 
 } // namespace quaylet::detail

@@ -27,6 +27,7 @@ QCoro::Task<QrPeer> FakeTransferService::loadLocalPeer(QString, bool receiving) 
         --identityFailures;
         throw platform::NetworkError(QStringLiteral("port 42443 is taken"));
     }
+    if (receiving) listening = true;
     const QString name = savedNames.isEmpty() ? QStringLiteral("Device ") + peerId : savedNames.last();
     co_return QrPeer(peerId, name, QStringLiteral("linux"), QStringLiteral("192.168.1.20"),
                      QString(64, QLatin1Char(char('a' + identityResets))), {QStringLiteral("192.168.1.20")}, 42443,
@@ -36,6 +37,8 @@ QCoro::Task<QrPeer> FakeTransferService::loadLocalPeer(QString, bool receiving) 
 QCoro::Task<void> FakeTransferService::restartServer() {
     ++restarts;
     steps << QStringLiteral("restart");
+    listening = false;
+    connections = 0;
     co_return;
 }
 
@@ -224,6 +227,10 @@ HomeServices Harness::services() {
     services.clock = &clock;
     int next = 0;
     services.newUuid = [next]() mutable { return QStringLiteral("uuid-%1").arg(++next); };
+    services.uploader = uploader;
+    services.sendDialogs = sendDialogs;
+    services.media = media;
+    services.windowWidth = [this] { return windowWidth; };
     return services;
 }
 

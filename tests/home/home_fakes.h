@@ -30,7 +30,6 @@ public:
     QCoro::Task<void> restartServer() override;
     QCoro::Task<QString> receivedFolderPath() override;
     QCoro::Task<QList<quaylet::LocalFile>> listLocalFiles() override;
-    int runningUploads() const override { return uploads; }
     std::unique_ptr<quaylet::Subscription>
     subscribeReceived(std::function<void(const quaylet::ReceivedTransfer &)> onEvent) override;
     QCoro::Task<void> resetIdentity() override;
@@ -45,12 +44,15 @@ public:
     // Hands an event to every subscriber, as the server's stream does.
     void emitReceived(const quaylet::ReceivedTransfer &event);
     int subscribers() const { return int(subscribers_.size()); }
+    bool serverListening() const override { return listening; }
+    int openConnections() const override { return connections; }
 
     std::chrono::milliseconds identityDelay{0};
     int identityFailures = 0;
     bool folderFails = false;
     bool listingFails = false;
-    int uploads = 0;
+    bool listening = false; // opened by a load with receiving on, closed by a restart
+    int connections = 0;
     QString peerId = QStringLiteral("local-device");
     QString folder = QStringLiteral("/home/user/Documents/Quaylet");
     // What the listing reads, taken when it starts; each listing waits the
@@ -165,6 +167,11 @@ struct Harness {
     std::shared_ptr<FakeReceiveCodeDialog> receiveCode = std::make_shared<FakeReceiveCodeDialog>();
     std::shared_ptr<FakeFolderOpener> folderOpener = std::make_shared<FakeFolderOpener>();
     quaylet::detail::HomeControllers home;
+    // Sending and the photo library; tests that need them set them before make().
+    std::shared_ptr<quaylet::HomeUploader> uploader;
+    std::shared_ptr<quaylet::SendDialogs> sendDialogs;
+    std::shared_ptr<quaylet::MediaLibrary> media;
+    int windowWidth = 1280;
 
     const quaylet::HomeFields &fields() const;
     // The fakes as the controllers take them.

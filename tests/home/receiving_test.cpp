@@ -393,7 +393,7 @@ INSTANTIATE_TEST_SUITE_P(
                    {"Could not change the received folder."}, false}),
     [](const auto &info) { return std::string(info.param.name); });
 
-TEST_F(Receiving, FolderChangeIsRefusedWhileATransferRunsAndWaitsOutUploadsBegunMeanwhile) {
+TEST_F(Receiving, FolderChangeIsRefusedWhileATransferRunsAndWaitsOutPeersConnectedMeanwhile) {
     h.transfer->chosenFolder = QStringLiteral("/media/disk/In");
     deliver(chunk("s1:f1", 10, 300));
     run(receiving().chooseDesktopReceivedFolder());
@@ -406,14 +406,14 @@ TEST_F(Receiving, FolderChangeIsRefusedWhileATransferRunsAndWaitsOutUploadsBegun
     h.transfer->chooseDelay = 5s;
     receiving().chooseDesktopReceivedFolder();
     h.settle();
-    h.transfer->uploads = 1;
+    h.transfer->connections = 1;
     deliver(chunk("s2:f1", 10, 300));
     h.clock.advance(5s);
     h.settle();
     h.clock.advance(10s);
     h.settle();
     EXPECT_FALSE(h.transfer->steps.contains("restart")) << "the upload is not cut";
-    h.transfer->uploads = 0;
+    h.transfer->connections = 0;
     deliver(completed("s2:f1", 300));
     h.clock.advance(1s);
     h.settle();
