@@ -28,6 +28,18 @@ enum class Icon : char16_t {
     errorOutline = 0xE001,
     close = 0xE5CD,
     check = 0xE5CA,
+    // The received-files browser.
+    chevronRight = 0xE5CC,
+    refresh = 0xE5D5,
+    folderOpen = 0xE2C8,
+    photoLibrary = 0xE413,
+    selectAll = 0xE162,
+    deselect = 0xEBB6,
+    gridView = 0xE9B0,
+    viewList = 0xE8EF,
+    deleteOutline = 0xE92E,
+    driveFileMove = 0xE675,
+    arrowBack = 0xE5C4,
 };
 
 // The font file shipped by the system's icon font package.

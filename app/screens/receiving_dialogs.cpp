@@ -2,6 +2,7 @@
 
 #include "app/l10n/app_localizations.h"
 #include "app/screens/app_dialog.h"
+#include "app/screens/theme_scheme.h"
 #include "platform/dialogs.h"
 
 #include <QLabel>
@@ -27,7 +28,12 @@ AppDialog *buildDeviceNameDialog(QWidget *context, const QString &initial) {
     auto *field = new QLineEdit(initial);
     field->setObjectName(QStringLiteral("deviceNameField"));
     field->setPlaceholderText(l10n.deviceNameHint());
-    field->setMinimumWidth(320);
+    field->setMinimumWidth(260);
+    field->setStyleSheet(QStringLiteral("QLineEdit { padding: 8px 10px; border: 1px solid %1; border-radius: 8px; "
+                                        "font-size: 15px; background: %2; color: %3; }"
+                                        "QLineEdit:focus { border: 2px solid %4; padding: 7px 9px; }")
+                             .arg(QColor::fromRgba(scheme::outline).name(), QColor::fromRgba(scheme::surfaceContainerLowest).name(),
+                                  QColor::fromRgba(scheme::onSurface).name(), QColor::fromRgba(scheme::primary).name()));
     dialog->body()->addWidget(field);
     QLabel *helper = dialog->addParagraph(l10n.deviceNameHelper(), QStringLiteral("deviceNameHelper"));
     helper->setStyleSheet(QStringLiteral("font-size: 12px;"));
