@@ -7,6 +7,7 @@
 namespace quaylet::detail {
 
 class IdentityLoader;
+class LayoutController;
 class PairingController;
 class QuayletHomeState;
 class ReceivingController;
@@ -23,6 +24,7 @@ struct HomeControllers {
     std::shared_ptr<PairingController> pairing;
     std::shared_ptr<StartupController> startup;
     std::shared_ptr<SendingController> sending;
+    std::shared_ptr<LayoutController> layout;
 
     static HomeControllers make(HomeServices services);
 };

@@ -23,6 +23,7 @@ namespace platform {
 class Clock;
 class MethodChannels;
 class Preferences;
+class UrlOpener;
 } // namespace platform
 
 namespace quaylet {
@@ -91,6 +92,8 @@ public:
                                                   std::optional<QString> suggestedAction) = 0;
     virtual void showNote(const QString &text) = 0;
     virtual const AppLocalizations &localizations() const = 0;
+    // Shows the privacy and disclaimer page; completes once it was closed.
+    virtual QCoro::Task<void> openLegalPage() = 0;
 };
 
 // The questions and results of the receiving operations.
@@ -175,6 +178,8 @@ struct HomeServices {
     platform::MethodChannels *channels = nullptr;
     platform::Clock *clock = nullptr;
     std::function<QString()> newUuid;
+    // Outside links and folders; none opens nothing.
+    platform::UrlOpener *urlOpener = nullptr;
     std::shared_ptr<HomeUploader> uploader;
     std::shared_ptr<SendDialogs> sendDialogs;
     // The photo and video library.
@@ -182,7 +187,7 @@ struct HomeServices {
     // A preview still of the video at a path (readVideoFrameFromPlatform).
     std::function<QCoro::Task<std::optional<VideoFrame>>(QString path)> readVideoFrame;
     // The width of the window the home screen lies in, in logical pixels; it
-    // chooses the arrangement. None counts as wide.
+    // chooses the arrangement (see isNarrowLayout). None counts as wide.
     std::function<int()> windowWidth;
 };
 

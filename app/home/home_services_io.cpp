@@ -3,6 +3,7 @@
 #include "app/devices/ble_discovery.h"
 #include "app/l10n/app_localizations.h"
 #include "app/screens/error_dialog.h"
+#include "app/screens/legal.h"
 #include "app/transfer/device_name.h"
 #include "app/transfer/receipt_export.h"
 #include "app/transfer/transfer_server.h"
@@ -151,5 +152,10 @@ void WidgetDialogs::showNote(const QString &text) {
 }
 
 const AppLocalizations &WidgetDialogs::localizations() const { return AppLocalizations::of(context_); }
+
+QCoro::Task<void> WidgetDialogs::openLegalPage() {
+    if (!context_) co_return;
+    co_await quaylet::openLegalPage(context_, urlOpener_);
+}
 
 } // namespace quaylet

@@ -9,6 +9,7 @@
 namespace platform {
 class BleRoles;
 class FolderPicker;
+class UrlOpener;
 } // namespace platform
 
 namespace quaylet {
@@ -70,17 +71,20 @@ private:
     std::unique_ptr<BleDiscovery> ble_;
 };
 
-// The error dialog and the notes of the window `context` lies in.
+// The error dialog, the notes and the pages of the window `context` lies in.
 class WidgetDialogs final : public HomeDialogs {
 public:
-    explicit WidgetDialogs(QWidget *context) : context_(context) {}
+    explicit WidgetDialogs(QWidget *context, platform::UrlOpener *urlOpener = nullptr)
+        : context_(context), urlOpener_(urlOpener) {}
     QCoro::Task<void> showActionableError(std::exception_ptr error, QString message,
                                           std::optional<QString> suggestedAction) override;
     void showNote(const QString &text) override;
     const AppLocalizations &localizations() const override;
+    QCoro::Task<void> openLegalPage() override;
 
 private:
     QPointer<QWidget> context_;
+    platform::UrlOpener *urlOpener_;
 };
 
 } // namespace quaylet

@@ -2,18 +2,19 @@
 
 #include "app/devices/media_library_io.h"
 #include "app/devices/video_frames_io.h"
+#include "app/home/home_layout.h"
 #include "app/home/home_services_io.h"
 #include "app/home/receiving_services_io.h"
 #include "app/home/home_state.h"
 #include "app/home/splash_screen.h"
 #include "app/home/startup_controller.h"
 #include "platform/dialogs.h"
+#include "app/screens/screen_scope.h"
 
 #include <QGuiApplication>
-#include <QLabel>
+#include <QPointer>
 #include <QStackedLayout>
 #include <QUuid>
-#include <QVBoxLayout>
 
 namespace quaylet {
 
@@ -26,20 +27,25 @@ HomeServices productionServices(const AppPlatform &platform, QWidget *context) {
     services.transfer = std::make_shared<ContextTransferService>(
         platform.transfer, std::make_shared<platform::DesktopFolderPicker>(context));
     services.advertiser = std::make_shared<BleIdentityAdvertiser>(platform.bleRoles, *platform.transfer.clock);
-    services.dialogs = std::make_shared<WidgetDialogs>(context);
+    services.dialogs = std::make_shared<WidgetDialogs>(context, platform.urlOpener);
     services.receivingDialogs = std::make_shared<WidgetReceivingDialogs>(context);
     services.receiveCode = std::make_shared<UnconnectedReceiveCodeDialog>();
-    services.folderOpener = std::make_shared<DesktopFolderOpener>();
+    services.folderOpener = std::make_shared<DesktopFolderOpener>(platform.urlOpener);
     services.preferences = platform.transfer.preferences;
     services.channels = platform.transfer.channels;
     services.clock = platform.transfer.clock;
     services.newUuid = newUuid;
+    services.urlOpener = platform.urlOpener;
     services.uploader = std::make_shared<ContextUploader>(platform.transfer);
     if (platform::MethodChannels *channels = platform.transfer.channels) {
-        services.media = createPlatformMediaLibrary(*channels);
+        services.media = createPlatformMediaLibrary(*channels, platform.urlOpener);
         services.readVideoFrame = [channels](QString path) { return readVideoFrameFromPlatform(*channels, std::move(path)); };
     }
-    services.windowWidth = [guard = QPointer<QWidget>(context)] { return guard ? guard->window()->width() : 0; };
+    services.windowWidth = [context = QPointer<QWidget>(context)] {
+        if (!context) return 0;
+        const ScreenScope *scope = ScreenScope::maybeOf(context);
+        return scope ? scope->windowSize().width() : context->window()->width();
+    };
     return services;
 }
 
@@ -62,16 +68,9 @@ void QuayletHome::build() {
     pages_ = new QStackedLayout(this);
     splash_ = new SplashScreen(this);
     splash_->setObjectName(QStringLiteral("splash"));
-    homeArea_ = new QWidget(this);
-    homeArea_->setObjectName(QStringLiteral("homeArea"));
-    auto *homeLayout = new QVBoxLayout(homeArea_);
-    deviceName_ = new QLabel(homeArea_);
-    deviceName_->setObjectName(QStringLiteral("deviceName"));
-    deviceName_->setTextFormat(Qt::PlainText);
-    deviceName_->setAlignment(Qt::AlignCenter);
-    homeLayout->addWidget(deviceName_);
+    layout_ = new HomeLayout(controllers_, standardHomePanes(), this);
     pages_->addWidget(splash_);
-    pages_->addWidget(homeArea_);
+    pages_->addWidget(layout_);
     pages_->setCurrentWidget(splash_);
 
     connect(controllers_.state.get(), &detail::QuayletHomeState::changed, this, &QuayletHome::rebuild);
@@ -85,11 +84,10 @@ void QuayletHome::rebuild() {
     const HomeFields &fields = controllers_.state->fields();
     if (fields.splashDone && splash_) {
         // The splash never comes back: it goes, and its animation with it.
-        pages_->setCurrentWidget(homeArea_);
+        pages_->setCurrentWidget(layout_);
         splash_->deleteLater();
         splash_ = nullptr;
     }
-    deviceName_->setText(fields.deviceName.value_or(QString()));
 }
 
 void QuayletHome::applicationStateChanged(Qt::ApplicationState state) {

@@ -1,11 +1,9 @@
 #include "app/home/receiving_services_io.h"
 
 #include "app/screens/error_dialog.h"
+#include "app/screens/legal.h"
 #include "app/screens/receiving_dialogs.h"
 
-#include <QDesktopServices>
-#include <QFileInfo>
-#include <QUrl>
 
 namespace quaylet {
 
@@ -32,8 +30,7 @@ QCoro::Task<void> WidgetReceivingDialogs::showReceiptMoveResult(ReceiptExportRes
 QCoro::Task<bool> UnconnectedReceiveCodeDialog::show(QrPeer) { co_return false; }
 
 QCoro::Task<bool> DesktopFolderOpener::openFolder(QString path) {
-    if (path.isEmpty() || !QFileInfo(path).isAbsolute() || !QFileInfo(path).isDir()) co_return false;
-    co_return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+    co_return co_await openFolderInFileManager(opener_, std::move(path));
 }
 
 } // namespace quaylet

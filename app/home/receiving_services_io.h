@@ -5,6 +5,10 @@
 #include <QPointer>
 #include <QWidget>
 
+namespace platform {
+class UrlOpener;
+}
+
 namespace quaylet {
 
 // The receiving operations' dialogs, window-modal over the window `context`
@@ -28,10 +32,14 @@ public:
     QCoro::Task<bool> show(QrPeer peer) override;
 };
 
-// The desktop's file manager.
+// The desktop's file manager, through the platform's URL opener.
 class DesktopFolderOpener final : public FolderOpener {
 public:
+    explicit DesktopFolderOpener(platform::UrlOpener *opener) : opener_(opener) {}
     QCoro::Task<bool> openFolder(QString path) override;
+
+private:
+    platform::UrlOpener *opener_;
 };
 
 } // namespace quaylet

@@ -1,5 +1,7 @@
 #include "app/home/sending_controller.h"
 
+#include "app/home/layout_controller.h"
+
 #include "app/home/home_state.h"
 #include "app/home/pairing_controller.h"
 #include "app/home/receiving_controller.h"
@@ -20,7 +22,6 @@ namespace quaylet::detail {
 namespace {
 
 constexpr auto lastSendDeviceKey = "last_send_device";
-constexpr int narrowLayoutMaxWidth = 720;
 
 const QString sendFailureAdvice = QStringLiteral(
     "Make sure the other device is online and on the same network. If it still fails, remove it from Devices and "
@@ -74,7 +75,7 @@ QList<PickedFile> SendingController::sendQueue() const {
 
 bool SendingController::narrow() const {
     const auto &width = state_->services().windowWidth;
-    return width && width() <= narrowLayoutMaxWidth;
+    return width && isNarrowLayout(width());
 }
 
 QCoro::Task<void> SendingController::pickFiles() {

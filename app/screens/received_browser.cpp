@@ -3,7 +3,10 @@
 #include "app/l10n/app_localizations.h"
 #include "app/l10n/toolkit_labels.h"
 #include "app/screens/icons.h"
-#include "app/screens/received_browser_chrome.h"
+#include "app/screens/busy_spinner.h"
+#include "app/screens/compact_action_button.h"
+#include "app/screens/elided_label.h"
+#include "app/screens/filter_chip_row.h"
 #include "app/screens/received_item_delegate.h"
 #include "app/screens/received_items_model.h"
 #include "app/screens/theme_scheme.h"
@@ -74,18 +77,19 @@ MobileReceivedHome::~MobileReceivedHome() = default;
 
 void MobileReceivedHome::build(QWidget *trailing) {
     setObjectName(QStringLiteral("receivedBrowser"));
-    const AppLocalizations &l10n = AppLocalizations::of(this);
+    // No text is read here: a pane is made before it lies in its window (and
+    // so under the localisation scope); the first refresh fills it.
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(20, 14, 20, 10);
     outer->setSpacing(8);
 
     auto *tools = new QHBoxLayout;
     tools->setSpacing(2);
-    chips_ = new CategoryChips(this);
+    chips_ = new FilterChipRow(this);
     chips_->setObjectName(QStringLiteral("categoryChips"));
     tools->addWidget(chips_, 1);
     const auto addTool = [this, tools](const char *name) {
-        auto *button = new ToolIconButton(this);
+        auto *button = new CompactActionButton(this);
         button->setObjectName(QString::fromLatin1(name));
         tools->addWidget(button);
         return button;
@@ -101,7 +105,7 @@ void MobileReceivedHome::build(QWidget *trailing) {
     if (trailing) tools->addWidget(trailing);
     outer->addLayout(tools);
 
-    title_ = new OneLineLabel(this);
+    title_ = new ElidedLabel({}, this);
     title_->setObjectName(QStringLiteral("title"));
     QFont titleFont = title_->font();
     titleFont.setPixelSize(24);
@@ -120,14 +124,10 @@ void MobileReceivedHome::build(QWidget *trailing) {
     auto *crumbRow = new QHBoxLayout(breadcrumb_);
     crumbRow->setContentsMargins(0, 0, 0, 0);
     crumbRow->setSpacing(4);
-    back_ = new ToolIconButton(breadcrumb_);
+    back_ = new CompactActionButton(breadcrumb_);
     back_->setObjectName(QStringLiteral("back"));
-    back_->setAction(icons::Icon::arrowBack, [this] {
-        if (!state_.busy) setFolder(receivedParentFolder(folder_));
-    },
-                     toolkitLabels(l10n.localeName()).back);
     crumbRow->addWidget(back_);
-    crumbs_ = new OneLineLabel(breadcrumb_);
+    crumbs_ = new ElidedLabel({}, breadcrumb_);
     crumbs_->setObjectName(QStringLiteral("crumbs"));
     crumbs_->setColor(rgb(scheme::onSurfaceVariant));
     crumbRow->addWidget(crumbs_, 1);
@@ -218,7 +218,6 @@ void MobileReceivedHome::build(QWidget *trailing) {
             }
         }
     });
-    rebuild();
 }
 
 void MobileReceivedHome::setState(const ReceivedBrowserState &state) {
@@ -263,7 +262,7 @@ void MobileReceivedHome::rebuild() {
 
 void MobileReceivedHome::updateTools() {
     const AppLocalizations &l10n = AppLocalizations::of(this);
-    QList<CategoryChipOption> options;
+    QList<FilterChipOption> options;
     for (FileCategory category : fileCategories) {
         qint64 count = 0;
         if (category == FileCategory::all) {
@@ -316,6 +315,8 @@ void MobileReceivedHome::updateTools() {
                                                                                           : [this] { runRefresh(); }),
                         l10n.tooltipRefresh());
 
+    back_->setAction(icons::Icon::arrowBack, unlessBusy([this] { setFolder(receivedParentFolder(folder_)); }),
+                     toolkitLabels(l10n.localeName()).back);
     title_->setText(state_.title);
     folderPath_->setVisible(!compact_ && state_.folderPath.has_value());
     if (state_.folderPath) folderPath_->setText(*state_.folderPath);

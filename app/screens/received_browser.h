@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/home/home_panes.h"
 #include "app/screens/file_types.h"
 #include "app/screens/received_folders.h"
 #include "app/screens/received_previews.h"
@@ -17,16 +18,12 @@ class QStackedWidget;
 
 namespace quaylet {
 
-namespace detail {
-struct HomeControllers;
-}
-
 class BusySpinner;
-class CategoryChips;
-class OneLineLabel;
+class FilterChipRow;
+class ElidedLabel;
 class ReceivedItemDelegate;
 class ReceivedItemsModel;
-class ToolIconButton;
+class CompactActionButton;
 
 // What the browser shows, from the home state.
 struct ReceivedBrowserState {
@@ -65,7 +62,7 @@ struct ReceivedBrowserCallbacks {
 // Keyboard: arrows move, Space toggles a file, Enter opens a folder (or
 // toggles a file), Backspace goes up, Delete deletes the selection, Ctrl+A
 // selects the shown files, F5 refreshes.
-class MobileReceivedHome : public QWidget {
+class MobileReceivedHome : public QWidget, public HomePane {
     Q_OBJECT
 public:
     MobileReceivedHome(ReceivedBrowserCallbacks callbacks, bool compact, QWidget *trailing, QWidget *parent = nullptr);
@@ -78,7 +75,7 @@ public:
     // position survive.
     void setState(const ReceivedBrowserState &state);
     // The pane's refresh from the home controllers it was made with.
-    void refresh();
+    void refresh() override;
 
     const QString &folder() const { return folder_; }
     // The open folder's files that match the category.
@@ -113,18 +110,18 @@ private:
     ReceivedItemsModel *model_;
     ReceivedPreviews *previews_;
     ReceivedItemDelegate *delegate_;
-    CategoryChips *chips_ = nullptr;
-    ToolIconButton *selectAll_ = nullptr;
-    ToolIconButton *viewMode_ = nullptr;
-    ToolIconButton *delete_ = nullptr;
-    ToolIconButton *move_ = nullptr;
-    ToolIconButton *openFolder_ = nullptr;
-    ToolIconButton *refresh_ = nullptr;
-    OneLineLabel *title_ = nullptr;
+    FilterChipRow *chips_ = nullptr;
+    CompactActionButton *selectAll_ = nullptr;
+    CompactActionButton *viewMode_ = nullptr;
+    CompactActionButton *delete_ = nullptr;
+    CompactActionButton *move_ = nullptr;
+    CompactActionButton *openFolder_ = nullptr;
+    CompactActionButton *refresh_ = nullptr;
+    ElidedLabel *title_ = nullptr;
     QLabel *folderPath_ = nullptr;
     QWidget *breadcrumb_ = nullptr;
-    ToolIconButton *back_ = nullptr;
-    OneLineLabel *crumbs_ = nullptr;
+    CompactActionButton *back_ = nullptr;
+    ElidedLabel *crumbs_ = nullptr;
     QStackedWidget *body_ = nullptr;
     QListView *list_ = nullptr;
     QWidget *empty_ = nullptr;

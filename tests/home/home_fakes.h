@@ -9,6 +9,7 @@
 #include "app/l10n/app_localizations.h"
 #include "platform/clock.h"
 #include "platform/preferences.h"
+#include "tests/support/fake_url_opener.h"
 
 #include <QStringList>
 #include <deque>
@@ -140,6 +141,7 @@ public:
                                           std::optional<QString> suggestedAction) override;
     void showNote(const QString &text) override { notes << text; }
     const quaylet::AppLocalizations &localizations() const override { return *english_; }
+    QCoro::Task<void> openLegalPage() override;
 
     void closePopup();
     bool popupOpen() const { return open_ && !open_->isCompleted(); }
@@ -148,6 +150,7 @@ public:
     QStringList popupErrors;  // the failures' texts
     QStringList suggestions;
     QStringList notes;
+    int legalPagesOpened = 0;
 
 private:
     std::unique_ptr<quaylet::AppLocalizations> english_;
@@ -166,12 +169,13 @@ struct Harness {
     std::shared_ptr<FakeReceivingDialogs> receivingDialogs = std::make_shared<FakeReceivingDialogs>();
     std::shared_ptr<FakeReceiveCodeDialog> receiveCode = std::make_shared<FakeReceiveCodeDialog>();
     std::shared_ptr<FakeFolderOpener> folderOpener = std::make_shared<FakeFolderOpener>();
+    testsupport::FakeUrlOpener urlOpener;
+    int windowWidth = 1280; // the width the layout rule sees
     quaylet::detail::HomeControllers home;
     // Sending and the photo library; tests that need them set them before make().
     std::shared_ptr<quaylet::HomeUploader> uploader;
     std::shared_ptr<quaylet::SendDialogs> sendDialogs;
     std::shared_ptr<quaylet::MediaLibrary> media;
-    int windowWidth = 1280;
 
     const quaylet::HomeFields &fields() const;
     // The fakes as the controllers take them.

@@ -1,7 +1,10 @@
 // The received-files browser: folder views, its own open folder, the tools
 // and the keyboard, and what it shows when there is nothing.
 #include "app/screens/received_browser.h"
-#include "app/screens/received_browser_chrome.h"
+#include "app/screens/busy_spinner.h"
+#include "app/screens/compact_action_button.h"
+#include "app/screens/elided_label.h"
+#include "app/screens/filter_chip_row.h"
 #include "app/screens/received_items_model.h"
 #include "app/screens/screen_scope.h"
 #include "platform/async.h"
@@ -105,7 +108,7 @@ protected:
     T *child(const char *name) const {
         return browser->findChild<T *>(QString::fromLatin1(name));
     }
-    QString crumbs() const { return child<OneLineLabel>("crumbs")->text(); }
+    QString crumbs() const { return child<ElidedLabel>("crumbs")->text(); }
     bool toolEnabled(const char *name) const { return child<QWidget>(name)->isEnabled(); }
 
     platform::FakeClock clock;
@@ -276,7 +279,7 @@ TEST_F(Browser, NamesFromPeersAreShownAsTyped) {
 TEST_F(Browser, ChipsCountTheWholeTree) {
     state.files = files({"a.jpg", "Trip/b.jpg", "Trip/c.mov", "d.pdf"});
     make();
-    auto *chips = browser->findChild<CategoryChips *>();
+    auto *chips = browser->findChild<FilterChipRow *>();
     ASSERT_EQ(chips->count(), 5);
     QStringList counts;
     for (int i = 0; i < 5; ++i) counts << chips->chip(i)->text();
