@@ -95,6 +95,7 @@ void ReceivingController::selectAllReceipts(const QList<LocalFile> &files) {
             unpick(f, pathsOf(files));
             return;
         }
+        f.picked.reserve(f.picked.size() + files.size());
         for (const LocalFile &file : files) {
             if (picked.contains(file.path)) continue;
             picked.insert(file.path);

@@ -220,10 +220,23 @@ void MobileReceivedHome::build(QWidget *trailing) {
     });
 }
 
+bool ReceivedBrowserState::sameAs(const ReceivedBrowserState &other) const {
+    // Shared lists are unchanged lists: any change to a copy detaches it.
+    return files.isSharedWith(other.files) && picked == other.picked && loading == other.loading &&
+           busy == other.busy && title == other.title && folderPath == other.folderPath && listMode == other.listMode &&
+           category == other.category;
+}
+
 void MobileReceivedHome::setState(const ReceivedBrowserState &state) {
+    // The pane is refreshed every frame while chunks arrive; an unchanged
+    // state costs nothing however many files there are.
+    if (shown_ && state.sameAs(state_)) return;
+    shown_ = true;
     // A new received folder gives a fresh browser at the top.
     const bool newRoot = state_.folderPath && state.folderPath && *state_.folderPath != *state.folderPath;
+    const bool sameTree = state.files.isSharedWith(state_.files) && state.category == state_.category;
     state_ = state;
+    if (!sameTree) treeChanged_ = true;
     if (newRoot && !folder_.isEmpty()) {
         setFolder(QString());
         return;
@@ -242,17 +255,33 @@ void MobileReceivedHome::setFolder(const QString &folder) {
         return;
     }
     folder_ = folder;
+    treeChanged_ = true;
     rebuild();
     list_->scrollToTop();
     if (callbacks_.onFolderChanged) callbacks_.onFolderChanged(folder_);
 }
 
 void MobileReceivedHome::rebuild() {
-    view_ = receivedFolderView(state_.files, folder_);
-    view_.files.removeIf([this](const LocalFile &file) { return !matchesCategory(state_.category, file); });
+    // The folder view and the chip counts change only with the files, the
+    // open folder or the category, not with the selection.
+    if (treeChanged_) {
+        treeChanged_ = false;
+        view_ = receivedFolderView(state_.files, folder_);
+        view_.files.removeIf([this](const LocalFile &file) { return !matchesCategory(state_.category, file); });
+        view_.files.squeeze();
+        for (FileCategory category : fileCategories) {
+            qint64 count = 0;
+            if (category == FileCategory::all) {
+                count = state_.files.size();
+            } else {
+                for (const LocalFile &file : std::as_const(state_.files)) count += matchesCategory(category, file) ? 1 : 0;
+            }
+            categoryCounts_[size_t(category)] = count;
+        }
+    }
     selectedCount_ = 0;
     if (!state_.picked.isEmpty()) {
-        for (const LocalFile &file : state_.files) {
+        for (const LocalFile &file : std::as_const(state_.files)) {
             if (state_.picked.contains(file.path)) ++selectedCount_;
         }
     }
@@ -264,13 +293,8 @@ void MobileReceivedHome::updateTools() {
     const AppLocalizations &l10n = AppLocalizations::of(this);
     QList<FilterChipOption> options;
     for (FileCategory category : fileCategories) {
-        qint64 count = 0;
-        if (category == FileCategory::all) {
-            count = state_.files.size();
-        } else {
-            for (const LocalFile &file : state_.files) count += matchesCategory(category, file) ? 1 : 0;
-        }
-        options.append({categoryIcon(category), categoryLabel(category, l10n), count, category == state_.category,
+        options.append({categoryIcon(category), categoryLabel(category, l10n), categoryCounts_[size_t(category)],
+                        category == state_.category,
                         [this, category] {
                             if (!state_.busy && callbacks_.onCategoryChanged) callbacks_.onCategoryChanged(category);
                         }});
@@ -420,7 +444,10 @@ bool MobileReceivedHome::eventFilter(QObject *watched, QEvent *event) {
             layoutGrid();
         }
     }
+    // The current item's ring follows the keyboard, not the mouse.
+    if (watched == list_->viewport() && event->type() == QEvent::MouseButtonPress) list_->setProperty("keyboardFocus", false);
     if (watched == list_ && event->type() == QEvent::KeyPress) {
+        list_->setProperty("keyboardFocus", true);
         const auto *key = static_cast<QKeyEvent *>(event);
         const int row = list_->currentIndex().row();
         if (key->key() == Qt::Key_Space) {

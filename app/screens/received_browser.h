@@ -5,7 +5,10 @@
 #include "app/screens/received_folders.h"
 #include "app/screens/received_previews.h"
 
+#include "app/home/transfer_item.h"
+
 #include <QSet>
+#include <array>
 #include <QWidget>
 #include <functional>
 #include <optional>
@@ -35,6 +38,9 @@ struct ReceivedBrowserState {
     std::optional<QString> folderPath; // the received folder (wide only)
     bool listMode = false;
     FileCategory category = FileCategory::all;
+
+    // The same state, its lists unchanged.
+    bool sameAs(const ReceivedBrowserState &other) const;
 };
 
 // What the browser reports; it changes no shared state itself.
@@ -104,6 +110,12 @@ private:
     ReceivedBrowserState state_;
     QString folder_;
     ReceivedFolderView view_; // of the open folder, files already filtered
+    std::array<qint64, fileCategories.size()> categoryCounts_{};
+    bool treeChanged_ = true;
+    bool shown_ = false;
+    // What the pane last read of the pick list, and the paths of it.
+    QList<PickedFile> pickedSource_;
+    QSet<QString> pickedPaths_;
     int selectedCount_ = 0;
     bool refreshing_ = false;
 

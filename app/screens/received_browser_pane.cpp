@@ -63,7 +63,12 @@ MobileReceivedHome::MobileReceivedHome(const detail::HomeControllers &controller
         if (!s) return shown;
         const HomeFields &f = s->fields();
         shown.files = f.receivedFiles;
-        shown.picked = detail::pickedPaths(f);
+        // The paths are worked out again only when the pick list changed.
+        if (!f.picked.isSharedWith(pickedSource_)) {
+            pickedSource_ = f.picked;
+            pickedPaths_ = detail::pickedPaths(f);
+        }
+        shown.picked = pickedPaths_;
         shown.loading = f.libraryLoading;
         shown.busy = f.receiptsBusy;
         shown.title = AppLocalizations::of(this).receivedTitle();

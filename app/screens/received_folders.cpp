@@ -8,6 +8,7 @@ namespace quaylet {
 ReceivedFolderView receivedFolderView(const QList<LocalFile> &files, const QString &folder) {
     const QString prefix = folder.isEmpty() ? QString() : folder + QLatin1Char('/');
     ReceivedFolderView view;
+    if (folder.isEmpty()) view.files.reserve(files.size());
     QHash<QString, int> indexOfFolder;
     for (const LocalFile &file : files) {
         if (!prefix.isEmpty() && !file.relativePath.startsWith(prefix)) continue;

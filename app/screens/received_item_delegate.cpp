@@ -5,6 +5,7 @@
 #include "app/screens/file_types.h"
 #include "app/screens/formatters.h"
 #include "app/screens/icons.h"
+#include "app/screens/keyboard_focus.h"
 #include "app/screens/received_items_model.h"
 #include "app/screens/received_previews.h"
 #include "app/screens/theme.h"
@@ -98,8 +99,9 @@ void drawIconSquare(QPainter &painter, const QRectF &square, qreal radius, icons
     drawGlyph(painter, square, icon, pixels, blue());
 }
 
+// Only for keyboard users: after a click the current item shows no ring.
 void drawFocusRing(QPainter &painter, const QStyleOptionViewItem &option, const QRectF &around, qreal radius) {
-    if (!(option.state & QStyle::State_HasFocus)) return;
+    if (!(option.state & QStyle::State_HasFocus) || !option.widget || !hasKeyboardFocus(option.widget)) return;
     painter.setBrush(Qt::NoBrush);
     painter.setPen(QPen(rgb(scheme::primary), 2));
     painter.drawRoundedRect(around.adjusted(-1, -1, 1, 1), radius + 1, radius + 1);

@@ -12,7 +12,7 @@ bool sameFile(const LocalFile &a, const LocalFile &b) {
 
 void ReceivedItemsModel::setItems(QList<ReceivedFolder> folders, QList<LocalFile> files, QSet<QString> pickedPaths) {
     const bool sameRows = folders == folders_ && files.size() == files_.size() &&
-                          std::equal(files.cbegin(), files.cend(), files_.cbegin(), sameFile);
+                          (files.isSharedWith(files_) || std::equal(files.cbegin(), files.cend(), files_.cbegin(), sameFile));
     if (!sameRows) {
         beginResetModel();
         folders_ = std::move(folders);
