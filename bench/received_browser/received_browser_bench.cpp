@@ -10,7 +10,7 @@
 #include "app/screens/screen_scope.h"
 #include "app/screens/theme.h"
 #include "platform/clock.h"
-#include "platform/errors.h"
+#include "tests/support/idle_transfer_service.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -22,32 +22,6 @@ using namespace quaylet;
 namespace {
 
 constexpr int fileCount = 20'000;
-
-// The pane reads the home state only; nothing here is ever called.
-class NoTransfer final : public HomeTransferService {
-public:
-    QCoro::Task<QString> loadDeviceName() override { co_return QString(); }
-    QCoro::Task<QrPeer> loadLocalPeer(QString, bool) override {
-        co_await std::suspend_never{};
-        throw platform::StateError(QStringLiteral("not in the benchmark"));
-    }
-    QCoro::Task<void> restartServer() override { co_return; }
-    QCoro::Task<QString> receivedFolderPath() override { co_return QString(); }
-    QCoro::Task<QList<LocalFile>> listLocalFiles() override { co_return QList<LocalFile>{}; }
-    bool serverListening() const override { return false; }
-    int openConnections() const override { return 0; }
-    std::unique_ptr<Subscription> subscribeReceived(std::function<void(const ReceivedTransfer &)>) override {
-        return std::make_unique<Subscription>();
-    }
-    QCoro::Task<void> resetIdentity() override { co_return; }
-    QCoro::Task<void> saveDeviceName(QString) override { co_return; }
-    QCoro::Task<std::optional<QString>> chooseReceivedFolder() override { co_return std::nullopt; }
-    QCoro::Task<void> setDesktopReceivedFolderSetting(QString) override { co_return; }
-    QCoro::Task<CarryResult> carryReceipts(QString, QString) override { co_return CarryResult{}; }
-    QCoro::Task<QString> makeReceivedFolder() override { co_return QString(); }
-    QCoro::Task<void> deleteReceivedFile(LocalFile) override { co_return; }
-    QCoro::Task<ReceiptExportResult> moveReceiptsToFolder(QList<LocalFile>) override { co_return ReceiptExportResult{}; }
-};
 
 QList<LocalFile> receivedFiles(bool inFolders) {
     QList<LocalFile> files;
@@ -78,7 +52,7 @@ int main(int argc, char **argv) {
     platform::FakeClock clock;
 
     HomeServices services;
-    services.transfer = std::make_shared<NoTransfer>();
+    services.transfer = std::make_shared<testsupport::IdleTransferService>();
     services.clock = &clock;
     int next = 0;
     services.newUuid = [&next] { return QStringLiteral("uuid-%1").arg(++next); };
