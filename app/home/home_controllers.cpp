@@ -55,6 +55,9 @@ HomeControllers HomeControllers::make(HomeServices services) {
     ops.moveSelectedReceipts = [receiving](bool choice) {
         if (auto r = receiving.lock()) r->moveSelectedReceipts(choice);
     };
+    // The send-to-device dialog's own ways to pair a device first.
+    c.sending->findNearby = [pairing = c.pairing] { return pairing->scanBle(); };
+    c.sending->scanNetwork = [pairing = c.pairing] { return pairing->scanNetwork(); };
     return c;
 }
 

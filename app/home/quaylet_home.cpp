@@ -26,10 +26,13 @@ HomeServices productionServices(const AppPlatform &platform, QWidget *context) {
     HomeServices services;
     services.transfer = std::make_shared<ContextTransferService>(
         platform.transfer, std::make_shared<platform::DesktopFolderPicker>(context));
-    services.advertiser = std::make_shared<BleIdentityAdvertiser>(platform.bleRoles, *platform.transfer.clock);
+    services.ble = makeBleDiscovery(platform.bleRoles, *platform.transfer.clock);
+    services.advertiser = std::make_shared<BleIdentityAdvertiser>(services.ble);
     services.dialogs = std::make_shared<WidgetDialogs>(context, platform.urlOpener);
+    services.peerNetwork = std::make_shared<ContextPeerNetwork>(platform.transfer);
+    services.pairingDialogs = std::make_shared<WidgetPairingDialogs>(context);
+    services.receiveCode = std::make_shared<WidgetReceiveCodeDialog>(context);
     services.receivingDialogs = std::make_shared<WidgetReceivingDialogs>(context);
-    services.receiveCode = std::make_shared<UnconnectedReceiveCodeDialog>();
     services.folderOpener = std::make_shared<DesktopFolderOpener>(platform.urlOpener);
     services.preferences = platform.transfer.preferences;
     services.channels = platform.transfer.channels;

@@ -27,8 +27,6 @@ QCoro::Task<void> WidgetReceivingDialogs::showReceiptMoveResult(ReceiptExportRes
     co_await quaylet::showReceiptMoveResult(context_, std::move(result));
 }
 
-QCoro::Task<bool> UnconnectedReceiveCodeDialog::show(QrPeer) { co_return false; }
-
 QCoro::Task<bool> DesktopFolderOpener::openFolder(QString path) {
     co_return co_await openFolderInFileManager(opener_, std::move(path));
 }

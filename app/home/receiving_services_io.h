@@ -25,13 +25,6 @@ private:
     QPointer<QWidget> context_;
 };
 
-// Until the receive-code dialog is connected it shows nothing and asks for no
-// reset.
-class UnconnectedReceiveCodeDialog final : public ReceiveCodeDialog {
-public:
-    QCoro::Task<bool> show(QrPeer peer) override;
-};
-
 // The desktop's file manager, through the platform's URL opener.
 class DesktopFolderOpener final : public FolderOpener {
 public:

@@ -1,8 +1,11 @@
 // The receiving server alone, for end-to-end tests and benchmarks:
-//   receiver --port N --received DIR --preferences DIR [--listen ADDRESS]
+//   receiver --port N --received DIR --preferences DIR [--listen ADDRESS] [--print-announcements]
 // Prints the certificate fingerprint on its first line, "port N" on the second
 // and "identity " followed by its identity JSON on the third, then serves until it is terminated (SIGTERM or SIGINT).
+// With --print-announcements, every pairing announcement it takes follows as
+// a line "announcement " and the JSON object posted.
 #include "app/transfer/qr_identity_io.h"
+#include "app/transfer/transfer_events.h"
 #include "app/transfer/transfer_service_io.h"
 #include "platform/network_interfaces.h"
 #include "platform/channels.h"
@@ -57,6 +60,7 @@ int main(int argc, char **argv) {
     parser.addOption({QStringLiteral("received"), QStringLiteral("Received-files folder."), QStringLiteral("folder")});
     parser.addOption({QStringLiteral("preferences"), QStringLiteral("Folder of the preferences store."), QStringLiteral("folder")});
     parser.addOption({QStringLiteral("listen"), QStringLiteral("Address to listen on."), QStringLiteral("address"), QStringLiteral("127.0.0.1")});
+    parser.addOption({QStringLiteral("print-announcements"), QStringLiteral("Print each pairing announcement.")});
     parser.process(app);
     if (!parser.isSet(QStringLiteral("received")) || !parser.isSet(QStringLiteral("preferences"))) {
         std::fprintf(stderr, "receiver: --received and --preferences are required\n");
@@ -86,6 +90,13 @@ int main(int argc, char **argv) {
     std::signal(SIGTERM, onSignal);
     std::signal(SIGINT, onSignal);
 
+    if (parser.isSet(QStringLiteral("print-announcements"))) {
+        QObject::connect(&quaylet::TransferEvents::instance(), &quaylet::TransferEvents::peers, &app,
+                         [](const nlohmann::ordered_json &announcement) {
+                             std::printf("announcement %s\n", announcement.dump().c_str());
+                             std::fflush(stdout);
+                         });
+    }
     auto running = serve(ctx);
     const int code = app.exec();
     auto stopped = quaylet::TransferServer::restart(); // no start is under way by now, so this stops at once
