@@ -20,36 +20,38 @@ void removeFile(const QString &path) {
 
 } // namespace
 
-QCoro::Task<void> restoreProgress(std::shared_ptr<ReceivedFile> file, QString targetPath, QString partPath) {
+QCoro::Task<bool> restoreProgress(std::shared_ptr<ReceivedFile> file, QString targetPath, QString partPath) {
     // 1. A copy that matches by size and time is taken as it is, unread.
     if (file->verifyByMetadata && file->modifiedMilliseconds &&
         matchesSyncFileMetadata(targetPath, *file->modifiedMilliseconds, file->sizeBytes)) {
         file->completed = true;
         file->bytesReceived = file->sizeBytes;
         if (QFileInfo(partPath).isFile()) removeFile(partPath);
-        co_return;
+        co_return false;
     }
 
     // 2. A part file is continued, or completed when it is whole.
     const QFileInfo part(partPath);
+    bool movedIn = false;
     if (part.isFile()) {
         const qint64 length = part.size();
         file->bytesReceived = length;
         if (length == file->sizeBytes) {
             file->completed = co_await saveCompletedReceipt(file->sha256, file->modifiedMilliseconds, partPath,
                                                              file->sizeBytes, targetPath);
+            movedIn = file->completed;
             if (!file->completed) file->bytesReceived = 0;
         } else if (length > file->sizeBytes) {
             removeFile(partPath);
             file->bytesReceived = 0;
         }
-        if (!file->completed) co_return;
+        if (!file->completed) co_return false;
     }
 
     // 3. A target is the whole file only when its hash, or its metadata where
     // the session asked for that, proves it; else it is received again.
     const QFileInfo target(targetPath);
-    if (!target.isFile()) co_return;
+    if (!target.isFile()) co_return false;
     const qint64 length = target.size();
     file->bytesReceived = length;
     bool whole = false;
@@ -63,6 +65,7 @@ QCoro::Task<void> restoreProgress(std::shared_ptr<ReceivedFile> file, QString ta
     }
     file->completed = whole;
     if (!whole) file->bytesReceived = 0;
+    co_return movedIn && whole;
 }
 
 } // namespace quaylet::detail

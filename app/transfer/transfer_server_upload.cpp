@@ -31,8 +31,6 @@ using detail::uploadStatus;
 
 namespace {
 
-const QString senderName = QStringLiteral("Nearby device");
-
 qint64 partLength(const QString &path) {
     const QFileInfo info(path);
     return info.isFile() ? info.size() : 0;
@@ -48,19 +46,6 @@ qint64 bodyOffset(const platform::HttpExchange &exchange) {
     return ok ? offset : 0;
 }
 
-void sendProgress(const QString &eventId, const detail::ReceivedFile &record, qint64 bytesReceived, bool completed,
-                  bool interrupted = false) {
-    ReceivedTransfer event;
-    event.id = eventId;
-    event.fileName = record.fileName;
-    event.senderName = senderName;
-    event.bytesReceived = bytesReceived;
-    event.totalBytes = record.sizeBytes;
-    event.completed = completed;
-    event.interrupted = interrupted;
-    TransferEvents::instance().sendReceived(std::move(event));
-}
-
 [[noreturn]] void lostToNewerUpload() {
     throw platform::NetworkError(QStringLiteral("The connection was lost: a newer upload of this file took over"));
 }
@@ -74,6 +59,19 @@ void moveOver(const QString &from, const QString &to) {
 }
 
 } // namespace
+
+void TransferServer::reportProgress(const QString &sessionId, const detail::ReceivedFile &record, qint64 bytesReceived,
+                                    bool completed, bool interrupted) {
+    ReceivedTransfer event;
+    event.id = sessionId + QLatin1Char(':') + record.fileId;
+    event.fileName = record.fileName;
+    event.senderName = QStringLiteral("Nearby device");
+    event.bytesReceived = bytesReceived;
+    event.totalBytes = record.sizeBytes;
+    event.completed = completed;
+    event.interrupted = interrupted;
+    TransferEvents::instance().sendReceived(std::move(event));
+}
 
 void TransferServer::supersedeWriter(const QString &partPath) {
     const auto older = writers_.take(partPath);
@@ -137,11 +135,10 @@ QCoro::Task<void> TransferServer::upload(std::shared_ptr<platform::HttpExchange>
     } release{this, part, writer};
 
     record->bytesReceived = have;
-    const QString eventId = sessionId + QLatin1Char(':') + fileId;
     BodyOutcome outcome = BodyOutcome::sizeMismatch;
     std::exception_ptr failure;
     try {
-        outcome = co_await receiveBody(exchange, writer, record, eventId, part, target);
+        outcome = co_await receiveBody(exchange, writer, record, sessionId, part, target);
     } catch (...) {
         failure = std::current_exception();
     }
@@ -149,7 +146,7 @@ QCoro::Task<void> TransferServer::upload(std::shared_ptr<platform::HttpExchange>
     // the file incomplete; a newer upload of it that took over carries on
     // under the same id and says so itself.
     if ((failure || outcome != BodyOutcome::completed) && !writer->superseded) {
-        sendProgress(eventId, *record, record->bytesReceived, false, true);
+        reportProgress(sessionId, *record, record->bytesReceived, false, true);
     }
     if (failure) std::rethrow_exception(failure);
 
@@ -170,7 +167,7 @@ QCoro::Task<void> TransferServer::upload(std::shared_ptr<platform::HttpExchange>
 
 QCoro::Task<TransferServer::BodyOutcome> TransferServer::receiveBody(
     std::shared_ptr<platform::HttpExchange> exchange, std::shared_ptr<detail::PartFileWriter> writer,
-    std::shared_ptr<detail::ReceivedFile> record, QString eventId, QString part, QString target) {
+    std::shared_ptr<detail::ReceivedFile> record, QString sessionId, QString part, QString target) {
     while (true) {
         std::optional<QByteArray> chunk = co_await exchange->readChunk();
         if (writer->superseded) lostToNewerUpload();
@@ -179,7 +176,7 @@ QCoro::Task<TransferServer::BodyOutcome> TransferServer::receiveBody(
         if (writer->file.write(*chunk) != chunk->size())
             throw platform::FileSystemError(QStringLiteral("Could not write %1: %2").arg(part, writer->file.errorString()), part);
         record->bytesReceived += chunk->size();
-        sendProgress(eventId, *record, record->bytesReceived, false);
+        reportProgress(sessionId, *record, record->bytesReceived, false);
     }
     writer->file.close();
     if (writer->file.error() != QFileDevice::NoError)
@@ -205,7 +202,7 @@ QCoro::Task<TransferServer::BodyOutcome> TransferServer::receiveBody(
     if (record->modifiedMilliseconds) setFileModifiedMilliseconds(part, *record->modifiedMilliseconds);
     moveOver(part, target);
     record->completed = true;
-    sendProgress(eventId, *record, length, true);
+    reportProgress(sessionId, *record, length, true);
     co_return BodyOutcome::completed;
 }
 

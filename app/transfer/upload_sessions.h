@@ -74,8 +74,9 @@ QString timeSessionId(qint64 microsecondsSinceEpoch);
 
 // Finds what a file already has on disk when its session is opened: a target
 // accepted by its metadata, a part file to continue or complete, or a target
-// that is already the whole file.
-QCoro::Task<void> restoreProgress(std::shared_ptr<ReceivedFile> file, QString targetPath, QString partPath);
+// that is already the whole file. Answers true when it completed the file just
+// now, by moving its whole part file into place.
+QCoro::Task<bool> restoreProgress(std::shared_ptr<ReceivedFile> file, QString targetPath, QString partPath);
 
 } // namespace detail
 } // namespace quaylet
