@@ -20,6 +20,7 @@
 #include <QScrollBar>
 #include <QShortcut>
 #include <QStackedWidget>
+#include <QStyle>
 #include <QVBoxLayout>
 
 namespace quaylet {
@@ -405,13 +406,23 @@ void MobileReceivedHome::layoutGrid() {
         list_->setViewMode(QListView::IconMode);
         list_->setWrapping(true);
         list_->setSpacing(0);
-        const int width = list_->viewport()->width();
-        const QSize tile = ReceivedItemDelegate::tileSize(width);
+        const QSize tile = ReceivedItemDelegate::tileSize(gridWidth());
         delegate_->setTileSize(tile);
         // The last column needs no gap after it; the grid cell holds one.
         list_->setGridSize(tile + QSize(ReceivedItemDelegate::tileSpacing, ReceivedItemDelegate::tileSpacing));
     }
     list_->doItemsLayout();
+}
+
+// The width the grid's cells must fit in. The icon view keeps room for its
+// vertical scroll bar whether or not it shows, and wraps a row whose last cell
+// reaches its last pixel; cells sized to the viewport alone would wrap one
+// column early and leave a wide empty strip.
+int MobileReceivedHome::gridWidth() const {
+    QScrollBar *bar = list_->verticalScrollBar();
+    const bool overlaps = list_->style()->pixelMetric(QStyle::PM_ScrollView_ScrollBarOverlap, nullptr, bar) != 0;
+    const int reserved = overlaps ? 0 : list_->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, bar);
+    return std::max(1, list_->contentsRect().width() - reserved - 2);
 }
 
 void MobileReceivedHome::activate(int row, bool openFolders) {
@@ -439,7 +450,7 @@ void MobileReceivedHome::resizeEvent(QResizeEvent *event) {
 
 bool MobileReceivedHome::eventFilter(QObject *watched, QEvent *event) {
     if (watched == list_->viewport() && event->type() == QEvent::Resize && !state_.listMode) {
-        const QSize tile = ReceivedItemDelegate::tileSize(list_->viewport()->width());
+        const QSize tile = ReceivedItemDelegate::tileSize(gridWidth());
         if (tile != list_->gridSize() - QSize(ReceivedItemDelegate::tileSpacing, ReceivedItemDelegate::tileSpacing)) {
             layoutGrid();
         }

@@ -103,6 +103,7 @@ private:
     void activate(int row, bool openFolders);
     void runRefresh();
     void layoutGrid();
+    int gridWidth() const;
 
     ReceivedBrowserCallbacks callbacks_;
     std::function<ReceivedBrowserState()> readState_; // set for the pane

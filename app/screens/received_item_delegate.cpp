@@ -26,6 +26,8 @@ constexpr qreal previewRadius = 14;
 constexpr int sizeColumn = 84;
 constexpr int timeColumn = 132;
 constexpr int checkColumn = 22;
+// Below this the name would be cut to a letter or two beside the columns.
+constexpr int minNameColumn = 160;
 constexpr int rowPadding = 12;
 
 QColor rgb(QRgb value) { return QColor::fromRgba(value); }
@@ -252,12 +254,27 @@ void ReceivedItemDelegate::paintFileRow(QPainter &painter, const QStyleOptionVie
     const QRect check(content.right() - checkColumn + 1, content.top(), checkColumn, content.height());
     const QRect time(check.left() - 8 - timeColumn, content.top(), timeColumn, content.height());
     const QRect size(time.left() - 8 - sizeColumn, content.top(), sizeColumn, content.height());
-    const QRect name(content.left() + 34 + 12, content.top(), size.left() - content.left() - 46 - 12, content.height());
-    drawWrapped(painter, name, file.name, sized(option.font, 14, true), rgb(scheme::onSurface), 2);
+    const int nameLeft = content.left() + 34 + 12;
+    const QFont nameFont = sized(option.font, 14, true);
     const QFont small = sized(option.font, 12, false);
-    drawLine(painter, size, formatBytes(file.size), small, grey(), Qt::AlignRight | Qt::AlignVCenter);
-    drawLine(painter, time, formatTimestamp(file.modified, l10nOf(option)), small, grey(),
-             Qt::AlignRight | Qt::AlignVCenter);
+    const QString sizeText = formatBytes(file.size);
+    const QString timeText = formatTimestamp(file.modified, l10nOf(option));
+    if (size.left() - 12 - nameLeft >= minNameColumn) {
+        const QRect name(nameLeft, content.top(), size.left() - 12 - nameLeft, content.height());
+        drawWrapped(painter, name, file.name, nameFont, rgb(scheme::onSurface), 2);
+        drawLine(painter, size, sizeText, small, grey(), Qt::AlignRight | Qt::AlignVCenter);
+        drawLine(painter, time, timeText, small, grey(), Qt::AlignRight | Qt::AlignVCenter);
+    } else {
+        // Too narrow for the size and time columns: they go under the name,
+        // which keeps the width.
+        const int nameHeight = QFontMetrics(nameFont).height();
+        const int detailHeight = QFontMetrics(small).height();
+        const int top = content.top() + (content.height() - nameHeight - detailHeight) / 2;
+        const int width = check.left() - 8 - nameLeft;
+        drawLine(painter, QRect(nameLeft, top, width, nameHeight), file.name, nameFont, rgb(scheme::onSurface));
+        drawLine(painter, QRect(nameLeft, top + nameHeight, width, detailHeight),
+                 sizeText + QStringLiteral(" · ") + timeText, small, grey());
+    }
     if (selected) drawCheckBadge(painter, QPointF(check.center().x() + 0.5, check.center().y() + 0.5));
 }
 

@@ -268,6 +268,25 @@ TEST_F(Browser, NewSelectionKeepsTheScrollPositionAndCurrentItem) {
     EXPECT_TRUE(view()->model()->index(150, 0).data(ReceivedItemsModel::SelectedRole).toBool());
 }
 
+TEST_F(Browser, GridRowsUseTheWholeWidth) {
+    QList<LocalFile> many;
+    for (int i = 0; i < 40; ++i) many << file(QStringLiteral("f%1.bin").arg(i));
+    state.files = many;
+    make();
+    for (const int width : {350, 390, 640, 1000, 1240}) {
+        browser->resize(width, 700);
+        QApplication::processEvents();
+        const int top = view()->visualRect(view()->model()->index(0, 0)).top();
+        int columns = 0;
+        while (view()->visualRect(view()->model()->index(columns, 0)).top() == top) ++columns;
+        const int cell = view()->gridSize().width();
+        ASSERT_GT(cell, 0);
+        EXPECT_LT(view()->viewport()->width() - columns * cell, cell)
+            << "width " << width << ": " << columns << " columns leave room for another";
+        EXPECT_LE(view()->gridSize().width(), 128 + 12) << "width " << width;
+    }
+}
+
 TEST_F(Browser, NamesFromPeersAreShownAsTyped) {
     state.files = files({"<b>Bob/<i>x.txt"});
     make();
