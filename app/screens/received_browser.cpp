@@ -88,6 +88,9 @@ void MobileReceivedHome::build(QWidget *trailing) {
     tools->setSpacing(2);
     chips_ = new FilterChipRow(this);
     chips_->setObjectName(QStringLiteral("categoryChips"));
+    // The chips are made now, blank until the first refresh names them, so
+    // Tab reaches them before the tools as they read, not after everything.
+    chips_->setOptions(QList<FilterChipOption>(qsizetype(fileCategories.size())));
     tools->addWidget(chips_, 1);
     const auto addTool = [this, tools](const char *name) {
         auto *button = new CompactActionButton(this);
@@ -255,10 +258,17 @@ void MobileReceivedHome::setFolder(const QString &folder) {
         rebuild();
         return;
     }
+    const QString left = folder_;
     folder_ = folder;
     treeChanged_ = true;
     rebuild();
     list_->scrollToTop();
+    // Back up, the folder just left is the current item, so the keyboard
+    // carries on from it.
+    if (const int row = left.isEmpty() ? -1 : model_->rowOfKey(left + QLatin1Char('/')); row >= 0) {
+        list_->setCurrentIndex(model_->index(row));
+        list_->scrollTo(model_->index(row));
+    }
     if (callbacks_.onFolderChanged) callbacks_.onFolderChanged(folder_);
 }
 

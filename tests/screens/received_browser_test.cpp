@@ -14,9 +14,11 @@
 #include <QApplication>
 #include <QLabel>
 #include <QListView>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QStackedWidget>
 #include <QTest>
+#include <QVBoxLayout>
 
 using namespace quaylet;
 
@@ -165,6 +167,45 @@ TEST_F(Browser, KeyboardMovesTogglesOpensSelectsDeletesAndRefreshes) {
     view()->setCurrentIndex(view()->model()->index(rowNamed("Trip"), 0));
     QTest::keyClick(view(), Qt::Key_Return);
     EXPECT_EQ(browser->folder(), QStringLiteral("Trip"));
+    QTest::keyClick(view(), Qt::Key_Backspace);
+    EXPECT_EQ(browser->folder(), QString());
+    EXPECT_EQ(view()->currentIndex().row(), rowNamed("Trip")) << "back up, the keyboard carries on from the folder left";
+}
+
+TEST_F(Browser, TabGoesThroughChipsAndToolsToTheItems) {
+    state.files = files({"a.jpg", "c.pdf"});
+    state.title = QStringLiteral("Received files");
+    // As the frame does it: the pane and its trailing menu are made apart,
+    // put in a shown window between other controls, and only then refreshed.
+    auto *tabs = new QPushButton(QStringLiteral("tab bar"), home);
+    auto *menu = new QPushButton(QStringLiteral("menu"));
+    menu->setObjectName(QStringLiteral("bannerMenu"));
+    browser = new MobileReceivedHome(callbacks, false, menu);
+    auto *column = new QVBoxLayout(home);
+    column->addWidget(tabs);
+    column->addWidget(browser);
+    auto *other = new QPushButton(QStringLiteral("next pane"), home);
+    other->setObjectName(QStringLiteral("nextPane"));
+    column->addWidget(other);
+    scope.resize(1000, 700);
+    scope.show();
+    QApplication::setActiveWindow(&scope);
+    QApplication::processEvents();
+    browser->setState(state);
+    QApplication::processEvents();
+    auto *chips = browser->findChild<FilterChipRow *>();
+    for (int i = 0; i < chips->count(); ++i) chips->chip(i)->setObjectName(QStringLiteral("chip%1").arg(i));
+    tabs->setObjectName(QStringLiteral("tabBar"));
+    tabs->setFocus(Qt::TabFocusReason);
+    QStringList stops;
+    for (int i = 0; i < 12; ++i) {
+        QWidget *focus = QApplication::focusWidget();
+        stops << (focus == chips ? QStringLiteral("chip row") : focus->objectName());
+        QTest::keyClick(focus, Qt::Key_Tab);
+    }
+    // The enabled tools only: with nothing selected there is no delete or move.
+    EXPECT_EQ(stops, (QStringList{"tabBar", "chip0", "chip1", "chip2", "chip3", "chip4", "selectAll", "viewMode",
+                                  "openFolder", "refresh", "bannerMenu", "receivedItems"}));
 }
 
 TEST_F(Browser, ToolsFollowTheSelectionInEveryFolder) {
