@@ -112,6 +112,12 @@ INSTANTIATE_TEST_SUITE_P(
                    {interrupted("s1:f1", 100, 300), 0.33, S::failed, false},
                    {chunk("s1:f1", 200, 300), 0.67, S::transferring, false},
                    {completed("s1:f1", 300), 1, S::complete, true}}},
+        // Cut after its last byte: the next session open finds the part file
+        // whole and reports it complete without an upload.
+        EventCase{"cutWholeThenCompletedAtSessionOpen",
+                  {{chunk("s1:f1", 300, 300), 0.99, S::transferring, false},
+                   {interrupted("s1:f1", 300, 300), 0.99, S::failed, false},
+                   {completed("s1:f1", 300), 1, S::complete, true}}},
         EventCase{"hashMismatchStartsOver",
                   {{chunk("s1:f1", 300, 300), 0.99, S::transferring, false},
                    {interrupted("s1:f1", 0, 300), 0, S::failed, false}}}),
