@@ -9,6 +9,7 @@
 
 namespace platform {
 class BleRoles;
+class FolderPicker;
 class UrlOpener;
 } // namespace platform
 
@@ -19,17 +20,29 @@ class BleDiscovery;
 // The transfer service of this process, over its context.
 class ContextTransferService final : public HomeTransferService {
 public:
-    explicit ContextTransferService(TransferContext context) : context_(std::move(context)) {}
+    // `picker` asks where received files are moved to (none: every move is cancelled).
+    explicit ContextTransferService(TransferContext context, std::shared_ptr<platform::FolderPicker> picker = {})
+        : context_(std::move(context)), picker_(std::move(picker)) {}
     QCoro::Task<QString> loadDeviceName() override;
     QCoro::Task<QrPeer> loadLocalPeer(QString deviceName, bool receiving) override;
     QCoro::Task<void> restartServer() override;
     QCoro::Task<QString> receivedFolderPath() override;
     QCoro::Task<QList<LocalFile>> listLocalFiles() override;
+    std::unique_ptr<Subscription> subscribeReceived(std::function<void(const ReceivedTransfer &)> onEvent) override;
+    QCoro::Task<void> resetIdentity() override;
+    QCoro::Task<void> saveDeviceName(QString name) override;
+    QCoro::Task<std::optional<QString>> chooseReceivedFolder() override;
+    QCoro::Task<void> setDesktopReceivedFolderSetting(QString path) override;
+    QCoro::Task<CarryResult> carryReceipts(QString oldFolder, QString newFolder) override;
+    QCoro::Task<QString> makeReceivedFolder() override;
+    QCoro::Task<void> deleteReceivedFile(LocalFile file) override;
+    QCoro::Task<ReceiptExportResult> moveReceiptsToFolder(QList<LocalFile> files) override;
     bool serverListening() const override;
     int openConnections() const override;
 
 private:
     TransferContext context_;
+    std::shared_ptr<platform::FolderPicker> picker_;
 };
 
 // The sending client of this process, over its context.

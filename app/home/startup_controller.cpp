@@ -52,6 +52,7 @@ void StartupController::initState() {
     pruneTimer_ = state_->services().clock->schedule(prunePeriod, [weak = std::weak_ptr(pairing_)] {
         if (auto pairing = weak.lock()) pairing->pruneExpiredPeers();
     }, true);
+    receiving_->subscribe();
 }
 
 void StartupController::installDeviceChannelHandler() {
@@ -75,6 +76,7 @@ void StartupController::dispose() {
         fields.syncPause->complete({});
         fields.syncPause.reset();
     }
+    receiving_->unsubscribe();
     QObject::disconnect(peersSub_);
     if (pruneTimer_) pruneTimer_->cancel();
     pruneTimer_.reset();

@@ -3,6 +3,7 @@
 #include "app/home/home_controllers.h"
 #include "app/home/home_state.h"
 #include "app/home/pairing_controller.h"
+#include "app/home/receiving_controller.h"
 #include "app/build_settings.h"
 #include "app/l10n/app_localizations.h"
 #include "app/screens/legal.h"
@@ -531,10 +532,11 @@ void ConnectedDeviceList::openPairPicker() {
 struct MobileDevices::Links {
     std::shared_ptr<detail::QuayletHomeState> state;
     std::shared_ptr<detail::PairingController> pairing;
+    std::shared_ptr<detail::ReceivingController> receiving;
 };
 
 MobileDevices::MobileDevices(const detail::HomeControllers &controllers, double margin, QWidget *parent)
-    : QWidget(parent), links_(std::make_unique<Links>(Links{controllers.state, controllers.pairing})) {
+    : QWidget(parent), links_(std::make_unique<Links>(Links{controllers.state, controllers.pairing, controllers.receiving})) {
     setObjectName(QStringLiteral("devicesPane"));
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -552,10 +554,14 @@ MobileDevices::MobileDevices(const detail::HomeControllers &controllers, double 
     column->setSpacing(14);
 
     const auto pairing = links_->pairing;
+    const std::weak_ptr<detail::ReceivingController> receiving = links_->receiving;
     const AppLocalizations &l10n = links_->state->l10n();
     column->addWidget(new DeviceDiscoveryActions(l10n, [pairing] { pairing->scanBle(); },
                                                  [pairing] { pairing->scanNetwork(); },
-                                                 /*onShowReceive*/ {}, content));
+                                                 [receiving] {
+                                                     if (auto r = receiving.lock()) r->showReceive();
+                                                 },
+                                                 content));
     column->addWidget(receivingStrip());
     list_ = new ConnectedDeviceList(
         l10n,
@@ -599,9 +605,11 @@ QWidget *MobileDevices::receivingStrip() {
     row->addLayout(text, 1);
     switch_ = new ToggleSwitch(strip);
     switch_->setObjectName(QStringLiteral("receivingSwitch"));
-    // Receiving is switched by the receiving controller; until it offers the
-    // switch, the switch only shows the state.
-    switch_->setEnabled(false);
+    // The switch shows the home state; a press asks the receiving controller,
+    // whose change comes back with the next refresh.
+    connect(switch_, &QAbstractButton::clicked, this, [receiving = std::weak_ptr(links_->receiving)] {
+        if (auto r = receiving.lock()) r->toggleReceiving();
+    });
     row->addWidget(switch_);
     return strip;
 }

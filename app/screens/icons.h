@@ -65,6 +65,7 @@ enum class Icon : char16_t {
     sync = 0xE627,
     add = 0xE145,
     clearAll = 0xE0B8,
+    // The received-files browser.
     folderOpen = 0xE2C8,
     photoLibrary = 0xE413,
 };
