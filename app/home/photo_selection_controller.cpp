@@ -394,12 +394,6 @@ QCoro::Task<void> PhotoSelectionController::manageLimitedPhotos() {
     co_await loadMedia();
 }
 
-void PhotoSelectionController::receivedFilesListed() {
-    const HomeFields &f = state_->fields();
-    if (!f.mediaLoaded || !state_->mounted()) return;
-    if (namesOf(f.receivedFiles) != f.receivedNamesAtMediaLoad) loadMedia(false, MediaReload::keepWhenUnchanged);
-}
-
 void PhotoSelectionController::dispose() {
     if (mediaTimer_) mediaTimer_->cancel();
     mediaTimer_.reset();

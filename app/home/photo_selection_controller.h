@@ -78,8 +78,6 @@ public:
     QCoro::Task<void> openMediaSettings();
     QCoro::Task<void> manageLimitedPhotos();
 
-    // The received files were listed: a changed list reloads the library.
-    void receivedFilesListed();
     // The screen goes: the follow-up page timer stops.
     void dispose();
 

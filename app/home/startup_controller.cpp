@@ -55,6 +55,7 @@ void StartupController::initState() {
     pruneTimer_ = state_->services().clock->schedule(prunePeriod, [weak = std::weak_ptr(pairing_)] {
         if (auto pairing = weak.lock()) pairing->pruneExpiredPeers();
     }, true);
+    receiving_->subscribe();
 }
 
 void StartupController::installDeviceChannelHandler() {
@@ -72,11 +73,13 @@ void StartupController::installDeviceChannelHandler() {
 
 void StartupController::dispose() {
     state_->finishedBlink().dispose();
+    sync_->dispose();
     HomeFields &fields = state_->fieldsWithoutRebuild();
     if (fields.syncPause) {
         fields.syncPause->complete({});
         fields.syncPause.reset();
     }
+    receiving_->unsubscribe();
     QObject::disconnect(peersSub_);
     if (pruneTimer_) pruneTimer_->cancel();
     pruneTimer_.reset();
@@ -106,6 +109,7 @@ QCoro::Task<void> StartupController::initializeReceiving() {
     co_await pairing_->loadSavedPeers();
     co_await pairing_->loadLastDevice();
     co_await sync_->loadSyncConfigs();
+    sync_->startSavedSyncs();
 }
 
 QCoro::Task<void> StartupController::leaveSplash() {

@@ -28,28 +28,32 @@ QFont DurationBadge::badgeFont(const QFont &base) {
     return small;
 }
 
-QSize DurationBadge::badgeSize(const QString &text, const QFont &base) {
-    const QFontMetrics metrics(badgeFont(base));
-    return {metrics.horizontalAdvance(text) + 2 * kPadX, metrics.height() + 2 * kPadY};
+QSize DurationBadge::sizeHint() const {
+    const QFontMetrics metrics(badgeFont(font()));
+    return {metrics.horizontalAdvance(text()) + 2 * kPadX, metrics.height() + 2 * kPadY};
 }
 
-void DurationBadge::paintBadge(QPainter &painter, const QRect &rect, const QString &text, const QFont &base) {
+void DurationBadge::paintAt(QPainter &painter, const QPointF &bottomLeft, std::chrono::microseconds duration,
+                            const QFont &base) {
+    const QFont font = badgeFont(base);
+    const QString label = formatDuration(duration);
+    const QFontMetrics metrics(font);
+    const QSizeF size(metrics.horizontalAdvance(label) + 2 * kPadX, metrics.height() + 2 * kPadY);
+    const QRectF box(QPointF(bottomLeft.x(), bottomLeft.y() - size.height()), size);
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, true);
     painter.setPen(Qt::NoPen);
     painter.setBrush(QColor::fromRgba(background));
-    painter.drawRoundedRect(QRectF(rect), kRadius, kRadius);
-    painter.setFont(badgeFont(base));
+    painter.drawRoundedRect(box, kRadius, kRadius);
+    painter.setFont(font);
     painter.setPen(Qt::white);
-    painter.drawText(rect, Qt::AlignCenter, text);
+    painter.drawText(box, Qt::AlignCenter, label);
     painter.restore();
 }
 
-QSize DurationBadge::sizeHint() const { return badgeSize(text(), font()); }
-
 void DurationBadge::paintEvent(QPaintEvent *) {
     QPainter painter(this);
-    paintBadge(painter, rect(), text(), font());
+    paintAt(painter, QPointF(0, height()), duration_, font());
 }
 
 } // namespace quaylet

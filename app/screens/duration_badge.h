@@ -1,9 +1,9 @@
 #pragma once
 
 #include <QWidget>
+#include <chrono>
 
 class QPainter;
-#include <chrono>
 
 namespace quaylet {
 
@@ -19,16 +19,16 @@ public:
     QString text() const;
     QSize sizeHint() const override;
 
-    // The badge for `duration` drawn without a widget (painted tiles): its
-    // size in the small bold face made from `base`, and the drawing itself.
-    static QFont badgeFont(const QFont &base);
-    static QSize badgeSize(const QString &text, const QFont &base);
-    static void paintBadge(QPainter &painter, const QRect &rect, const QString &text, const QFont &base);
+    // The same badge painted by a delegate, its bottom-left corner at `bottomLeft`.
+    static void paintAt(QPainter &painter, const QPointF &bottomLeft, std::chrono::microseconds duration,
+                        const QFont &base);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    static QFont badgeFont(const QFont &base);
+
     std::chrono::microseconds duration_;
 };
 

@@ -190,10 +190,7 @@ private:
             painter.drawText(rect, Qt::AlignCenter, icons::glyph(icons::Icon::image));
         }
         if (item.kind == MediaKind::video) {
-            const QString text = formatDuration(item.duration);
-            const QSize size = DurationBadge::badgeSize(text, grid_->font());
-            DurationBadge::paintBadge(painter, QRect(QPoint(rect.left() + 6, rect.bottom() - 5 - size.height()), size),
-                                      text, grid_->font());
+            DurationBadge::paintAt(painter, QPointF(rect.left() + 6, rect.bottom() + 1 - 6), item.duration, grid_->font());
         }
         if (grid_->queued().contains(item.id)) {
             const QRect badge(rect.right() - 5 - 22, rect.top() + 6, 22, 22);

@@ -13,6 +13,7 @@
 #include "app/screens/theme.h"
 #include "platform/clock.h"
 #include "platform/preferences.h"
+#include "tests/support/idle_transfer_service.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -104,17 +105,6 @@ private:
     QByteArray jpeg_;
 };
 
-class NoTransfers final : public HomeTransferService {
-public:
-    QCoro::Task<QString> loadDeviceName() override { co_return QStringLiteral("Bench"); }
-    QCoro::Task<QrPeer> loadLocalPeer(QString, bool) override { throw std::runtime_error("no identity here"); }
-    QCoro::Task<void> restartServer() override { co_return; }
-    QCoro::Task<QString> receivedFolderPath() override { co_return QString(); }
-    QCoro::Task<QList<LocalFile>> listLocalFiles() override { co_return QList<LocalFile>{}; }
-    bool serverListening() const override { return false; }
-    int openConnections() const override { return 0; }
-};
-
 // Runs the event loop until nothing is left, workers included. (The pool is
 // polled rather than waited for: waiting would end its threads every time.)
 void settle(TimedApplication &app) {
@@ -144,7 +134,7 @@ int main(int argc, char **argv) {
     ScreenScope window(home, clock, {QStringLiteral("en")});
     window.resize(1280, 820);
     HomeServices services;
-    services.transfer = std::make_shared<NoTransfers>();
+    services.transfer = std::make_shared<testsupport::IdleTransferService>();
     services.dialogs = std::make_shared<WidgetDialogs>(home);
     services.preferences = &preferences;
     services.clock = &clock;

@@ -3,6 +3,7 @@
 #include "send_fakes.h"
 
 #include "app/home/photo_selection_controller.h"
+#include "app/home/receiving_controller.h"
 #include "tests/support/test_support.h"
 
 #include <QThreadPool>
@@ -207,11 +208,11 @@ TEST_F(PhotoSelection, AChangedReceivedListReloadsTheLibrary) {
     media->items = mediaItems(3);
     load();
     const int counted = media->countCalls;
-    photos().receivedFilesListed();
+    testsupport::run(h.home.receiving->refreshLibrary());
     settle();
-    EXPECT_EQ(media->countCalls, counted);
-    h.home.state->update([](HomeFields &f) { f.receivedFiles = {LocalFile{"new.jpg", "/r/new.jpg", "new.jpg", 1, {}}}; });
-    photos().receivedFilesListed();
+    EXPECT_EQ(media->countCalls, counted) << "the same received files";
+    h.transfer->files = {LocalFile{"new.jpg", "/r/new.jpg", "new.jpg", 1, {}}};
+    testsupport::run(h.home.receiving->refreshLibrary());
     settle();
     EXPECT_GT(media->countCalls, counted);
     EXPECT_EQ(h.fields().receivedNamesAtMediaLoad, QSet<QString>{"new.jpg"});

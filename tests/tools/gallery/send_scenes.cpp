@@ -10,6 +10,7 @@
 #include "app/screens/transfer_history.h"
 #include "platform/clock.h"
 #include "platform/preferences.h"
+#include "tests/support/idle_transfer_service.h"
 
 #include <QBuffer>
 #include <QLinearGradient>
@@ -72,23 +73,12 @@ public:
     QList<MediaAsset> items;
 };
 
-class NoTransfers final : public HomeTransferService {
-public:
-    QCoro::Task<QString> loadDeviceName() override { co_return QStringLiteral("Desk"); }
-    QCoro::Task<QrPeer> loadLocalPeer(QString, bool) override { throw std::runtime_error("not in the gallery"); }
-    QCoro::Task<void> restartServer() override { co_return; }
-    QCoro::Task<QString> receivedFolderPath() override { co_return QString(); }
-    QCoro::Task<QList<LocalFile>> listLocalFiles() override { co_return QList<LocalFile>{}; }
-    bool serverListening() const override { return false; }
-    int openConnections() const override { return 0; }
-};
-
 // Keeps the controllers of one scene alive as long as its widgets.
 class Controllers : public QObject {
 public:
     Controllers(QWidget *home, std::shared_ptr<MediaLibrary> media) : QObject(home) {
         HomeServices services;
-        services.transfer = std::make_shared<NoTransfers>();
+        services.transfer = std::make_shared<testsupport::IdleTransferService>();
         services.dialogs = std::make_shared<WidgetDialogs>(home);
         services.preferences = &preferences_;
         services.clock = &clock_;
