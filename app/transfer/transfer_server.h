@@ -15,6 +15,7 @@
 namespace platform {
 class HttpsServer;
 class HttpExchange;
+class FileSync;
 } // namespace platform
 
 namespace quaylet {
@@ -77,6 +78,7 @@ private:
     QCoro::Task<void> cancelSession(std::shared_ptr<platform::HttpExchange> exchange, QString sessionId);
 
     QString targetFile(const detail::ReceivedFile &file) const;
+    platform::FileSync &fileSync() const;
     QString partFile(const detail::ReceivedFile &file) const;
     // Ends an upload of the same part file that is still running, so only one
     // request ever writes a part file.

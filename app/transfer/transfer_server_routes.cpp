@@ -94,7 +94,7 @@ QCoro::Task<void> TransferServer::openSession(std::shared_ptr<platform::HttpExch
     session->files.reserve(request.files.size());
     for (detail::ReceivedFile &file : request.files) {
         auto record = std::make_shared<detail::ReceivedFile>(std::move(file));
-        co_await detail::restoreProgress(record, targetFile(*record), partFile(*record));
+        co_await detail::restoreProgress(record, targetFile(*record), partFile(*record), fileSync());
         session->files.push_back(std::move(record));
     }
     sessions_.insert(sessionId, session);

@@ -102,8 +102,8 @@ QCoro::Task<void> TransferServer::upload(std::shared_ptr<platform::HttpExchange>
     const QString target = targetFile(*record);
     const QString part = partFile(*record);
     const QString folder = QFileInfo(part).absolutePath();
-    if (!QDir().mkpath(folder))
-        throw platform::FileSystemError(QStringLiteral("Could not create the folder %1").arg(folder), folder);
+    platform::FileSync &sync = fileSync();
+    co_await createFolderDurably(folder, sync);
     const qint64 offset = bodyOffset(*exchange);
 
     // A sender that retries after a stall must not be locked out by its own
@@ -171,7 +171,13 @@ QCoro::Task<void> TransferServer::upload(std::shared_ptr<platform::HttpExchange>
             }
         }
         if (record->modifiedMilliseconds) setFileModifiedMilliseconds(part, *record->modifiedMilliseconds);
+        // "ok" is a promise that the file survives a power cut: its bytes and
+        // time reach the disk before its name says it is complete, and the
+        // folder holding the new name before the answer goes out.
+        co_await sync.syncFile(part);
+        if (writer->superseded) lostToNewerUpload();
         moveOver(part, target);
+        co_await sync.syncFolder(QFileInfo(target).absolutePath());
         record->completed = true;
         sendProgress(eventId, *record, length, true);
     }

@@ -1,8 +1,15 @@
 // The receiving server alone, for end-to-end tests and benchmarks:
-//   receiver --port N --received DIR --preferences DIR [--listen ADDRESS]
+//   receiver --port N --received DIR --preferences DIR [--listen ADDRESS] [--events]
 // Prints the certificate fingerprint on its first line, "port N" on the second
 // and "identity " followed by its identity JSON on the third, then serves until it is terminated (SIGTERM or SIGINT).
+// With --events it also prints one line per progress event of an incoming file:
+//   "event <bytesReceived> <totalBytes> <completed 0|1> <id> <fileName>".
+//
+//   receiver --list --received DIR --preferences DIR
+// prints the received folder's listing instead, one JSON object a line
+// ({"relativePath", "size"}), and exits.
 #include "app/transfer/qr_identity_io.h"
+#include "app/transfer/received_files.h"
 #include "app/transfer/transfer_service_io.h"
 #include "platform/network_interfaces.h"
 #include "platform/channels.h"
@@ -14,6 +21,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QSocketNotifier>
+#include <QTimer>
 
 #include <csignal>
 #include <cstdio>
@@ -45,6 +53,30 @@ QCoro::Task<void> serve(quaylet::TransferContext ctx) {
     }
 }
 
+QCoro::Task<void> list(quaylet::TransferContext ctx) {
+    try {
+        const QList<quaylet::LocalFile> files = co_await quaylet::listLocalFiles(ctx);
+        for (const quaylet::LocalFile &file : files) {
+            nlohmann::ordered_json line;
+            line["relativePath"] = file.relativePath.toStdString();
+            line["size"] = file.size;
+            std::printf("%s\n", line.dump().c_str());
+        }
+        std::fflush(stdout);
+        QCoreApplication::exit(0);
+    } catch (const std::exception &error) {
+        std::fprintf(stderr, "receiver: %s\n", error.what());
+        QCoreApplication::exit(1);
+    }
+}
+
+void printEvent(const quaylet::ReceivedTransfer &event) {
+    std::printf("event %lld %lld %d %s %s\n", static_cast<long long>(event.bytesReceived),
+                static_cast<long long>(event.totalBytes), event.completed ? 1 : 0, event.id.toUtf8().constData(),
+                event.fileName.toUtf8().constData());
+    std::fflush(stdout);
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
@@ -57,6 +89,8 @@ int main(int argc, char **argv) {
     parser.addOption({QStringLiteral("received"), QStringLiteral("Received-files folder."), QStringLiteral("folder")});
     parser.addOption({QStringLiteral("preferences"), QStringLiteral("Folder of the preferences store."), QStringLiteral("folder")});
     parser.addOption({QStringLiteral("listen"), QStringLiteral("Address to listen on."), QStringLiteral("address"), QStringLiteral("127.0.0.1")});
+    parser.addOption({QStringLiteral("events"), QStringLiteral("Print a line per progress event of an incoming file.")});
+    parser.addOption({QStringLiteral("list"), QStringLiteral("Print the received folder's listing and exit.")});
     parser.process(app);
     if (!parser.isSet(QStringLiteral("received")) || !parser.isSet(QStringLiteral("preferences"))) {
         std::fprintf(stderr, "receiver: --received and --preferences are required\n");
@@ -79,6 +113,15 @@ int main(int argc, char **argv) {
     ctx.port = quint16(parser.value(QStringLiteral("port")).toUInt());
     ctx.listenAddress = QHostAddress(parser.value(QStringLiteral("listen")));
     ctx.documentsPath = received;
+
+    if (parser.isSet(QStringLiteral("list"))) {
+        // Started from the event loop, so that an early exit() is not lost.
+        QTimer::singleShot(0, &app, [ctx] { list(ctx); });
+        return app.exec();
+    }
+    if (parser.isSet(QStringLiteral("events"))) {
+        QObject::connect(&quaylet::TransferEvents::instance(), &quaylet::TransferEvents::received, &app, &printEvent);
+    }
 
     if (::socketpair(AF_UNIX, SOCK_STREAM, 0, signalPipe) != 0) return 2;
     QSocketNotifier notifier(signalPipe[0], QSocketNotifier::Read);

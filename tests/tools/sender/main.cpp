@@ -6,7 +6,8 @@
 //
 // Lines on stdout: "progress <batchBytes> <batchTotal> <filesDone> <fileCount>
 // <fileSent> <fileSize> <fileName>" (at most one per percent of the batch and
-// one per file), then "sent <files> <bytes>" or "failed: <message>" (exit 1).
+// one per file), "delivered <relative path or name>" when a file is done, then
+// "sent <files> <bytes>" or "failed: <message>" (exit 1).
 #include "app/transfer/qr_identity_io.h"
 #include "app/transfer/upload_client.h"
 #include "platform/clock.h"
@@ -143,8 +144,14 @@ QCoro::Task<int> run(Options options) {
     QTextStream out(stdout);
     qint64 lastPercent = -1;
     QString lastFile;
+    qint64 delivered = 0;
     auto onProgress = [&](const UploadProgress &p) {
         if (options.quiet) return;
+        // The receiver answers the files in the order they were offered.
+        for (; delivered < p.filesDone && delivered < files.size(); ++delivered) {
+            const UploadFile &done = files[delivered];
+            out << "delivered " << done.relativePath.value_or(done.fileName) << Qt::endl;
+        }
         const qint64 percent = p.batchTotal > 0 ? p.batchBytes * 100 / p.batchTotal : 100;
         if (percent == lastPercent && p.fileName == lastFile && p.fileSent != p.fileSize) return;
         lastPercent = percent;
