@@ -115,7 +115,7 @@ QCoro::Task<void> PairingController::savePeers() {
     try {
         auto list = nlohmann::ordered_json::array();
         for (const QrPeer &peer : state_->fields().peers) list.push_back(peer.toJson());
-        state_->services().preferences->setString(QString::fromLatin1(savedPeersKey),
+        state_->services().preferences->setStringDurably(QString::fromLatin1(savedPeersKey),
                                                   QString::fromStdString(list.dump()));
         co_return;
     } catch (...) {

@@ -62,7 +62,7 @@ QCoro::Task<void> SyncController::saveSyncConfigs() {
     try {
         auto list = nlohmann::ordered_json::array();
         for (const SyncConfig &config : state_->fields().syncConfigs) list.push_back(config.toJson());
-        state_->services().preferences->setString(QString::fromLatin1(syncConfigsKey),
+        state_->services().preferences->setStringDurably(QString::fromLatin1(syncConfigsKey),
                                                   QString::fromStdString(list.dump()));
         co_return;
     } catch (...) {

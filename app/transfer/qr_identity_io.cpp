@@ -198,8 +198,14 @@ LocalHosts localHosts(const platform::NetworkInterfaces &interfaces) {
 
 QString loadDeviceId(const TransferContext &context) {
     std::optional<QString> stored = context.preferences->getString(QStringLiteral("device_id"));
-    const QString id = stored && !stored->isEmpty() ? *stored : QUuid::createUuid().toString(QUuid::WithoutBraces).toLower();
-    context.preferences->setString(QStringLiteral("device_id"), id);
+    const bool made = !stored || stored->isEmpty();
+    const QString id = made ? QUuid::createUuid().toString(QUuid::WithoutBraces).toLower() : *stored;
+    // Peers know the device by this id; a new one must not be lost to a power cut.
+    if (made) {
+        context.preferences->setStringDurably(QStringLiteral("device_id"), id);
+    } else {
+        context.preferences->setString(QStringLiteral("device_id"), id);
+    }
     return id;
 }
 
