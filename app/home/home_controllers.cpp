@@ -1,6 +1,7 @@
 #include "app/home/home_controllers.h"
 
 #include "app/home/home_state.h"
+#include "app/home/identity_loader.h"
 #include "app/home/pairing_controller.h"
 #include "app/home/receiving_controller.h"
 #include "app/home/startup_controller.h"
@@ -11,10 +12,11 @@ namespace quaylet::detail {
 HomeControllers HomeControllers::make(HomeServices services) {
     HomeControllers c;
     c.state = std::make_shared<QuayletHomeState>(std::move(services));
+    c.identity = std::make_shared<IdentityLoader>(c.state);
     c.receiving = std::make_shared<ReceivingController>(c.state);
     c.sync = std::make_shared<SyncController>(c.state);
     c.pairing = std::make_shared<PairingController>(c.state, c.sync);
-    c.startup = std::make_shared<StartupController>(c.state, c.receiving, c.pairing, c.sync);
+    c.startup = std::make_shared<StartupController>(c.state, c.identity, c.receiving, c.pairing, c.sync);
     return c;
 }
 

@@ -6,6 +6,7 @@
 
 namespace quaylet::detail {
 
+class IdentityLoader;
 class PairingController;
 class QuayletHomeState;
 class ReceivingController;
@@ -15,6 +16,7 @@ class SyncController;
 // The home state and one controller per concern, wired to each other.
 struct HomeControllers {
     std::shared_ptr<QuayletHomeState> state;
+    std::shared_ptr<IdentityLoader> identity;
     std::shared_ptr<ReceivingController> receiving;
     std::shared_ptr<SyncController> sync;
     std::shared_ptr<PairingController> pairing;

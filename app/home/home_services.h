@@ -34,8 +34,11 @@ public:
     virtual QCoro::Task<void> restartServer() = 0;
     virtual QCoro::Task<QString> receivedFolderPath() = 0;
     virtual QCoro::Task<QList<LocalFile>> listLocalFiles() = 0;
-    // Uploads being received at this moment.
-    virtual int runningUploads() const = 0;
+    // Whether the receiving server's listener is open.
+    virtual bool serverListening() const = 0;
+    // HTTPS connections to the receiving server open right now; a peer idle
+    // between two requests of one batch still counts.
+    virtual int openConnections() const = 0;
 };
 
 // Publishes this device's identity to nearby devices.

@@ -21,9 +21,11 @@ QCoro::Task<QString> ContextTransferService::receivedFolderPath() { return quayl
 
 QCoro::Task<QList<LocalFile>> ContextTransferService::listLocalFiles() { return quaylet::listLocalFiles(context_); }
 
-int ContextTransferService::runningUploads() const {
+bool ContextTransferService::serverListening() const { return TransferServer::instance() != nullptr; }
+
+int ContextTransferService::openConnections() const {
     const auto server = TransferServer::instance();
-    return server ? server->runningUploads() : 0;
+    return server ? server->openConnections() : 0;
 }
 
 BleIdentityAdvertiser::BleIdentityAdvertiser(platform::BleRoles *roles, platform::Clock &clock)

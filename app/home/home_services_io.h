@@ -23,7 +23,8 @@ public:
     QCoro::Task<void> restartServer() override;
     QCoro::Task<QString> receivedFolderPath() override;
     QCoro::Task<QList<LocalFile>> listLocalFiles() override;
-    int runningUploads() const override;
+    bool serverListening() const override;
+    int openConnections() const override;
 
 private:
     TransferContext context_;

@@ -28,8 +28,6 @@ public:
 
     // A rebuild request: runs `change`, then notifies the views.
     void update(const std::function<void(HomeFields &)> &change);
-    // For the few fields whose change the views need not see at once.
-    HomeFields &fieldsWithoutRebuild() { return fields_; }
 
     // Whether the screen still exists; every step after a wait asks first.
     bool mounted() const { return mounted_; }
@@ -59,6 +57,11 @@ signals:
     void changed();
 
 private:
+    // Start-up changes the few fields the views need not see at once (the
+    // receiving-ready flag, and what disposal clears).
+    friend class StartupController;
+    HomeFields &fieldsWithoutRebuild() { return fields_; }
+
     void notifyLater();
 
     HomeServices services_;

@@ -48,7 +48,19 @@ void SplashScreen::resizeEvent(QResizeEvent *event) {
 
 void SplashScreen::showEvent(QShowEvent *event) {
     QWidget::showEvent(event);
+    followMotionSetting();
     startTurning();
+}
+
+void SplashScreen::followMotionSetting() {
+    ScreenScope *scope = ScreenScope::maybeOf(this);
+    if (scope == followedScope_) return;
+    if (followedScope_) disconnect(followedScope_, nullptr, this, nullptr);
+    followedScope_ = scope;
+    if (!scope) return;
+    connect(scope, &ScreenScope::reduceMotionChanged, this, [this] {
+        if (isVisible()) startTurning();
+    });
 }
 
 void SplashScreen::hideEvent(QHideEvent *event) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPointer>
 #include <QSize>
 #include <QWidget>
 #include <chrono>
@@ -13,11 +14,13 @@ class TimerHandle;
 namespace quaylet {
 
 class BrandMark;
+class ScreenScope;
 
 // The start-up screen: a dark radial gradient with the brand mark in its
 // centre, whose arcs turn once every 1.8 s unless the platform asks for
 // reduced motion. It takes its clock and motion setting from the enclosing
-// ScreenScope; outside one it stands still.
+// ScreenScope, and follows a change of the setting at once; outside a scope it
+// stands still.
 class SplashScreen : public QWidget {
     Q_OBJECT
 public:
@@ -43,12 +46,14 @@ protected:
     void hideEvent(QHideEvent *event) override;
 
 private:
+    void followMotionSetting();
     void startTurning();
     void stopTurning();
     void showTurn();
     void placeMark();
 
     BrandMark *mark_;
+    QPointer<ScreenScope> followedScope_;
     std::shared_ptr<platform::TimerHandle> ticker_;
     // The clock time at which the first turn began; the turn keeps its phase across hides.
     std::optional<qint64> turnStartMicros_;

@@ -1,6 +1,7 @@
 #include "app/home/startup_controller.h"
 
 #include "app/home/home_state.h"
+#include "app/home/identity_loader.h"
 #include "app/home/pairing_controller.h"
 #include "app/home/receiving_controller.h"
 #include "app/home/sync_controller.h"
@@ -18,9 +19,6 @@ using namespace std::chrono_literals;
 constexpr auto splashAtLeast = 1800ms;
 constexpr auto splashAtMost = 3000ms;
 constexpr auto prunePeriod = 60s;
-// How often a return to the foreground looks again whether the uploads it
-// waits for have ended.
-constexpr auto uploadsPoll = 1s;
 
 QCoro::Task<void> completeWhenDone(platform::VoidCompleter source, platform::VoidCompleter target) {
     co_await source;
@@ -29,10 +27,11 @@ QCoro::Task<void> completeWhenDone(platform::VoidCompleter source, platform::Voi
 
 } // namespace
 
-StartupController::StartupController(std::shared_ptr<QuayletHomeState> state,
+StartupController::StartupController(std::shared_ptr<QuayletHomeState> state, std::shared_ptr<IdentityLoader> identity,
                                      std::shared_ptr<ReceivingController> receiving,
                                      std::shared_ptr<PairingController> pairing, std::shared_ptr<SyncController> sync)
-    : state_(std::move(state)), receiving_(std::move(receiving)), pairing_(std::move(pairing)), sync_(std::move(sync)) {}
+    : state_(std::move(state)), identity_(std::move(identity)), receiving_(std::move(receiving)),
+      pairing_(std::move(pairing)), sync_(std::move(sync)) {}
 
 void StartupController::initState() {
     runStartup();
@@ -82,7 +81,7 @@ QCoro::Task<void> StartupController::initializeReceiving() {
     state_->fieldsWithoutRebuild().receivingReady = true;
     std::exception_ptr failure;
     try {
-        co_await loadIdentity();
+        co_await identity_->loadIdentity();
     } catch (...) {
         failure = std::current_exception();
     }
@@ -90,58 +89,6 @@ QCoro::Task<void> StartupController::initializeReceiving() {
     co_await pairing_->loadSavedPeers();
     co_await pairing_->loadLastDevice();
     co_await sync_->loadSyncConfigs();
-}
-
-QCoro::Task<bool> StartupController::loadIdentity() {
-    auto keep = shared_from_this();
-    if (identityLoading_) {
-        identityAgain_ = true;
-        platform::Completer<bool> waiter;
-        identityWaiters_.push_back(waiter);
-        co_return co_await waiter;
-    }
-    identityLoading_ = true;
-    bool loaded = false;
-    std::exception_ptr failure;
-    try {
-        do {
-            identityAgain_ = false;
-            loaded = co_await loadIdentityOnce();
-        } while (identityAgain_ && state_->mounted());
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    identityLoading_ = false;
-    auto waiters = std::move(identityWaiters_);
-    identityWaiters_.clear();
-    for (auto &waiter : waiters) {
-        if (failure) waiter.fail(failure);
-        else waiter.complete(loaded);
-    }
-    if (failure) std::rethrow_exception(failure);
-    co_return loaded;
-}
-
-QCoro::Task<bool> StartupController::loadIdentityOnce() {
-    const HomeServices &services = state_->services();
-    std::exception_ptr failure;
-    try {
-        const QString name = co_await services.transfer->loadDeviceName();
-        QrPeer peer = co_await services.transfer->loadLocalPeer(name, state_->fields().receiving);
-        if (!state_->mounted()) co_return false;
-        state_->update([&peer](HomeFields &f) {
-            f.localPeer = peer;
-            f.deviceName = peer.deviceName();
-            f.identityFailed = false;
-        });
-        if (state_->fields().receiving) co_await services.advertiser->startAdvertising(peer);
-        co_return true;
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (state_->mounted()) state_->update([](HomeFields &f) { f.identityFailed = true; });
-    co_await state_->showErrorPopup(QStringLiteral("Could not start receiving."), failure);
-    co_return false;
 }
 
 QCoro::Task<void> StartupController::leaveSplash() {
@@ -159,26 +106,29 @@ QCoro::Task<void> StartupController::leaveSplash() {
 void StartupController::didChangeAppLifecycleState(AppLifecycleState lifecycle) {
     if (lifecycle != AppLifecycleState::resumed || !state_->mounted()) return;
     const HomeFields &fields = state_->fields();
-    if (fields.receivingReady && fields.receiving) restartReceivingWhenIdle();
+    if (fields.receivingReady && fields.receiving) renewReceiving();
     receiving_->refreshLibrary();
 }
 
-// A restart cuts running uploads, and on a desktop the application comes to
-// the foreground on every focus change: so it waits until no file arrives.
-QCoro::Task<void> StartupController::restartReceivingWhenIdle() {
+// On this desktop every focus change is a return to the foreground. A restart
+// cuts every connection, so it is kept for a listener that is down or an
+// identity that did not load, and never made while a peer is connected (it may
+// be between two files, asking for status or verifying a sync batch).
+// Otherwise the identity is loaded again, which is cheap and renews
+// advertising; a failure that only repeats the last one shows no new popup.
+QCoro::Task<void> StartupController::renewReceiving() {
     auto keep = shared_from_this();
-    if (restartWaiting_) co_return;
-    restartWaiting_ = true;
     const HomeServices &services = state_->services();
-    while (services.transfer->runningUploads() > 0 && state_->mounted()) co_await services.clock->delay(uploadsPoll);
-    restartWaiting_ = false;
-    if (!state_->mounted() || !state_->fields().receiving) co_return;
+    const bool wanted = !services.transfer->serverListening() || state_->fields().identityFailed;
+    const bool restart = wanted && !restarting_ && services.transfer->openConnections() == 0;
+    if (restart) restarting_ = true;
     try {
-        co_await services.transfer->restartServer();
-        co_await loadIdentity();
+        if (restart) co_await services.transfer->restartServer();
+        co_await identity_->loadIdentity(IdentityLoader::FailurePopup::whenNew);
     } catch (...) {
         qDebug("Quaylet could not restart receiving: %s", qPrintable(platform::describeError(std::current_exception())));
     }
+    if (restart) restarting_ = false;
 }
 
 } // namespace quaylet::detail

@@ -3,7 +3,6 @@
 #include "platform/async.h"
 
 #include <memory>
-#include <vector>
 
 #include <qcoro/qcorotask.h>
 
@@ -13,6 +12,7 @@ class TimerHandle;
 
 namespace quaylet::detail {
 
+class IdentityLoader;
 class PairingController;
 class QuayletHomeState;
 class ReceivingController;
@@ -20,11 +20,12 @@ class SyncController;
 
 enum class AppLifecycleState { resumed, inactive };
 
-// Start-up, the identity, the splash and the application's lifecycle.
+// Start-up, the splash and the application's lifecycle.
 class StartupController : public std::enable_shared_from_this<StartupController> {
 public:
-    StartupController(std::shared_ptr<QuayletHomeState> state, std::shared_ptr<ReceivingController> receiving,
-                      std::shared_ptr<PairingController> pairing, std::shared_ptr<SyncController> sync);
+    StartupController(std::shared_ptr<QuayletHomeState> state, std::shared_ptr<IdentityLoader> identity,
+                      std::shared_ptr<ReceivingController> receiving, std::shared_ptr<PairingController> pairing,
+                      std::shared_ptr<SyncController> sync);
 
     // Starts the start-up sequence, the splash's wait and the background work.
     void initState();
@@ -37,11 +38,6 @@ public:
     // devices, last device, sync profiles. Each step shows its own failure and
     // waits for that popup to close before the next one runs.
     QCoro::Task<void> initializeReceiving();
-    // Loads this device's identity (starting the receiving server while
-    // receiving is on) and advertises it. Answers whether it worked; a failure
-    // is shown. Loads never overlap: one asked for during another runs once
-    // more after it, and every caller waiting gets the result of that run.
-    QCoro::Task<bool> loadIdentity();
     // Leaves the splash once start-up finished, but not before 1.8 s and not
     // after 3 s.
     QCoro::Task<void> leaveSplash();
@@ -51,20 +47,17 @@ public:
 
 private:
     QCoro::Task<void> runStartup();
-    QCoro::Task<bool> loadIdentityOnce();
-    QCoro::Task<void> restartReceivingWhenIdle();
+    QCoro::Task<void> renewReceiving();
     void installDeviceChannelHandler();
 
     std::shared_ptr<QuayletHomeState> state_;
+    std::shared_ptr<IdentityLoader> identity_;
     std::shared_ptr<ReceivingController> receiving_;
     std::shared_ptr<PairingController> pairing_;
     std::shared_ptr<SyncController> sync_;
     platform::VoidCompleter startup_;
     std::shared_ptr<platform::TimerHandle> pruneTimer_;
-    bool identityLoading_ = false;
-    bool identityAgain_ = false;
-    std::vector<platform::Completer<bool>> identityWaiters_;
-    bool restartWaiting_ = false;
+    bool restarting_ = false; // a return to the foreground restarts the server
 };
 
 } // namespace quaylet::detail

@@ -34,8 +34,15 @@ ScreenScope &ScreenScope::of(const QWidget *context) {
 }
 
 bool ScreenScope::reduceMotion() const {
+    if (reduceMotion_) return *reduceMotion_;
     if (!environment_.reduceMotion) return false;
     return environment_.reduceMotion().value_or(false);
+}
+
+void ScreenScope::setReduceMotion(bool reduce) {
+    const bool before = reduceMotion();
+    reduceMotion_ = reduce;
+    if (before != reduce) emit reduceMotionChanged(reduce);
 }
 
 QSize ScreenScope::windowSize() const {

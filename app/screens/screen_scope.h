@@ -50,12 +50,20 @@ public:
 
     // Animations stand still when this is true; false when the platform says nothing.
     bool reduceMotion() const;
+    // The platform's setting as it was read or has just changed; it takes the
+    // place of the environment's answer from now on.
+    void setReduceMotion(bool reduce);
     QSize windowSize() const;
     void setEnvironment(ScreenEnvironment environment) { environment_ = std::move(environment); }
+
+signals:
+    // reduceMotion() changed: animations stop or start again at once.
+    void reduceMotionChanged(bool reduce);
 
 private:
     platform::Clock &clock_;
     ScreenEnvironment environment_;
+    std::optional<bool> reduceMotion_; // set by setReduceMotion
     LocalizationScope *localization_;
     NavigationStack *navigation_;
     NoteOverlay *notes_;

@@ -49,8 +49,9 @@ quint16 TransferServer::port() const { return server_ ? server_->serverPort() : 
 
 std::shared_ptr<TransferServer> TransferServer::instance() { return slot(); }
 
-TransferEvents &TransferServer::received() { return TransferEvents::instance(); }
-TransferEvents &TransferServer::peers() { return TransferEvents::instance(); }
+TransferEvents &TransferServer::events() { return TransferEvents::instance(); }
+
+int TransferServer::openConnections() const { return server_ ? server_->connectionCount() : 0; }
 
 QCoro::Task<std::shared_ptr<TransferServer>> TransferServer::start(TransferContext ctx, QString deviceId) {
     // A second bind while a first start holds the port would fail, so starts

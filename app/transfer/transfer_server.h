@@ -46,10 +46,9 @@ public:
     static QCoro::Task<void> resetIdentity(TransferContext ctx);
     static std::shared_ptr<TransferServer> instance();
 
-    // The process-wide streams (see TransferEvents): connect to
-    // TransferEvents::received and TransferEvents::peers respectively.
-    static TransferEvents &received();
-    static TransferEvents &peers();
+    // The process-wide event streams, one object with the two signals
+    // `received` and `peers` (see TransferEvents).
+    static TransferEvents &events();
 
     const QString &fingerprint() const { return fingerprint_; }
     // This device's identity as GET /api/info serves it; until it is set the
@@ -61,6 +60,9 @@ public:
     quint16 port() const;
     // Uploads whose bytes are being written right now.
     int runningUploads() const { return int(writers_.size()); }
+    // HTTPS connections open right now, idle keep-alive ones included: a peer
+    // between two requests of one batch still counts.
+    int openConnections() const;
 
 private:
     TransferServer(TransferContext ctx, QString fingerprint, QString root, std::unique_ptr<platform::HttpsServer> server);

@@ -25,11 +25,14 @@ QCoro::Task<QrPeer> FakeTransferService::loadLocalPeer(QString, bool receiving) 
         --identityFailures;
         throw platform::NetworkError(QStringLiteral("port 42443 is taken"));
     }
+    if (receiving) listening = true;
     co_return peerNamed(peerId, QDateTime(QDate(2099, 1, 1), QTime(0, 0), Qt::UTC));
 }
 
 QCoro::Task<void> FakeTransferService::restartServer() {
     ++restarts;
+    listening = false;
+    connections = 0;
     co_return;
 }
 

@@ -4,6 +4,7 @@
 // them up on a fake clock.
 #include "app/home/home_controllers.h"
 #include "app/home/home_state.h"
+#include "app/home/identity_loader.h"
 #include "app/home/startup_controller.h"
 #include "app/l10n/app_localizations.h"
 #include "platform/clock.h"
@@ -27,13 +28,15 @@ public:
     QCoro::Task<void> restartServer() override;
     QCoro::Task<QString> receivedFolderPath() override;
     QCoro::Task<QList<quaylet::LocalFile>> listLocalFiles() override;
-    int runningUploads() const override { return uploads; }
+    bool serverListening() const override { return listening; }
+    int openConnections() const override { return connections; }
 
     std::chrono::milliseconds identityDelay{0};
     int identityFailures = 0;
     bool folderFails = false;
     bool listingFails = false;
-    int uploads = 0;
+    bool listening = false; // opened by a load with receiving on, closed by a restart
+    int connections = 0;
     QString peerId = QStringLiteral("local-device");
 
     QList<bool> identityLoads; // the receiving flag of each load

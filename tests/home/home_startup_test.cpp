@@ -124,9 +124,9 @@ TEST(HomeIdentity, LoadsNeverOverlapAndARequestDuringOneRunsOnceMore) {
     h.make();
     std::vector<bool> results;
     auto collect = [&results](QCoro::Task<bool> task) -> QCoro::Task<void> { results.push_back(co_await task); };
-    auto a = collect(h.home.startup->loadIdentity());
-    auto b = collect(h.home.startup->loadIdentity());
-    auto c = collect(h.home.startup->loadIdentity());
+    auto a = collect(h.home.identity->loadIdentity());
+    auto b = collect(h.home.identity->loadIdentity());
+    auto c = collect(h.home.identity->loadIdentity());
     h.clock.advance(300ms);
     h.settle();
     EXPECT_EQ(h.transfer->identityLoads.size(), 2) << "three requests, one load and one more after it";
@@ -140,7 +140,7 @@ TEST(HomeIdentity, AFailedLoadAnswersFalseAndKeepsThePreviousIdentity) {
     const auto before = h.fields().localPeer;
     h.transfer->identityFailures = 1;
     bool result = true;
-    auto load = [&result, &h]() -> QCoro::Task<void> { result = co_await h.home.startup->loadIdentity(); };
+    auto load = [&result, &h]() -> QCoro::Task<void> { result = co_await h.home.identity->loadIdentity(); };
     auto task = load();
     h.settle();
     h.dialogs->closePopup();
@@ -160,62 +160,93 @@ TEST(HomeIdentity, WithReceivingOffTheListenerStaysClosedAndNothingIsAdvertised)
     EXPECT_TRUE(h.advertiser->calls.isEmpty());
 }
 
-TEST(HomeLifecycle, ForegroundRules) {
-    {
-        SCOPED_TRACE("receiving on: restart, then a new identity load");
+struct ForegroundCase {
+    const char *name;
+    bool started = true; // start-up has looked up the received folder
+    bool receiving = true;
+    bool listening = true;
+    int connections = 0;
+    bool identityFailed = false;
+    int restarts = 0;
+    int loads = 1; // identity loads the return makes
+};
+
+TEST(HomeLifecycle, ARestartOnlyForADownListenerOrAFailedLoadAndNeverUnderAConnectedPeer) {
+    const ForegroundCase cases[] = {
+        {.name = "listening, nobody connected: the identity alone"},
+        {.name = "listener down", .listening = false, .restarts = 1},
+        {.name = "last load failed", .identityFailed = true, .restarts = 1},
+        {.name = "last load failed, a peer between two files", .connections = 1, .identityFailed = true},
+        {.name = "listening, two peers connected", .connections = 2},
+        {.name = "receiving off", .receiving = false, .loads = 0},
+        {.name = "before the received folder was looked up", .started = false, .loads = 0},
+    };
+    for (const ForegroundCase &c : cases) {
+        SCOPED_TRACE(c.name);
         Harness h;
-        h.start();
+        if (c.started) h.start();
+        else h.make();
+        h.home.state->update([&c](HomeFields &f) {
+            f.receiving = c.receiving;
+            f.identityFailed = c.identityFailed;
+        });
+        h.transfer->listening = c.listening;
+        h.transfer->connections = c.connections;
+        const int loads = int(h.transfer->identityLoads.size());
         const int listings = h.transfer->listings;
         h.home.startup->didChangeAppLifecycleState(detail::AppLifecycleState::resumed);
         h.settle();
-        EXPECT_EQ(h.transfer->restarts, 1);
-        EXPECT_EQ(h.transfer->identityLoads.size(), 2);
-        EXPECT_EQ(h.transfer->listings, listings + 1);
+        EXPECT_EQ(h.transfer->restarts, c.restarts);
+        EXPECT_EQ(h.transfer->identityLoads.size() - loads, c.loads);
+        EXPECT_EQ(h.transfer->listings, listings + 1) << "received files are read again on every return";
+        EXPECT_TRUE(h.dialogs->popups.isEmpty());
     }
-    {
-        SCOPED_TRACE("receiving off: no restart, files read again");
-        Harness h;
-        h.start();
-        h.home.state->update([](HomeFields &f) { f.receiving = false; });
-        const int listings = h.transfer->listings;
+}
+
+TEST(HomeLifecycle, FiveReturnsWithTheListenerDownRestartItOnce) {
+    Harness h;
+    h.start();
+    h.transfer->listening = false;
+    for (int i = 0; i < 5; ++i) {
         h.home.startup->didChangeAppLifecycleState(detail::AppLifecycleState::resumed);
         h.settle();
-        EXPECT_EQ(h.transfer->restarts, 0);
-        EXPECT_EQ(h.transfer->listings, listings + 1);
     }
-    {
-        SCOPED_TRACE("before the received folder was looked up: no restart");
-        Harness h;
-        h.make();
+    EXPECT_EQ(h.transfer->restarts, 1);
+    EXPECT_TRUE(h.transfer->listening);
+    EXPECT_EQ(h.transfer->identityLoads.size(), 6);
+}
+
+TEST(HomeLifecycle, AFailingLoadShowsOnePopupForFiveReturnsAndANewFailureAgain) {
+    Harness h;
+    h.start();
+    h.transfer->identityFailures = 5;
+    for (int i = 0; i < 5; ++i) {
         h.home.startup->didChangeAppLifecycleState(detail::AppLifecycleState::resumed);
         h.settle();
-        EXPECT_EQ(h.transfer->restarts, 0);
+        h.dialogs->closePopup();
     }
-    {
-        SCOPED_TRACE("a file arriving: the restart waits until no upload runs, and happens once");
-        Harness h;
-        h.start();
-        h.transfer->uploads = 1;
-        h.home.startup->didChangeAppLifecycleState(detail::AppLifecycleState::resumed);
-        h.home.startup->didChangeAppLifecycleState(detail::AppLifecycleState::resumed);
-        h.clock.advance(5s);
-        EXPECT_EQ(h.transfer->restarts, 0);
-        h.transfer->uploads = 0;
-        h.clock.advance(1s);
-        h.settle();
-        EXPECT_EQ(h.transfer->restarts, 1);
-        EXPECT_EQ(h.transfer->identityLoads.size(), 2);
-    }
-    {
-        SCOPED_TRACE("other lifecycle states do nothing");
-        Harness h;
-        h.start();
-        const int listings = h.transfer->listings;
-        h.home.startup->didChangeAppLifecycleState(detail::AppLifecycleState::inactive);
-        h.settle();
-        EXPECT_EQ(h.transfer->restarts, 0);
-        EXPECT_EQ(h.transfer->listings, listings);
-    }
+    EXPECT_EQ(h.dialogs->popups, QStringList{"Could not start receiving."});
+    EXPECT_TRUE(h.fields().identityFailed);
+
+    h.home.startup->didChangeAppLifecycleState(detail::AppLifecycleState::resumed);
+    h.settle();
+    EXPECT_FALSE(h.fields().identityFailed);
+    h.transfer->identityFailures = 1;
+    h.home.startup->didChangeAppLifecycleState(detail::AppLifecycleState::resumed);
+    h.settle();
+    EXPECT_EQ(h.dialogs->popups.size(), 2) << "it worked in between, so this failure is news";
+    h.dialogs->closePopup();
+}
+
+TEST(HomeLifecycle, OtherLifecycleStatesDoNothing) {
+    Harness h;
+    h.start();
+    const int listings = h.transfer->listings;
+    h.home.startup->didChangeAppLifecycleState(detail::AppLifecycleState::inactive);
+    h.settle();
+    EXPECT_EQ(h.transfer->restarts, 0);
+    EXPECT_EQ(h.transfer->identityLoads.size(), 1);
+    EXPECT_EQ(h.transfer->listings, listings);
 }
 
 TEST(HomeLifecycle, DisposalDuringAWaitChangesNothingAfterwards) {
@@ -223,8 +254,9 @@ TEST(HomeLifecycle, DisposalDuringAWaitChangesNothingAfterwards) {
     h.transfer->identityDelay = 500ms;
     h.preferences.setString(QStringLiteral("saved_peers"), peersText({peerNamed("saved", farFuture())}));
     h.start();
-    h.home.state->fieldsWithoutRebuild().syncPause = platform::VoidCompleter();
+    h.home.state->update([](HomeFields &f) { f.syncPause = platform::VoidCompleter(); });
     const platform::VoidCompleter pause = *h.fields().syncPause;
+    h.settle();
     QSignalSpy changes(h.home.state.get(), &detail::QuayletHomeState::changed);
 
     h.home.startup->dispose();

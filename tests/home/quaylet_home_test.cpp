@@ -36,18 +36,19 @@ TEST(QuayletHomeScreen, ShowsTheSplashUntilItsTimeThenTheHomeArea) {
     EXPECT_EQ(name->textFormat(), Qt::PlainText);
 }
 
-TEST(QuayletHomeScreen, OnlyAReturnToTheForegroundRestartsReceiving) {
+TEST(QuayletHomeScreen, OnlyAReturnToTheForegroundRenewsReceiving) {
     Harness h;
     auto *home = new QuayletHome(h.services());
     ScreenScope scope(home, h.clock, {QStringLiteral("en")});
     h.settle();
     home->applicationStateChanged(Qt::ApplicationActive);
     h.settle();
-    EXPECT_EQ(h.transfer->restarts, 0) << "the first activation is the start itself";
+    EXPECT_EQ(h.transfer->identityLoads.size(), 1) << "the first activation is the start itself";
     home->applicationStateChanged(Qt::ApplicationInactive);
     home->applicationStateChanged(Qt::ApplicationActive);
     h.settle();
-    EXPECT_EQ(h.transfer->restarts, 1);
+    EXPECT_EQ(h.transfer->identityLoads.size(), 2);
+    EXPECT_EQ(h.transfer->restarts, 0) << "the listener is up";
 }
 
 TEST(QuayletHomeScreen, GoingAwayDisposesTheControllers) {

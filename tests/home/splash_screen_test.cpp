@@ -6,6 +6,7 @@
 #include "tests/support/test_support.h"
 
 #include <QImage>
+#include <QSignalSpy>
 #include <cmath>
 #include <gtest/gtest.h>
 #include <numbers>
@@ -98,6 +99,36 @@ TEST(SplashScreen, ReducedMotionKeepsTheMarkStillWithNoTicker) {
         shown.clock.advance(milliseconds(450));
         EXPECT_EQ(shown.rotation(), 0);
     }
+}
+
+TEST(SplashScreen, FollowsAChangeOfTheSettingAtOnce) {
+    ShownSplash shown(std::nullopt);
+    shown.clock.advance(milliseconds(450));
+    ASSERT_NEAR(shown.rotation(), pi / 2, 1e-9);
+
+    shown.scope.setReduceMotion(true);
+    EXPECT_FALSE(shown.splash->isTurning());
+    EXPECT_EQ(shown.rotation(), 0);
+    EXPECT_EQ(shown.clock.pendingTimers(), 0);
+
+    shown.scope.setReduceMotion(false);
+    EXPECT_TRUE(shown.splash->isTurning());
+    EXPECT_EQ(shown.clock.pendingTimers(), 1);
+    shown.clock.advance(milliseconds(450));
+    EXPECT_NEAR(shown.rotation(), pi, 1e-9) << "on the same turn as before";
+}
+
+TEST(ScreenScope, ReportsOnlyRealChangesOfTheMotionSetting) {
+    platform::FakeClock clock;
+    ScreenScope scope(new QWidget, clock, {QStringLiteral("en")}, {.reduceMotion = [] { return std::optional(true); }});
+    QSignalSpy changes(&scope, &ScreenScope::reduceMotionChanged);
+    scope.setReduceMotion(true); // the environment already said so
+    EXPECT_EQ(changes.count(), 0);
+    scope.setReduceMotion(false);
+    scope.setReduceMotion(false);
+    ASSERT_EQ(changes.count(), 1);
+    EXPECT_EQ(changes.at(0).at(0), QVariant(false));
+    EXPECT_FALSE(scope.reduceMotion());
 }
 
 TEST(SplashScreen, NoSettingFromThePlatformMeansMotion) {

@@ -74,7 +74,7 @@ QByteArray RawConnection::readAnswer() {
 }
 
 EventLog::EventLog() {
-    auto &events = quaylet::TransferEvents::instance();
+    auto &events = quaylet::TransferServer::events();
     connections.append(QObject::connect(&events, &quaylet::TransferEvents::received,
                                         [this](const quaylet::ReceivedTransfer &t) { received.push_back(t); }));
     connections.append(QObject::connect(&events, &quaylet::TransferEvents::peers,
