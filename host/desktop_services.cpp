@@ -20,6 +20,7 @@ HostServices DesktopServices::hostServices() {
     services.transfer.credentials = &credentials_;
     services.transfer.clock = &platform::systemClock();
     services.bleRoles = &bleRoles_;
+    services.urlOpener = &urlOpener_;
     services.hostChannels = platform::HostChannelServices::standard();
     services.preferredLocales = quaylet::systemPreferredLocales();
     return services;

@@ -7,6 +7,7 @@
 #include "platform/credentials_keychain.h"
 #include "platform/credentials_sticky.h"
 #include "platform/preferences.h"
+#include "platform/url_opener.h"
 
 namespace host {
 
@@ -26,6 +27,7 @@ private:
     platform::StickyCredentialStore credentials_;
     platform::MethodChannels channels_;
     platform::bluez::BluezRoles bleRoles_;
+    platform::DesktopUrlOpener urlOpener_;
 };
 
 } // namespace host

@@ -14,6 +14,8 @@ struct HostServices {
     // Preferences, channels, credentials, clock, port and listening address.
     quaylet::TransferContext transfer;
     platform::BleRoles *bleRoles = nullptr;
+    // Opens web addresses and folders in other applications.
+    platform::UrlOpener *urlOpener = nullptr;
     platform::HostChannelServices hostChannels;
     QStringList preferredLocales;
 };

@@ -3,8 +3,7 @@
 #include "platform/channels.h"
 #include "platform/errors.h"
 #include "platform/media/photo_library_folders.h"
-
-#include <QDesktopServices>
+#include "platform/url_opener.h"
 
 namespace quaylet {
 namespace {
@@ -190,10 +189,11 @@ QCoro::Task<void> MacPhotosLibrary::openSettings() {
     co_return;
 }
 
-std::unique_ptr<MediaLibrary> createPlatformMediaLibrary(platform::MethodChannels &channels) {
+std::unique_ptr<MediaLibrary> createPlatformMediaLibrary(platform::MethodChannels &channels,
+                                                         platform::UrlOpener *opener) {
     const QString folder = platform::photoLibrarySettingsFolder(platform::photoLibraryRoots());
     return std::make_unique<MacPhotosLibrary>(
-        channels, [](const QUrl &url) { return QDesktopServices::openUrl(url); }, QUrl::fromLocalFile(folder));
+        channels, [opener](const QUrl &url) { return opener && opener->openUrl(url); }, QUrl::fromLocalFile(folder));
 }
 
 } // namespace quaylet

@@ -9,7 +9,8 @@
 
 namespace platform {
 class MethodChannels;
-}
+class UrlOpener;
+} // namespace platform
 
 namespace quaylet {
 
@@ -50,8 +51,9 @@ private:
 // Reads one "page" answer; any faulty item empties the whole page.
 QList<MediaAsset> parseMediaPage(const QVariant &answer);
 
-// The library the home controller uses: the host's, opened settings through the
-// desktop's URL handler on the library folder.
-std::unique_ptr<MediaLibrary> createPlatformMediaLibrary(platform::MethodChannels &channels);
+// The library the home controller uses: the host's, whose settings are the
+// library folder, opened through `opener` (none opens nothing).
+std::unique_ptr<MediaLibrary> createPlatformMediaLibrary(platform::MethodChannels &channels,
+                                                         platform::UrlOpener *opener);
 
 } // namespace quaylet

@@ -7,9 +7,11 @@
 namespace quaylet::detail {
 
 class IdentityLoader;
+class LayoutController;
 class PairingController;
 class QuayletHomeState;
 class ReceivingController;
+class SendingController;
 class StartupController;
 class SyncController;
 
@@ -21,6 +23,8 @@ struct HomeControllers {
     std::shared_ptr<SyncController> sync;
     std::shared_ptr<PairingController> pairing;
     std::shared_ptr<StartupController> startup;
+    std::shared_ptr<SendingController> sending;
+    std::shared_ptr<LayoutController> layout;
 
     static HomeControllers make(HomeServices services);
 };

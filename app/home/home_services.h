@@ -1,10 +1,15 @@
 #pragma once
 
+#include "app/devices/media_library.h"
+#include "app/devices/video_frames.h"
+#include "app/home/transfer_item.h"
 #include "app/transfer/qr_identity_io.h"
 #include "app/transfer/received_files.h"
+#include "app/transfer/upload_client.h"
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -16,6 +21,7 @@ namespace platform {
 class Clock;
 class MethodChannels;
 class Preferences;
+class UrlOpener;
 } // namespace platform
 
 namespace quaylet {
@@ -59,6 +65,50 @@ public:
                                                   std::optional<QString> suggestedAction) = 0;
     virtual void showNote(const QString &text) = 0;
     virtual const AppLocalizations &localizations() const = 0;
+    // Shows the privacy and disclaimer page; completes once it was closed.
+    virtual QCoro::Task<void> openLegalPage() = 0;
+};
+
+// Sends files to paired devices.
+class HomeUploader {
+public:
+    virtual ~HomeUploader() = default;
+    // Lower-case hexadecimal SHA-256 of a file's content, off the event loop.
+    virtual QCoro::Task<QString> sha256(UploadFile file) = 0;
+    // Delivers `files` in one resumable session (uploadFiles) and answers the
+    // ids of the files the receiver confirmed; `onDelivered` hears of each as
+    // it is confirmed.
+    virtual QCoro::Task<QStringList> uploadFiles(QList<UploadFile> files, QString senderName,
+                                                 UploadProgressCallback onProgress, QrPeer peer, bool verifyChecksum,
+                                                 UploadDeliveredCallback onDelivered) = 0;
+};
+
+// What the send-to-device dialog is given.
+struct ChooseDeviceInputs {
+    std::function<QList<QrPeer>()> peers;
+    std::function<QList<PickedFile>()> queue;
+    // The device last sent to, as it was when the dialog opened.
+    std::optional<QString> lastDeviceId;
+    // Starts sending the whole queue to the device; not waited for.
+    std::function<void(const QrPeer &)> onSend;
+    // Pairing through the Bluetooth scanner page, and through a network sweep.
+    std::function<QCoro::Task<void>()> onFindNearby;
+    std::function<QCoro::Task<void>()> onScanNetwork;
+    // Told of the device the user picked in the dialog.
+    std::function<void(const QrPeer &)> onSelected;
+};
+
+// The dialogs that gather what to send and where to.
+class SendDialogs {
+public:
+    virtual ~SendDialogs() = default;
+    // Several files of any type from the desktop's file dialog, each with its
+    // path, name and size (never its content); none when cancelled.
+    virtual QCoro::Task<std::optional<QList<ChosenFile>>> pickFiles() = 0;
+    // One folder from the desktop's folder dialog titled `title`; none when cancelled.
+    virtual QCoro::Task<std::optional<QString>> pickFolder(QString title) = 0;
+    // The send-to-device dialog; completes once it has closed.
+    virtual QCoro::Task<void> chooseDevice(ChooseDeviceInputs inputs) = 0;
 };
 
 // Everything the home controllers depend on, given at construction. Shared, so
@@ -71,6 +121,17 @@ struct HomeServices {
     platform::MethodChannels *channels = nullptr;
     platform::Clock *clock = nullptr;
     std::function<QString()> newUuid;
+    // Outside links and folders; none opens nothing.
+    platform::UrlOpener *urlOpener = nullptr;
+    std::shared_ptr<HomeUploader> uploader;
+    std::shared_ptr<SendDialogs> sendDialogs;
+    // The photo and video library.
+    std::shared_ptr<MediaLibrary> media;
+    // A preview still of the video at a path (readVideoFrameFromPlatform).
+    std::function<QCoro::Task<std::optional<VideoFrame>>(QString path)> readVideoFrame;
+    // The width of the window the home screen lies in, in logical pixels; it
+    // chooses the arrangement (see isNarrowLayout). None counts as wide.
+    std::function<int()> windowWidth;
 };
 
 } // namespace quaylet

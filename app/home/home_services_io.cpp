@@ -3,8 +3,10 @@
 #include "app/devices/ble_discovery.h"
 #include "app/l10n/app_localizations.h"
 #include "app/screens/error_dialog.h"
+#include "app/screens/legal.h"
 #include "app/transfer/device_name.h"
 #include "app/transfer/transfer_server.h"
+#include "app/transfer/upload_client.h"
 
 namespace quaylet {
 
@@ -26,6 +28,22 @@ bool ContextTransferService::serverListening() const { return TransferServer::in
 int ContextTransferService::openConnections() const {
     const auto server = TransferServer::instance();
     return server ? server->openConnections() : 0;
+}
+
+QCoro::Task<QString> ContextUploader::sha256(UploadFile file) { return detail::sha256UploadFile(std::move(file)); }
+
+QCoro::Task<QStringList> ContextUploader::uploadFiles(QList<UploadFile> files, QString senderName,
+                                                      UploadProgressCallback onProgress, QrPeer peer,
+                                                      bool verifyChecksum, UploadDeliveredCallback onDelivered) {
+    QCoro::Task<void> sending =
+        quaylet::uploadFiles(context_, files, std::move(senderName), std::move(onProgress), std::move(peer), verifyChecksum);
+    co_await std::move(sending);
+    QStringList ids;
+    for (const UploadFile &file : files) {
+        ids.append(file.fileId);
+        if (onDelivered) onDelivered(file);
+    }
+    co_return ids;
 }
 
 BleIdentityAdvertiser::BleIdentityAdvertiser(platform::BleRoles *roles, platform::Clock &clock)
@@ -59,5 +77,10 @@ void WidgetDialogs::showNote(const QString &text) {
 }
 
 const AppLocalizations &WidgetDialogs::localizations() const { return AppLocalizations::of(context_); }
+
+QCoro::Task<void> WidgetDialogs::openLegalPage() {
+    if (!context_) co_return;
+    co_await quaylet::openLegalPage(context_, urlOpener_);
+}
 
 } // namespace quaylet

@@ -8,7 +8,8 @@
 
 namespace platform {
 class BleRoles;
-}
+class UrlOpener;
+} // namespace platform
 
 namespace quaylet {
 
@@ -30,6 +31,18 @@ private:
     TransferContext context_;
 };
 
+// The sending client of this process, over its context.
+class ContextUploader final : public HomeUploader {
+public:
+    explicit ContextUploader(TransferContext context) : context_(std::move(context)) {}
+    QCoro::Task<QString> sha256(UploadFile file) override;
+    QCoro::Task<QStringList> uploadFiles(QList<UploadFile> files, QString senderName, UploadProgressCallback onProgress,
+                                         QrPeer peer, bool verifyChecksum, UploadDeliveredCallback onDelivered) override;
+
+private:
+    TransferContext context_;
+};
+
 // Bluetooth LE advertising; a host without a Bluetooth layer advertises nothing.
 // Made shared: a step under way keeps it alive after the home screen went.
 class BleIdentityAdvertiser final : public IdentityAdvertiser,
@@ -45,17 +58,20 @@ private:
     std::unique_ptr<BleDiscovery> ble_;
 };
 
-// The error dialog and the notes of the window `context` lies in.
+// The error dialog, the notes and the pages of the window `context` lies in.
 class WidgetDialogs final : public HomeDialogs {
 public:
-    explicit WidgetDialogs(QWidget *context) : context_(context) {}
+    explicit WidgetDialogs(QWidget *context, platform::UrlOpener *urlOpener = nullptr)
+        : context_(context), urlOpener_(urlOpener) {}
     QCoro::Task<void> showActionableError(std::exception_ptr error, QString message,
                                           std::optional<QString> suggestedAction) override;
     void showNote(const QString &text) override;
     const AppLocalizations &localizations() const override;
+    QCoro::Task<void> openLegalPage() override;
 
 private:
     QPointer<QWidget> context_;
+    platform::UrlOpener *urlOpener_;
 };
 
 } // namespace quaylet

@@ -9,7 +9,8 @@ class QMainWindow;
 
 namespace platform {
 class BleRoles;
-}
+class UrlOpener;
+} // namespace platform
 
 namespace quaylet {
 
@@ -19,6 +20,8 @@ struct AppPlatform {
     // Preferences, channels, credentials, clock, port and addresses.
     TransferContext transfer;
     platform::BleRoles *bleRoles = nullptr;
+    // Opens web addresses and folders in other applications; none opens nothing.
+    platform::UrlOpener *urlOpener = nullptr;
     // The user's preferred languages, best first (systemPreferredLocales()).
     QStringList preferredLocales;
     ScreenEnvironment screen;

@@ -1,15 +1,18 @@
 #include "app/home/quaylet_home.h"
 
+#include "app/devices/media_library_io.h"
+#include "app/devices/video_frames_io.h"
+#include "app/home/home_layout.h"
 #include "app/home/home_services_io.h"
 #include "app/home/home_state.h"
 #include "app/home/splash_screen.h"
 #include "app/home/startup_controller.h"
+#include "app/screens/screen_scope.h"
 
 #include <QGuiApplication>
-#include <QLabel>
+#include <QPointer>
 #include <QStackedLayout>
 #include <QUuid>
-#include <QVBoxLayout>
 
 namespace quaylet {
 
@@ -21,11 +24,22 @@ HomeServices productionServices(const AppPlatform &platform, QWidget *context) {
     HomeServices services;
     services.transfer = std::make_shared<ContextTransferService>(platform.transfer);
     services.advertiser = std::make_shared<BleIdentityAdvertiser>(platform.bleRoles, *platform.transfer.clock);
-    services.dialogs = std::make_shared<WidgetDialogs>(context);
+    services.dialogs = std::make_shared<WidgetDialogs>(context, platform.urlOpener);
     services.preferences = platform.transfer.preferences;
     services.channels = platform.transfer.channels;
     services.clock = platform.transfer.clock;
     services.newUuid = newUuid;
+    services.urlOpener = platform.urlOpener;
+    services.uploader = std::make_shared<ContextUploader>(platform.transfer);
+    if (platform::MethodChannels *channels = platform.transfer.channels) {
+        services.media = createPlatformMediaLibrary(*channels, platform.urlOpener);
+        services.readVideoFrame = [channels](QString path) { return readVideoFrameFromPlatform(*channels, std::move(path)); };
+    }
+    services.windowWidth = [context = QPointer<QWidget>(context)] {
+        if (!context) return 0;
+        const ScreenScope *scope = ScreenScope::maybeOf(context);
+        return scope ? scope->windowSize().width() : context->window()->width();
+    };
     return services;
 }
 
@@ -48,16 +62,9 @@ void QuayletHome::build() {
     pages_ = new QStackedLayout(this);
     splash_ = new SplashScreen(this);
     splash_->setObjectName(QStringLiteral("splash"));
-    homeArea_ = new QWidget(this);
-    homeArea_->setObjectName(QStringLiteral("homeArea"));
-    auto *homeLayout = new QVBoxLayout(homeArea_);
-    deviceName_ = new QLabel(homeArea_);
-    deviceName_->setObjectName(QStringLiteral("deviceName"));
-    deviceName_->setTextFormat(Qt::PlainText);
-    deviceName_->setAlignment(Qt::AlignCenter);
-    homeLayout->addWidget(deviceName_);
+    layout_ = new HomeLayout(controllers_, standardHomePanes(), this);
     pages_->addWidget(splash_);
-    pages_->addWidget(homeArea_);
+    pages_->addWidget(layout_);
     pages_->setCurrentWidget(splash_);
 
     connect(controllers_.state.get(), &detail::QuayletHomeState::changed, this, &QuayletHome::rebuild);
@@ -71,11 +78,10 @@ void QuayletHome::rebuild() {
     const HomeFields &fields = controllers_.state->fields();
     if (fields.splashDone && splash_) {
         // The splash never comes back: it goes, and its animation with it.
-        pages_->setCurrentWidget(homeArea_);
+        pages_->setCurrentWidget(layout_);
         splash_->deleteLater();
         splash_ = nullptr;
     }
-    deviceName_->setText(fields.deviceName.value_or(QString()));
 }
 
 void QuayletHome::applicationStateChanged(Qt::ApplicationState state) {

@@ -6,12 +6,13 @@
 #include <QPointer>
 #include <QWidget>
 
-class QLabel;
 class QStackedLayout;
 
 namespace quaylet {
 
-// The home screen: the splash while start-up runs, then the home area. It owns
+class HomeLayout;
+
+// The home screen: the splash while start-up runs, then the home layout. It owns
 // the home state and its controllers for as long as it exists.
 class QuayletHome : public QWidget {
     Q_OBJECT
@@ -22,6 +23,7 @@ public:
     ~QuayletHome() override;
 
     const detail::HomeControllers &controllers() const { return controllers_; }
+    HomeLayout *homeLayout() const { return layout_; }
 
     // The application's state as Qt reports it; only a return to the
     // foreground counts, not the first activation after start.
@@ -34,8 +36,7 @@ private:
     detail::HomeControllers controllers_;
     QStackedLayout *pages_ = nullptr;
     QPointer<QWidget> splash_;
-    QWidget *homeArea_ = nullptr;
-    QLabel *deviceName_ = nullptr;
+    HomeLayout *layout_ = nullptr;
     bool wasActive_ = false;
     bool leftForeground_ = false;
 };

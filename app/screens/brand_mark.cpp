@@ -109,6 +109,14 @@ bool BrandMarkPainter::shouldRepaint(const BrandMarkPainter &old) const {
     return !(rotation_ == old.rotation_);
 }
 
+QImage renderBrandMarkImage(int side) {
+    QImage image(side, side, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    BrandMarkPainter().paint(painter, QSizeF(side, side));
+    return image;
+}
+
 BrandMark::BrandMark(int size, double rotation, QWidget *parent)
     : QWidget(parent), size_(size), painter_(rotation) {
     setFixedSize(size_, size_);

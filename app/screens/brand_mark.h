@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QImage>
 #include <QPainterPath>
 #include <QRgb>
 #include <QSizeF>
@@ -47,6 +48,11 @@ public:
 private:
     double rotation_;
 };
+
+// The still mark on a transparent square of `side` pixels: the raster form
+// that the title bars and the window icon show (assets/brand/quaylet_mark.png
+// is made with it by tests/tools/render_mark).
+QImage renderBrandMarkImage(int side);
 
 // The brand mark as a widget: a square of `size` whose arcs turn by `rotation`.
 class BrandMark : public QWidget {

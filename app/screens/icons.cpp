@@ -55,19 +55,33 @@ QLabel *iconLabel(Icon icon, int pixelSize, QColor color, QWidget *parent) {
     return label;
 }
 
-QIcon toIcon(Icon icon, int pixelSize, QColor color) {
+namespace {
+
+QPixmap iconPixmap(Icon icon, int pixelSize, QColor color, qreal ratio) {
+    QPixmap pixmap(QSize(pixelSize, pixelSize) * ratio);
+    pixmap.setDevicePixelRatio(ratio);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setFont(iconFont(pixelSize));
+    painter.setPen(color);
+    painter.drawText(QRectF(0, 0, pixelSize, pixelSize), Qt::AlignCenter, glyph(icon));
+    return pixmap;
+}
+
+} // namespace
+
+QIcon toIcon(Icon icon, int pixelSize, QColor color, QColor disabledColor) {
     QIcon result;
     for (const qreal ratio : {1.0, 2.0}) {
-        QPixmap pixmap(QSize(pixelSize, pixelSize) * ratio);
-        pixmap.setDevicePixelRatio(ratio);
-        pixmap.fill(Qt::transparent);
-        QPainter painter(&pixmap);
-        painter.setFont(iconFont(pixelSize));
-        painter.setPen(color);
-        painter.drawText(QRectF(0, 0, pixelSize, pixelSize), Qt::AlignCenter, glyph(icon));
-        painter.end();
-        result.addPixmap(pixmap);
+        result.addPixmap(iconPixmap(icon, pixelSize, color, ratio), QIcon::Normal);
+        result.addPixmap(iconPixmap(icon, pixelSize, disabledColor, ratio), QIcon::Disabled);
     }
+    return result;
+}
+
+QIcon toIcon(Icon icon, int pixelSize, QColor color) {
+    QIcon result;
+    for (const qreal ratio : {1.0, 2.0}) result.addPixmap(iconPixmap(icon, pixelSize, color, ratio));
     return result;
 }
 

@@ -28,6 +28,22 @@ enum class Icon : char16_t {
     errorOutline = 0xE001,
     close = 0xE5CD,
     check = 0xE5CA,
+    // The home screen's chrome: menus, tab bars, app bars and the privacy page.
+    moreVert = 0xE5D4,
+    addPhotoAlternate = 0xE43E,
+    gridView = 0xE9B0,
+    viewList = 0xE8EF,
+    qrCode = 0xEF6B,
+    edit = 0xE3C9,
+    privacyTip = 0xF0DC,
+    language = 0xE894,
+    sensors = 0xE51E,
+    sensorsOff = 0xE51F,
+    selectAll = 0xE162,
+    deselect = 0xEBB6,
+    deleteOutline = 0xE92E,
+    driveFileMove = 0xE675,
+    arrowBack = 0xE5C4,
 };
 
 // The font file shipped by the system's icon font package.
@@ -44,5 +60,7 @@ QString glyph(Icon icon);
 // A label showing one icon in `color` (no colour: the label's palette).
 QLabel *iconLabel(Icon icon, int pixelSize, QColor color = {}, QWidget *parent = nullptr);
 QIcon toIcon(Icon icon, int pixelSize, QColor color);
+// The same, drawn in `disabledColor` while its control is disabled.
+QIcon toIcon(Icon icon, int pixelSize, QColor color, QColor disabledColor);
 
 } // namespace quaylet::icons

@@ -1,6 +1,7 @@
 #include "app/screens/theme.h"
 
 #include "app/screens/icons.h"
+#include "app/screens/keyboard_focus.h"
 #include "app/screens/theme_scheme.h"
 
 #include <QApplication>
@@ -50,6 +51,40 @@ QPalette palette() {
     return p;
 }
 
+namespace {
+
+// Outlined buttons, menus and the icon buttons of the bars.
+QString chromeStyleSheet() {
+    using namespace quaylet::scheme;
+    return QStringLiteral(R"(
+QPushButton[variant="outlined"] { border: 1px solid %1; color: %2; background: transparent; }
+QPushButton[variant="outlined"]:hover { background: %3; }
+QPushButton[variant="outlined"][keyboardFocus="true"] { border: 2px solid %2; }
+QMenu { background: %4; border: 1px solid %5; border-radius: 10px; padding: 6px 0; }
+QMenu::item { min-height: 48px; padding: 0 28px 0 12px; color: %6; font-size: 14px; }
+QMenu::item:selected { background: %3; }
+QMenu::item:disabled { color: %7; }
+QMenu::icon { padding-left: 14px; }
+QToolButton { border: none; border-radius: 8px; background: transparent; }
+QToolButton:hover { background: %3; }
+QToolButton:pressed { background: %8; }
+QToolButton[keyboardFocus="true"] { border: 2px solid %2; }
+QScrollBar:vertical { background: transparent; width: 10px; margin: 2px; }
+QScrollBar::handle:vertical { background: %9; border-radius: 3px; min-height: 32px; margin: 0 2px; }
+QScrollBar::handle:vertical:hover { background: %10; }
+QScrollBar:horizontal { background: transparent; height: 10px; margin: 2px; }
+QScrollBar::handle:horizontal { background: %9; border-radius: 3px; min-width: 32px; margin: 2px 0; }
+QScrollBar::add-line, QScrollBar::sub-line { width: 0; height: 0; }
+QScrollBar::add-page, QScrollBar::sub-page { background: transparent; }
+QToolButton::menu-indicator { image: none; width: 0; }
+)")
+        .arg(hex(outline), hex(primary), rgba(primary, 0.08), hex(surfaceContainerLowest), hex(outlineVariant),
+             hex(onSurface), rgba(onSurface, 0.38), rgba(primary, 0.14))
+        .arg(rgba(onSurface, 0.22), rgba(onSurface, 0.38));
+}
+
+} // namespace
+
 QString styleSheet() {
     using namespace quaylet::scheme;
     // Buttons follow Material 3: text buttons by default, "filled" and "tonal"
@@ -79,7 +114,8 @@ QWidget#noteOverlay QLabel { color: %15; font-size: 14px; }
              rgba(primary, 0.08), rgba(onSurface, 0.38), hex(brandBlue), hex(onPrimary),
              QColor::fromRgba(brandBlue).darker(112).name())
         .arg(rgba(onSurface, 0.12), hex(secondaryContainer), hex(onSecondaryContainer),
-             QColor::fromRgba(secondaryContainer).darker(106).name(), hex(inverseSurface), hex(inverseOnSurface));
+             QColor::fromRgba(secondaryContainer).darker(106).name(), hex(inverseSurface), hex(inverseOnSurface))
+        + chromeStyleSheet();
 }
 
 void applyTheme(QApplication &app) {
@@ -87,6 +123,7 @@ void applyTheme(QApplication &app) {
     app.setPalette(palette());
     app.setStyleSheet(styleSheet());
     icons::loadIconFont();
+    installKeyboardFocusMarker(app);
 }
 
 } // namespace quaylet::theme

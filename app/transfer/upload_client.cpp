@@ -339,7 +339,13 @@ QCoro::Task<void> uploadFiles(TransferContext context, QList<UploadFile> files, 
 
     QHash<QString, QString> hashes;
     if (verifyChecksum) {
-        for (const UploadFile &file : files) hashes.insert(file.fileId, co_await detail::sha256UploadFile(file));
+        for (const UploadFile &file : files) {
+            if (file.sha256) {
+                hashes.insert(file.fileId, *file.sha256);
+            } else {
+                hashes.insert(file.fileId, co_await detail::sha256UploadFile(file));
+            }
+        }
     }
 
     const QString ownSessionId = sessionIdFor(context, files, peer);

@@ -30,6 +30,9 @@ struct UploadFile {
     std::optional<QString> path;
     std::optional<QString> relativePath; // "/"-separated, ends with the file name
     std::optional<qint64> modifiedMilliseconds;
+    // The content's SHA-256, when the caller hashed it already (a retried send
+    // of an unchanged file); sent instead of hashing the file again.
+    std::optional<QString> sha256;
 };
 
 // One progress report of a send.
@@ -44,6 +47,8 @@ struct UploadProgress {
 };
 
 using UploadProgressCallback = std::function<void(const UploadProgress &)>;
+// Told of each file as soon as the receiver has confirmed that it holds it whole.
+using UploadDeliveredCallback = std::function<void(const UploadFile &)>;
 
 inline constexpr qint64 uploadChunkBytes = 65536;
 

@@ -73,6 +73,11 @@ QCoro::Task<void> FakeDialogs::showActionableError(std::exception_ptr error, QSt
     co_await *open_;
 }
 
+QCoro::Task<void> FakeDialogs::openLegalPage() {
+    ++legalPagesOpened;
+    co_return;
+}
+
 void FakeDialogs::closePopup() {
     if (open_) open_->complete({});
     platform::drainEvents();
@@ -94,6 +99,11 @@ HomeServices Harness::services() {
     services.clock = &clock;
     int next = 0;
     services.newUuid = [next]() mutable { return QStringLiteral("uuid-%1").arg(++next); };
+    services.urlOpener = &urlOpener;
+    services.uploader = uploader;
+    services.sendDialogs = sendDialogs;
+    services.media = media;
+    services.windowWidth = [this] { return windowWidth; };
     return services;
 }
 

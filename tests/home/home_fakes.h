@@ -9,6 +9,7 @@
 #include "app/l10n/app_localizations.h"
 #include "platform/clock.h"
 #include "platform/preferences.h"
+#include "tests/support/fake_url_opener.h"
 
 #include <QStringList>
 #include <memory>
@@ -65,6 +66,7 @@ public:
                                           std::optional<QString> suggestedAction) override;
     void showNote(const QString &text) override { notes << text; }
     const quaylet::AppLocalizations &localizations() const override { return *english_; }
+    QCoro::Task<void> openLegalPage() override;
 
     void closePopup();
     bool popupOpen() const { return open_ && !open_->isCompleted(); }
@@ -73,6 +75,7 @@ public:
     QStringList popupErrors;  // the failures' texts
     QStringList suggestions;
     QStringList notes;
+    int legalPagesOpened = 0;
 
 private:
     std::unique_ptr<quaylet::AppLocalizations> english_;
@@ -88,7 +91,13 @@ struct Harness {
     std::shared_ptr<FakeTransferService> transfer = std::make_shared<FakeTransferService>(clock);
     std::shared_ptr<FakeAdvertiser> advertiser = std::make_shared<FakeAdvertiser>();
     std::shared_ptr<FakeDialogs> dialogs = std::make_shared<FakeDialogs>();
+    testsupport::FakeUrlOpener urlOpener;
+    int windowWidth = 1280; // the width the layout rule sees
     quaylet::detail::HomeControllers home;
+    // Sending and the photo library; tests that need them set them before make().
+    std::shared_ptr<quaylet::HomeUploader> uploader;
+    std::shared_ptr<quaylet::SendDialogs> sendDialogs;
+    std::shared_ptr<quaylet::MediaLibrary> media;
 
     const quaylet::HomeFields &fields() const;
     // The fakes as the controllers take them.

@@ -1,10 +1,12 @@
 #include "home_fakes.h"
 
+#include "app/home/desk_home.h"
+#include "app/home/home_layout.h"
 #include "app/home/quaylet_home.h"
 #include "app/home/splash_screen.h"
+#include "app/screens/receiving_pill.h"
 #include "app/screens/screen_scope.h"
 
-#include <QLabel>
 #include <QStackedLayout>
 #include <gtest/gtest.h>
 
@@ -19,21 +21,23 @@ QWidget *currentPage(QuayletHome &home) {
 
 } // namespace
 
-TEST(QuayletHomeScreen, ShowsTheSplashUntilItsTimeThenTheHomeArea) {
+TEST(QuayletHomeScreen, ShowsTheSplashUntilItsTimeThenTheHomeLayout) {
     Harness h;
     auto *home = new QuayletHome(h.services());
     ScreenScope scope(home, h.clock, {QStringLiteral("en")});
+    scope.resize(1280, 820);
+    scope.show();
     h.settle();
     EXPECT_TRUE(qobject_cast<SplashScreen *>(currentPage(*home)));
     h.clock.advance(1800ms);
     h.settle();
-    EXPECT_EQ(currentPage(*home)->objectName(), QStringLiteral("homeArea"));
+    EXPECT_EQ(currentPage(*home), home->homeLayout());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(home->findChild<SplashScreen *>()) << "the splash never comes back";
-    auto *name = home->findChild<QLabel *>(QStringLiteral("deviceName"));
-    ASSERT_TRUE(name);
-    EXPECT_EQ(name->text(), QStringLiteral("Device local-device"));
-    EXPECT_EQ(name->textFormat(), Qt::PlainText);
+    ASSERT_TRUE(home->homeLayout()->deskHome());
+    const ReceivingPill *pill = home->homeLayout()->deskHome()->receivingPill();
+    EXPECT_TRUE(pill->isVisible());
+    EXPECT_EQ(pill->accessibleName(), QStringLiteral("Device local-device \u00b7 receiving on"));
 }
 
 TEST(QuayletHomeScreen, OnlyAReturnToTheForegroundRenewsReceiving) {

@@ -8,6 +8,7 @@
 #include "platform/media/folder_photo_library.h"
 #include "platform/preferences.h"
 #include "tests/devices/fake_ble_roles.h"
+#include "tests/support/fake_url_opener.h"
 #include "tests/support/test_support.h"
 
 #include <QSettings>
@@ -32,6 +33,7 @@ public:
         services.transfer.listenAddress = QHostAddress(QHostAddress::LocalHost);
         services.transfer.documentsPath = dir.file("Documents");
         services.bleRoles = &bleRoles;
+        services.urlOpener = &urlOpener; // no test opens a real browser
         services.hostChannels.settings = std::make_shared<QSettings>(dir.file("host.conf"), QSettings::IniFormat);
         services.hostChannels.folderChooser = std::make_shared<NeverChooses>();
         services.hostChannels.photoLibrary = platform::FolderPhotoLibrary::create({.roots = {dir.file("Pictures")}});
@@ -49,6 +51,7 @@ public:
     platform::FakeClock clock;
     platform::MethodChannels channels;
     FakeBleRoles bleRoles;
+    FakeUrlOpener urlOpener;
     host::HostServices services;
 };
 

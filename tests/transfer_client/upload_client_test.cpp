@@ -175,6 +175,14 @@ TEST_F(UploadTest, WithoutChecksumsAsksForMetadataCheck) {
     EXPECT_TRUE(body["files"][0]["sha256"].is_null());
 }
 
+TEST_F(UploadTest, AHashMadeEarlierIsSentAsItIs) {
+    UploadFile file = memoryFile(QStringLiteral("x"), QStringLiteral("x"), "abc");
+    file.sha256 = QStringLiteral("made-earlier");
+    send({file});
+    const ordered_json body = jsonOf(receiver.requestsTo("/api/session").first().body);
+    EXPECT_EQ(body["files"][0]["sha256"], "made-earlier");
+}
+
 TEST_F(UploadTest, ResumesEveryFileFromTheReceiversCount) {
     const QByteArray whole = pattern(5000, 1), partial = pattern(200'000, 2), over = pattern(10, 3), negative = pattern(7, 4);
     receiver.setScript([&](const FakeReceiver::Request &request) -> std::optional<Answer> {

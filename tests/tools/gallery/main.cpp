@@ -88,6 +88,11 @@ QImage compose(QWidget *window) {
         const QImage picture = dialog->grab().toImage();
         painter.drawImage((image.width() - picture.width()) / 2, (image.height() - picture.height()) / 2, picture);
     }
+    // Open menus and other popups, where they pop up over the window.
+    for (QWidget *popup : QApplication::topLevelWidgets()) {
+        if (!popup->isVisible() || !popup->windowFlags().testFlag(Qt::Popup)) continue;
+        painter.drawImage(popup->pos() - window->mapToGlobal(QPoint(0, 0)), popup->grab().toImage());
+    }
     return image;
 }
 

@@ -1,0 +1,83 @@
+#include "app/home/home_panes.h"
+
+#include "app/home/home_state.h"
+#include "app/l10n/app_localizations.h"
+#include "app/screens/elided_label.h"
+#include "app/screens/icons.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace quaylet {
+
+namespace {
+
+constexpr QRgb titleInk = 0xFF101A2F;
+constexpr QRgb quietInk = 0xFFB4BCCB;
+
+// Holds a pane's place until the pane itself exists: its objectName, its
+// title, and the trailing element at the end of its tool row.
+class PanePlaceholder : public QWidget, public HomePane {
+public:
+    PanePlaceholder(const detail::HomeControllers &controllers, const char *name, icons::Icon icon,
+                    std::function<QString(const AppLocalizations &)> title, QWidget *trailing)
+        : state_(controllers.state), title_(std::move(title)) {
+        setObjectName(QString::fromLatin1(name));
+        auto *column = new QVBoxLayout(this);
+        column->setContentsMargins(16, 8, 12, 16);
+        auto *toolRow = new QHBoxLayout;
+        heading_ = new ElidedLabel({}, this);
+        QFont font = heading_->font();
+        font.setPixelSize(18);
+        font.setWeight(QFont::Bold);
+        heading_->setFont(font);
+        heading_->setColor(QColor::fromRgba(titleInk));
+        heading_->setFixedHeight(40);
+        toolRow->addWidget(heading_, 1);
+        if (trailing) toolRow->addWidget(trailing);
+        column->addLayout(toolRow);
+        column->addStretch(1);
+        column->addWidget(icons::iconLabel(icon, 56, QColor::fromRgba(quietInk), this), 0, Qt::AlignCenter);
+        column->addStretch(2);
+    }
+
+    void refresh() override { heading_->setText(title_(state_->l10n())); }
+
+private:
+    std::shared_ptr<detail::QuayletHomeState> state_;
+    std::function<QString(const AppLocalizations &)> title_;
+    ElidedLabel *heading_;
+};
+
+} // namespace
+
+void refreshPane(QWidget *pane) {
+    if (auto *home = dynamic_cast<HomePane *>(pane)) home->refresh();
+}
+
+QWidget *makeSendPane(const detail::HomeControllers &controllers, bool, QWidget *trailing) {
+    return new PanePlaceholder(controllers, "sendPane", icons::Icon::addPhotoAlternate,
+                               [](const AppLocalizations &l10n) { return l10n.myFilesTitle(); }, trailing);
+}
+
+QWidget *makeReceivedBrowser(const detail::HomeControllers &controllers, bool, QWidget *trailing) {
+    return new PanePlaceholder(controllers, "receivedBrowser", icons::Icon::moveToInbox,
+                               [](const AppLocalizations &l10n) { return l10n.receivedTitle(); }, trailing);
+}
+
+QWidget *makeDevicesPane(const detail::HomeControllers &controllers, double) {
+    return new PanePlaceholder(controllers, "devicesPane", icons::Icon::devices,
+                               [](const AppLocalizations &l10n) { return l10n.devicesTitle(); }, nullptr);
+}
+
+QWidget *makeTransfersPane(const detail::HomeControllers &controllers) {
+    return new PanePlaceholder(controllers, "transfersPane", icons::Icon::swapVert,
+                               [](const AppLocalizations &l10n) { return l10n.navTransfers(); }, nullptr);
+}
+
+HomePaneFactory standardHomePanes() {
+    return {makeSendPane, makeReceivedBrowser, makeDevicesPane, makeTransfersPane};
+}
+
+} // namespace quaylet

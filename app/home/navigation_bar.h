@@ -1,0 +1,45 @@
+#pragma once
+
+#include "app/screens/blinking.h"
+#include "app/screens/icons.h"
+
+#include <QList>
+#include <QWidget>
+
+namespace quaylet {
+
+class ElidedLabel;
+class NavigationDestination;
+class TabButton;
+
+// The narrow arrangement's bottom bar: one destination per tab, the icon over
+// its label, the selected one on a tonal pill. Clicks, Space, Enter and
+// Left/Right report destinationSelected; the owner answers with setSelected.
+class NavigationBar : public QWidget {
+    Q_OBJECT
+public:
+    struct Destination {
+        BlinkingLook glyph;
+        QString label;
+    };
+
+    explicit NavigationBar(QWidget *parent = nullptr);
+
+    // Updates the destinations in place (a blinking glyph keeps its pulse).
+    void setDestinations(const QList<Destination> &destinations, int selected);
+    int selected() const { return selected_; }
+    TabButton *destination(int index) const;
+    Blinking *glyph(int index) const;
+
+signals:
+    void destinationSelected(int index);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QList<NavigationDestination *> destinations_;
+    int selected_ = -1;
+};
+
+} // namespace quaylet
