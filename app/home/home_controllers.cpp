@@ -24,6 +24,9 @@ HomeControllers HomeControllers::make(HomeServices services) {
     // The frame's controls call into the other controllers through
     // c.layout->operations; each is connected here once its controller exists.
     c.layout->operations.openChooseDevice = [sending = c.sending] { sending->openChooseDevice(); };
+    // The send-to-device dialog's own ways to pair a device first.
+    c.sending->findNearby = [pairing = c.pairing] { return pairing->scanBle(); };
+    c.sending->scanNetwork = [pairing = c.pairing] { return pairing->scanNetwork(); };
     return c;
 }
 

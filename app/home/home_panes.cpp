@@ -2,6 +2,7 @@
 
 #include "app/home/home_state.h"
 #include "app/l10n/app_localizations.h"
+#include "app/screens/device_panes.h"
 #include "app/screens/elided_label.h"
 #include "app/screens/icons.h"
 
@@ -66,9 +67,8 @@ QWidget *makeReceivedBrowser(const detail::HomeControllers &controllers, bool, Q
                                [](const AppLocalizations &l10n) { return l10n.receivedTitle(); }, trailing);
 }
 
-QWidget *makeDevicesPane(const detail::HomeControllers &controllers, double) {
-    return new PanePlaceholder(controllers, "devicesPane", icons::Icon::devices,
-                               [](const AppLocalizations &l10n) { return l10n.devicesTitle(); }, nullptr);
+QWidget *makeDevicesPane(const detail::HomeControllers &controllers, double margin) {
+    return new MobileDevices(controllers, margin);
 }
 
 QWidget *makeTransfersPane(const detail::HomeControllers &controllers) {

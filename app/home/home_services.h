@@ -13,6 +13,7 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <optional>
 
 #include <qcoro/qcorotask.h>
@@ -27,6 +28,7 @@ class UrlOpener;
 namespace quaylet {
 
 class AppLocalizations;
+class BleDiscovery;
 
 // The transfer service as the home screen drives it.
 class HomeTransferService {
@@ -111,12 +113,53 @@ public:
     virtual QCoro::Task<void> chooseDevice(ChooseDeviceInputs inputs) = 0;
 };
 
+// Calls to other devices around pairing.
+class PeerNetwork {
+public:
+    virtual ~PeerNetwork() = default;
+    // POST /api/pair of `payload` to the peer; completes on a 200 answer.
+    virtual QCoro::Task<void> announcePeer(nlohmann::ordered_json payload, QrPeer peer) = 0;
+    // Completes when the peer answers GET /api/info.
+    virtual QCoro::Task<void> testPeerConnection(QrPeer peer) = 0;
+    // Sweeps the local networks: the JSON texts of the receivers that
+    // answered, in the order they answered.
+    virtual QCoro::Task<QStringList> scanLanReceivers() = 0;
+};
+
+// The questions pairing asks the user, and the page it opens.
+class PairingDialogs {
+public:
+    virtual ~PairingDialogs() = default;
+    // A device asks to connect: true for Accept, false for Deny, none when the
+    // dialog was dismissed.
+    virtual QCoro::Task<std::optional<bool>> askConnectionRequest(QrPeer peer) = 0;
+    // The index of the device picked from `devices`; none when dismissed.
+    virtual QCoro::Task<std::optional<int>> pickDevice(QString title, QList<QrPeer> devices) = 0;
+    // The Bluetooth scanner page over `discovery` (null when this computer has
+    // no Bluetooth layer): the identity text of the device picked, none when
+    // the user left the page.
+    virtual QCoro::Task<std::optional<QString>> scanNearby(std::shared_ptr<BleDiscovery> discovery) = 0;
+};
+
+// Shows this device's receive code; answers true when the user asked to reset the
+// connection identity from it.
+class ReceiveCodeDialog {
+public:
+    virtual ~ReceiveCodeDialog() = default;
+    virtual QCoro::Task<bool> show(QrPeer peer) = 0;
+};
+
 // Everything the home controllers depend on, given at construction. Shared, so
 // a step that resumes after the screen went still finds what it calls.
 struct HomeServices {
     std::shared_ptr<HomeTransferService> transfer;
     std::shared_ptr<IdentityAdvertiser> advertiser;
     std::shared_ptr<HomeDialogs> dialogs;
+    std::shared_ptr<PeerNetwork> peerNetwork;
+    std::shared_ptr<PairingDialogs> pairingDialogs;
+    std::shared_ptr<ReceiveCodeDialog> receiveCode;
+    // The one Bluetooth LE advertiser and scanner; null without a Bluetooth layer.
+    std::shared_ptr<BleDiscovery> ble;
     platform::Preferences *preferences = nullptr;
     platform::MethodChannels *channels = nullptr;
     platform::Clock *clock = nullptr;

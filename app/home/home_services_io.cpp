@@ -2,11 +2,15 @@
 
 #include "app/devices/ble_discovery.h"
 #include "app/l10n/app_localizations.h"
+#include "app/screens/ble_scanner_page.h"
+#include "app/screens/device_dialogs.h"
 #include "app/screens/error_dialog.h"
 #include "app/screens/legal.h"
 #include "app/transfer/device_name.h"
+#include "app/transfer/peer_calls.h"
 #include "app/transfer/transfer_server.h"
 #include "app/transfer/upload_client.h"
+#include "platform/network_interfaces.h"
 
 namespace quaylet {
 
@@ -46,8 +50,7 @@ QCoro::Task<QStringList> ContextUploader::uploadFiles(QList<UploadFile> files, Q
     co_return ids;
 }
 
-BleIdentityAdvertiser::BleIdentityAdvertiser(platform::BleRoles *roles, platform::Clock &clock)
-    : ble_(roles ? std::make_unique<BleDiscovery>(*roles, clock) : nullptr) {}
+BleIdentityAdvertiser::BleIdentityAdvertiser(std::shared_ptr<BleDiscovery> ble) : ble_(std::move(ble)) {}
 
 BleIdentityAdvertiser::~BleIdentityAdvertiser() = default;
 
@@ -64,6 +67,44 @@ QCoro::Task<void> BleIdentityAdvertiser::stopAdvertising() {
 QCoro::Task<void> BleIdentityAdvertiser::dispose() {
     auto keep = shared_from_this();
     if (ble_) co_await ble_->dispose();
+}
+
+std::shared_ptr<BleDiscovery> makeBleDiscovery(platform::BleRoles *roles, platform::Clock &clock) {
+    return roles ? std::make_shared<BleDiscovery>(*roles, clock) : nullptr;
+}
+
+QCoro::Task<void> ContextPeerNetwork::announcePeer(nlohmann::ordered_json payload, QrPeer peer) {
+    return quaylet::announcePeer(context_, std::move(payload), std::move(peer));
+}
+
+QCoro::Task<void> ContextPeerNetwork::testPeerConnection(QrPeer peer) {
+    return quaylet::testPeerConnection(context_, std::move(peer));
+}
+
+QCoro::Task<QStringList> ContextPeerNetwork::scanLanReceivers() {
+    const platform::NetworkInterfaces &interfaces =
+        context_.interfaces ? *context_.interfaces : platform::systemNetworkInterfaces();
+    return quaylet::scanLanReceivers(context_, interfaces, sweep_);
+}
+
+QCoro::Task<std::optional<bool>> WidgetPairingDialogs::askConnectionRequest(QrPeer peer) {
+    if (!context_) co_return std::nullopt;
+    co_return co_await quaylet::askConnectionRequest(context_, peer);
+}
+
+QCoro::Task<std::optional<int>> WidgetPairingDialogs::pickDevice(QString title, QList<QrPeer> devices) {
+    if (!context_) co_return std::nullopt;
+    co_return co_await pickDeviceFromList(context_, title, devices);
+}
+
+QCoro::Task<std::optional<QString>> WidgetPairingDialogs::scanNearby(std::shared_ptr<BleDiscovery> discovery) {
+    if (!context_) co_return std::nullopt;
+    co_return co_await openBleScannerPage(context_, discovery);
+}
+
+QCoro::Task<bool> WidgetReceiveCodeDialog::show(QrPeer peer) {
+    if (!context_) co_return false;
+    co_return co_await showReceiveQrDialog(context_, peer);
 }
 
 QCoro::Task<void> WidgetDialogs::showActionableError(std::exception_ptr error, QString message,

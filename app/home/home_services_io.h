@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/home/home_services.h"
+#include "app/transfer/lan_sweep.h"
 #include "app/transfer/transfer_context.h"
 
 #include <QPointer>
@@ -48,14 +49,59 @@ private:
 class BleIdentityAdvertiser final : public IdentityAdvertiser,
                                     public std::enable_shared_from_this<BleIdentityAdvertiser> {
 public:
-    BleIdentityAdvertiser(platform::BleRoles *roles, platform::Clock &clock);
+    // `ble` null: no Bluetooth layer.
+    explicit BleIdentityAdvertiser(std::shared_ptr<BleDiscovery> ble);
     ~BleIdentityAdvertiser() override;
     QCoro::Task<void> startAdvertising(QrPeer peer) override;
     QCoro::Task<void> stopAdvertising() override;
     QCoro::Task<void> dispose() override;
 
 private:
-    std::unique_ptr<BleDiscovery> ble_;
+    std::shared_ptr<BleDiscovery> ble_;
+};
+
+// The one BleDiscovery of the home screen over the host's roles; null when the
+// host has no Bluetooth layer.
+std::shared_ptr<BleDiscovery> makeBleDiscovery(platform::BleRoles *roles, platform::Clock &clock);
+
+// Pairing calls through the transfer service of this process. The sweep asks
+// the local /24 networks of the context's interfaces (the machine's own when
+// it gives none), unless `sweep` names the addresses to probe.
+class ContextPeerNetwork final : public PeerNetwork {
+public:
+    explicit ContextPeerNetwork(TransferContext context, LanSweepOptions sweep = {})
+        : context_(std::move(context)), sweep_(std::move(sweep)) {}
+    QCoro::Task<void> announcePeer(nlohmann::ordered_json payload, QrPeer peer) override;
+    QCoro::Task<void> testPeerConnection(QrPeer peer) override;
+    QCoro::Task<QStringList> scanLanReceivers() override;
+
+private:
+    TransferContext context_;
+    LanSweepOptions sweep_;
+};
+
+// The connection-request and device-list dialogs and the Bluetooth scanner
+// page, over the window `context` lies in. With the window gone, a question
+// counts as dismissed.
+class WidgetPairingDialogs final : public PairingDialogs {
+public:
+    explicit WidgetPairingDialogs(QWidget *context) : context_(context) {}
+    QCoro::Task<std::optional<bool>> askConnectionRequest(QrPeer peer) override;
+    QCoro::Task<std::optional<int>> pickDevice(QString title, QList<QrPeer> devices) override;
+    QCoro::Task<std::optional<QString>> scanNearby(std::shared_ptr<BleDiscovery> discovery) override;
+
+private:
+    QPointer<QWidget> context_;
+};
+
+// The receive-code dialog over the window `context` lies in.
+class WidgetReceiveCodeDialog final : public ReceiveCodeDialog {
+public:
+    explicit WidgetReceiveCodeDialog(QWidget *context) : context_(context) {}
+    QCoro::Task<bool> show(QrPeer peer) override;
+
+private:
+    QPointer<QWidget> context_;
 };
 
 // The error dialog, the notes and the pages of the window `context` lies in.

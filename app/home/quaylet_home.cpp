@@ -23,8 +23,12 @@ QString newUuid() { return QUuid::createUuid().toString(QUuid::WithoutBraces); }
 HomeServices productionServices(const AppPlatform &platform, QWidget *context) {
     HomeServices services;
     services.transfer = std::make_shared<ContextTransferService>(platform.transfer);
-    services.advertiser = std::make_shared<BleIdentityAdvertiser>(platform.bleRoles, *platform.transfer.clock);
+    services.ble = makeBleDiscovery(platform.bleRoles, *platform.transfer.clock);
+    services.advertiser = std::make_shared<BleIdentityAdvertiser>(services.ble);
     services.dialogs = std::make_shared<WidgetDialogs>(context, platform.urlOpener);
+    services.peerNetwork = std::make_shared<ContextPeerNetwork>(platform.transfer);
+    services.pairingDialogs = std::make_shared<WidgetPairingDialogs>(context);
+    services.receiveCode = std::make_shared<WidgetReceiveCodeDialog>(context);
     services.preferences = platform.transfer.preferences;
     services.channels = platform.transfer.channels;
     services.clock = platform.transfer.clock;

@@ -6,6 +6,7 @@
 #include "app/home/receiving_controller.h"
 #include "app/home/sync_controller.h"
 #include "app/l10n/app_localizations.h"
+#include "app/transfer/transfer_server.h"
 #include "platform/channels.h"
 #include "platform/clock.h"
 #include "platform/errors.h"
@@ -36,6 +37,17 @@ StartupController::StartupController(std::shared_ptr<QuayletHomeState> state, st
 void StartupController::initState() {
     runStartup();
     leaveSplash();
+    // Pairing announcements that the receiving server took; whatever the
+    // handling throws is dropped.
+    peersSub_ = QObject::connect(&TransferServer::events(), &TransferEvents::peers, state_.get(),
+                                 [weak = std::weak_ptr(pairing_)](const nlohmann::ordered_json &announcement) {
+                                     auto pairing = weak.lock();
+                                     if (!pairing) return;
+                                     try {
+                                         pairing->requestConnection(announcement);
+                                     } catch (...) {
+                                     }
+                                 });
     installDeviceChannelHandler();
     pruneTimer_ = state_->services().clock->schedule(prunePeriod, [weak = std::weak_ptr(pairing_)] {
         if (auto pairing = weak.lock()) pairing->pruneExpiredPeers();
@@ -62,6 +74,7 @@ void StartupController::dispose() {
         fields.syncPause->complete({});
         fields.syncPause.reset();
     }
+    QObject::disconnect(peersSub_);
     if (pruneTimer_) pruneTimer_->cancel();
     pruneTimer_.reset();
     state_->services().advertiser->dispose();

@@ -2,6 +2,7 @@
 
 #include "platform/async.h"
 
+#include <QMetaObject>
 #include <memory>
 
 #include <qcoro/qcorotask.h>
@@ -57,6 +58,7 @@ private:
     std::shared_ptr<SyncController> sync_;
     platform::VoidCompleter startup_;
     std::shared_ptr<platform::TimerHandle> pruneTimer_;
+    QMetaObject::Connection peersSub_;
     bool restarting_ = false; // a return to the foreground restarts the server
 };
 

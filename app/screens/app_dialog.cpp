@@ -1,9 +1,13 @@
 #include "app/screens/app_dialog.h"
 
+#include "app/screens/icons.h"
+
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace quaylet {
@@ -19,16 +23,23 @@ AppDialog::AppDialog(QWidget *parent) : QDialog(parent) {
     titleRow_->setSpacing(10);
     outer->addLayout(titleRow_);
 
-    auto *scroll = new QScrollArea(this);
+    auto *scroll = scroll_ = new QScrollArea(this);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setSizeAdjustPolicy(QAbstractScrollArea::AdjustToContents);
     auto *content = new QWidget(scroll);
-    body_ = new QVBoxLayout(content);
+    // The body sits on top of a stretch rather than being aligned to the top:
+    // an aligned layout gets its plain size hint, which leaves too few lines
+    // for wrapped text at the width it really has.
+    auto *column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    body_ = new QVBoxLayout;
     body_->setContentsMargins(0, 0, 0, 0);
     body_->setSpacing(8);
-    body_->setAlignment(Qt::AlignTop | Qt::AlignLeft);
+    column->addLayout(body_);
+    column->addStretch(1);
     scroll->setWidget(content);
     outer->addWidget(scroll, 1);
 
@@ -36,6 +47,55 @@ AppDialog::AppDialog(QWidget *parent) : QDialog(parent) {
     buttons_->setSpacing(8);
     buttons_->addStretch(1);
     outer->addLayout(buttons_);
+}
+
+void AppDialog::fitBody(int maxHeight) {
+    bodyFit_ = std::max(1, maxHeight);
+    applyBodyFit();
+}
+
+void AppDialog::resizeEvent(QResizeEvent *event) {
+    QDialog::resizeEvent(event);
+    // Wrapped text needs more lines at the width the dialog finally got.
+    if (bodyFit_ > 0) applyBodyFit();
+}
+
+void AppDialog::applyBodyFit() {
+    QWidget *content = scroll_->widget();
+    // The width the body gets from this dialog's own width: the scroll area
+    // may not be laid out yet.
+    const QMargins margins = layout()->contentsMargins();
+    // Measured as if the scroll bar showed, so that text fitted exactly never
+    // makes it show and wrap once more.
+    const int width = QWidget::width() - margins.left() - margins.right() - 2 * scroll_->frameWidth() -
+                      scroll_->verticalScrollBar()->sizeHint().width();
+    const int wanted = (content->hasHeightForWidth() && width > 0 ? content->heightForWidth(width)
+                                                                   : content->sizeHint().height()) +
+                       2 * scroll_->frameWidth() +
+                       // A line to spare: wrapping measured and wrapping drawn can differ by one.
+                       fontMetrics().lineSpacing();
+    const int height = std::max(0, std::min(wanted, bodyFit_));
+    if (scroll_->minimumHeight() == height) return;
+    scroll_->setMinimumHeight(height);
+    // As tall as the body needs at this width: no empty band, no scrolling
+    // while the window has room.
+    if (isVisible() && layout()) {
+        layout()->activate();
+        const int fitted = std::max(minimumSizeHint().height(), layout()->totalHeightForWidth(QWidget::width()));
+        if (fitted > 0 && fitted != this->height()) resize(QWidget::width(), fitted);
+    }
+}
+
+QToolButton *AppDialog::addCloseButton(const QString &tooltip) {
+    auto *close = new QToolButton(this);
+    close->setObjectName(QStringLiteral("close"));
+    close->setIcon(icons::toIcon(icons::Icon::close, 22, palette().color(QPalette::WindowText)));
+    close->setIconSize(QSize(22, 22));
+    close->setToolTip(tooltip);
+    close->setAccessibleName(tooltip);
+    connect(close, &QToolButton::clicked, this, &QDialog::reject);
+    titleRow_->addWidget(close);
+    return close;
 }
 
 QLabel *AppDialog::setTitle(const QString &title) {

@@ -6,6 +6,8 @@ class QBoxLayout;
 class QHBoxLayout;
 class QLabel;
 class QPushButton;
+class QScrollArea;
+class QToolButton;
 class QVBoxLayout;
 
 namespace quaylet {
@@ -25,10 +27,25 @@ public:
     QLabel *setTitle(const QString &title);
     // A plain-text, word-wrapped body paragraph.
     QLabel *addParagraph(const QString &text, const QString &objectName = {});
+    // A close button (an icon with `tooltip`) at the end of the title row;
+    // it rejects the dialog.
+    QToolButton *addCloseButton(const QString &tooltip);
     // variant: "" (text button), "filled" or "tonal".
     QPushButton *addButton(const QString &text, const QString &variant, int result);
 
+    // Lets the body grow to its content's height, up to `maxHeight`, before it
+    // scrolls (a scroll area alone stops at about 24 lines). Call again after
+    // the content changed.
+    void fitBody(int maxHeight);
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
 private:
+    void applyBodyFit();
+
+    int bodyFit_ = 0; // 0: the scroll area's own height
+    QScrollArea *scroll_;
     QHBoxLayout *titleRow_;
     QVBoxLayout *body_;
     QHBoxLayout *buttons_;

@@ -17,6 +17,21 @@ void ElidedLabel::setText(const QString &text) {
     setAccessibleName(text_);
     updateGeometry();
     update();
+    updateToolTip();
+}
+
+void ElidedLabel::setToolTipWhenCut(bool on) {
+    toolTipWhenCut_ = on;
+    updateToolTip();
+}
+
+void ElidedLabel::updateToolTip() {
+    if (toolTipWhenCut_) setToolTip(width() > 0 && shownText() != text_ ? text_ : QString());
+}
+
+void ElidedLabel::resizeEvent(QResizeEvent *event) {
+    QWidget::resizeEvent(event);
+    updateToolTip();
 }
 
 void ElidedLabel::setAlignment(Qt::Alignment alignment) {
@@ -50,7 +65,10 @@ void ElidedLabel::paintEvent(QPaintEvent *) {
 
 void ElidedLabel::changeEvent(QEvent *event) {
     QWidget::changeEvent(event);
-    if (event->type() == QEvent::FontChange) updateGeometry();
+    if (event->type() == QEvent::FontChange) {
+        updateGeometry();
+        updateToolTip();
+    }
 }
 
 } // namespace quaylet

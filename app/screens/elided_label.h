@@ -19,6 +19,8 @@ public:
     void setColor(const QColor &color);
     // What is drawn at the current width.
     QString shownText() const;
+    // Shows the whole text as the tooltip while it is cut (for peer names).
+    void setToolTipWhenCut(bool on);
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -26,9 +28,13 @@ public:
 protected:
     void paintEvent(QPaintEvent *event) override;
     void changeEvent(QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
+    void updateToolTip();
+
     QString text_;
+    bool toolTipWhenCut_ = false;
     Qt::Alignment alignment_ = Qt::AlignLeft | Qt::AlignVCenter;
 };
 

@@ -43,6 +43,23 @@ enum class Icon : char16_t {
     deselect = 0xEBB6,
     deleteOutline = 0xE92E,
     driveFileMove = 0xE675,
+    // Pairing: the Devices pane, the device dialogs and the scanner page.
+    bluetooth = 0xE1A7,
+    bluetoothConnected = 0xE1A8,
+    bluetoothSearching = 0xE1AA,
+    lan = 0xEB2F,
+    android = 0xE859,
+    phoneIphone = 0xE325,
+    desktopMac = 0xE30B,
+    desktopWindows = 0xE30C,
+    terminal = 0xEB8E,
+    devicesOther = 0xE337,
+    checkCircle = 0xE86C,
+    link = 0xE157,
+    restartAlt = 0xF053,
+    refresh = 0xE5D5,
+    chevronRight = 0xE5CC,
+    networkCheck = 0xE640,
     arrowBack = 0xE5C4,
 };
 

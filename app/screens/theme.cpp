@@ -53,13 +53,16 @@ QPalette palette() {
 
 namespace {
 
-// Outlined buttons, menus and the icon buttons of the bars.
+// Outlined buttons, the ring of a button reached by keyboard (the padding
+// gives back what the ring takes, so nothing moves), menus and the icon
+// buttons of the bars.
 QString chromeStyleSheet() {
     using namespace quaylet::scheme;
     return QStringLiteral(R"(
+QPushButton[keyboardFocus="true"] { border: 2px solid %2; padding: 8px 16px; }
 QPushButton[variant="outlined"] { border: 1px solid %1; color: %2; background: transparent; }
 QPushButton[variant="outlined"]:hover { background: %3; }
-QPushButton[variant="outlined"][keyboardFocus="true"] { border: 2px solid %2; }
+QPushButton[variant="outlined"][keyboardFocus="true"] { border: 2px solid %2; padding: 9px 17px; }
 QMenu { background: %4; border: 1px solid %5; border-radius: 10px; padding: 6px 0; }
 QMenu::item { min-height: 48px; padding: 0 28px 0 12px; color: %6; font-size: 14px; }
 QMenu::item:selected { background: %3; }

@@ -62,6 +62,81 @@ QCoro::Task<void> FakeAdvertiser::dispose() {
     co_return;
 }
 
+QCoro::Task<void> FakePeerNetwork::waitIfHeld() {
+    if (!hold) co_return;
+    platform::VoidCompleter released;
+    held_.push_back(released);
+    co_await released;
+}
+
+void FakePeerNetwork::release() {
+    auto held = std::move(held_);
+    held_.clear();
+    for (auto &call : held) call.complete({});
+    platform::drainEvents();
+}
+
+QCoro::Task<void> FakePeerNetwork::announcePeer(nlohmann::ordered_json payload, QrPeer peer) {
+    announcements.push_back({peer.deviceId(), peer.candidateHosts().value(0), payload});
+    co_await waitIfHeld();
+    if (unreachable.contains(peer.deviceId())) {
+        throw platform::NetworkError(QStringLiteral("Could not establish reciprocal discovery: refused by ") + peer.deviceId());
+    }
+}
+
+QCoro::Task<void> FakePeerNetwork::testPeerConnection(QrPeer peer) {
+    tests << peer.deviceId();
+    co_await waitIfHeld();
+    if (unreachable.contains(peer.deviceId())) {
+        throw platform::NetworkError(QStringLiteral("Could not reach the device: timed out"), true);
+    }
+}
+
+QCoro::Task<QStringList> FakePeerNetwork::scanLanReceivers() {
+    ++sweeps;
+    co_await waitIfHeld();
+    if (sweepFails) throw platform::NetworkError(QStringLiteral("no interfaces"));
+    QStringList answers = sweepAnswers;
+    co_return answers;
+}
+
+QCoro::Task<std::optional<bool>> FakePairingDialogs::askConnectionRequest(QrPeer peer) {
+    asked << peer.deviceId();
+    question_ = platform::Completer<std::optional<bool>>();
+    const auto answer = co_await *question_;
+    co_return answer;
+}
+
+void FakePairingDialogs::answerQuestion(std::optional<bool> answer) {
+    question_->complete(answer);
+    platform::drainEvents();
+}
+
+QCoro::Task<std::optional<int>> FakePairingDialogs::pickDevice(QString title, QList<QrPeer> devices) {
+    pickTitles << title;
+    picks << devices;
+    pick_ = platform::Completer<std::optional<int>>();
+    const auto answer = co_await *pick_;
+    co_return answer;
+}
+
+void FakePairingDialogs::answerPick(std::optional<int> index) {
+    pick_->complete(index);
+    platform::drainEvents();
+}
+
+QCoro::Task<std::optional<QString>> FakePairingDialogs::scanNearby(std::shared_ptr<BleDiscovery>) {
+    ++scans;
+    scan_ = platform::Completer<std::optional<QString>>();
+    const auto answer = co_await *scan_;
+    co_return answer;
+}
+
+void FakePairingDialogs::answerScan(std::optional<QString> text) {
+    scan_->complete(text);
+    platform::drainEvents();
+}
+
 FakeDialogs::FakeDialogs() : english_(registeredAppLocalizations(u"en")(QStringLiteral("en"))) {}
 
 QCoro::Task<void> FakeDialogs::showActionableError(std::exception_ptr error, QString message,
@@ -95,6 +170,8 @@ HomeServices Harness::services() {
     services.transfer = transfer;
     services.advertiser = advertiser;
     services.dialogs = dialogs;
+    services.peerNetwork = network;
+    services.pairingDialogs = pairingDialogs;
     services.preferences = &preferences;
     services.clock = &clock;
     int next = 0;

@@ -11,7 +11,10 @@
 #include "platform/preferences.h"
 #include "tests/support/fake_url_opener.h"
 
+#include <QSet>
 #include <QStringList>
+#include <nlohmann/json.hpp>
+#include <vector>
 #include <memory>
 
 namespace hometest {
@@ -58,6 +61,58 @@ public:
     QStringList calls;
 };
 
+// Peer calls that answer at once, or, with `hold` set, when the test says.
+class FakePeerNetwork final : public quaylet::PeerNetwork {
+public:
+    QCoro::Task<void> announcePeer(nlohmann::ordered_json payload, quaylet::QrPeer peer) override;
+    QCoro::Task<void> testPeerConnection(quaylet::QrPeer peer) override;
+    QCoro::Task<QStringList> scanLanReceivers() override;
+
+    // Devices (by id) whose announcements and tests fail.
+    QSet<QString> unreachable;
+    QStringList sweepAnswers;
+    bool sweepFails = false;
+    bool hold = false; // calls wait for release()
+    void release();
+
+    struct Announcement {
+        QString to;   // device id called
+        QString host; // first candidate host called
+        nlohmann::ordered_json payload;
+    };
+    std::vector<Announcement> announcements;
+    QStringList tests; // device ids
+    int sweeps = 0;
+
+private:
+    QCoro::Task<void> waitIfHeld();
+    std::vector<platform::VoidCompleter> held_;
+};
+
+// Every question and page stays open until the test answers it.
+class FakePairingDialogs final : public quaylet::PairingDialogs {
+public:
+    QCoro::Task<std::optional<bool>> askConnectionRequest(quaylet::QrPeer peer) override;
+    QCoro::Task<std::optional<int>> pickDevice(QString title, QList<quaylet::QrPeer> devices) override;
+    QCoro::Task<std::optional<QString>> scanNearby(std::shared_ptr<quaylet::BleDiscovery> discovery) override;
+
+    bool questionOpen() const { return question_ && !question_->isCompleted(); }
+    void answerQuestion(std::optional<bool> answer);
+    bool pickOpen() const { return pick_ && !pick_->isCompleted(); }
+    void answerPick(std::optional<int> index);
+    void answerScan(std::optional<QString> text);
+
+    QStringList asked;                 // device ids, one per question
+    QList<QList<quaylet::QrPeer>> picks; // the devices offered, one list per pick
+    QStringList pickTitles;
+    int scans = 0;
+
+private:
+    std::optional<platform::Completer<std::optional<bool>>> question_;
+    std::optional<platform::Completer<std::optional<int>>> pick_;
+    std::optional<platform::Completer<std::optional<QString>>> scan_;
+};
+
 // Every popup stays open until the test closes it.
 class FakeDialogs final : public quaylet::HomeDialogs {
 public:
@@ -91,6 +146,8 @@ struct Harness {
     std::shared_ptr<FakeTransferService> transfer = std::make_shared<FakeTransferService>(clock);
     std::shared_ptr<FakeAdvertiser> advertiser = std::make_shared<FakeAdvertiser>();
     std::shared_ptr<FakeDialogs> dialogs = std::make_shared<FakeDialogs>();
+    std::shared_ptr<FakePeerNetwork> network = std::make_shared<FakePeerNetwork>();
+    std::shared_ptr<FakePairingDialogs> pairingDialogs = std::make_shared<FakePairingDialogs>();
     testsupport::FakeUrlOpener urlOpener;
     int windowWidth = 1280; // the width the layout rule sees
     quaylet::detail::HomeControllers home;

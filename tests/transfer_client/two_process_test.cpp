@@ -4,6 +4,7 @@
 #include "platform/clock.h"
 #include "platform/errors.h"
 #include "platform/preferences.h"
+#include "tests/support/receiver_process.h"
 #include "tests/support/test_support.h"
 
 #include <QCryptographicHash>
@@ -13,43 +14,10 @@
 #include <QTest>
 
 using namespace quaylet;
+using testsupport::ReceiverProcess;
+using testsupport::receiverProgram;
 
 namespace {
-
-QString receiverProgram() {
-    QDirIterator it(QStringLiteral(QUAYLET_BINARY_DIR "/tests/tools"), {QStringLiteral("receiver")}, QDir::Files | QDir::Executable,
-                    QDirIterator::Subdirectories);
-    return it.hasNext() ? it.next() : QString();
-}
-
-// A running receiver harness; its first two lines are the fingerprint and "port N".
-struct ReceiverProcess {
-    QProcess process;
-    QString fingerprint;
-    int port = 0;
-
-    bool start(const QString &program, const QString &received, const QString &state) {
-        process.setProcessChannelMode(QProcess::SeparateChannels);
-        process.start(program, {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--received"), received,
-                                QStringLiteral("--preferences"), state, QStringLiteral("--listen"), QStringLiteral("127.0.0.1")});
-        if (!process.waitForStarted(30'000)) return false;
-        QByteArray out;
-        while (out.count('\n') < 2) {
-            if (!process.waitForReadyRead(60'000)) return false;
-            out += process.readAllStandardOutput();
-        }
-        const QList<QByteArray> lines = out.split('\n');
-        fingerprint = QString::fromLatin1(lines[0].trimmed());
-        port = lines[1].trimmed().mid(5).toInt();
-        return port > 0 && fingerprint.size() == 64;
-    }
-    ~ReceiverProcess() {
-        if (process.state() != QProcess::NotRunning) {
-            process.kill();
-            process.waitForFinished(30'000);
-        }
-    }
-};
 
 QByteArray sha256OfFile(const QString &path) {
     QFile file(path);

@@ -62,8 +62,9 @@ private:
     QWidget *home_;
 };
 
-// A home layout filling `home`, over fields the scene sets.
-HomeLayout *frame(QWidget *home, const std::function<void(HomeFields &)> &fields) {
+} // namespace
+
+HomeLayout *gallery::homeFrame(QWidget *home, const std::function<void(HomeFields &)> &fields) {
     ScreenScope &scope = ScreenScope::of(home);
     HomeServices services;
     services.transfer = std::make_shared<IdleTransfer>();
@@ -86,6 +87,10 @@ HomeLayout *frame(QWidget *home, const std::function<void(HomeFields &)> &fields
     layout->addWidget(homeLayout);
     return homeLayout;
 }
+
+namespace {
+
+HomeLayout *frame(QWidget *home, const std::function<void(HomeFields &)> &fields) { return gallery::homeFrame(home, fields); }
 
 std::shared_ptr<TransferItem> runningSend() {
     auto row = std::make_shared<TransferItem>(QStringLiteral("1"), QStringLiteral("3 files"), QStringLiteral("Office Mac"), 4'000'000);

@@ -6,6 +6,11 @@
 
 class QWidget;
 
+namespace quaylet {
+class HomeLayout;
+struct HomeFields;
+} // namespace quaylet
+
 namespace gallery {
 
 // One named picture of the screens. `build` fills `home` (the home page of a
@@ -17,6 +22,10 @@ struct Scene {
 };
 
 std::vector<Scene> &scenes();
+
+// The home screen's frame filling `home`, past the splash, over controllers
+// whose services are never called: the scene sets the fields it shows.
+quaylet::HomeLayout *homeFrame(QWidget *home, const std::function<void(quaylet::HomeFields &)> &fields);
 
 // Adds a scene at start-up: `static gallery::SceneRegistrar r{"name", build};`
 struct SceneRegistrar {

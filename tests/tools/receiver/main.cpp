@@ -1,15 +1,18 @@
 // The receiving server alone, for end-to-end tests and benchmarks:
-//   receiver --port N --received DIR --preferences DIR [--listen ADDRESS] [--events]
+//   receiver --port N --received DIR --preferences DIR [--listen ADDRESS] [--events] [--print-announcements]
 // Prints the certificate fingerprint on its first line, "port N" on the second
 // and "identity " followed by its identity JSON on the third, then serves until it is terminated (SIGTERM or SIGINT).
 // With --events it also prints one line per progress event of an incoming file:
 //   "event <bytesReceived> <totalBytes> <completed 0|1> <id> <fileName>".
+// With --print-announcements, every pairing announcement it takes follows as
+// a line "announcement " and the JSON object posted.
 //
 //   receiver --list --received DIR --preferences DIR
 // prints the received folder's listing instead, one JSON object a line
 // ({"relativePath", "size"}), and exits.
 #include "app/transfer/qr_identity_io.h"
 #include "app/transfer/received_files.h"
+#include "app/transfer/transfer_events.h"
 #include "app/transfer/transfer_service_io.h"
 #include "platform/network_interfaces.h"
 #include "platform/channels.h"
@@ -91,6 +94,7 @@ int main(int argc, char **argv) {
     parser.addOption({QStringLiteral("listen"), QStringLiteral("Address to listen on."), QStringLiteral("address"), QStringLiteral("127.0.0.1")});
     parser.addOption({QStringLiteral("events"), QStringLiteral("Print a line per progress event of an incoming file.")});
     parser.addOption({QStringLiteral("list"), QStringLiteral("Print the received folder's listing and exit.")});
+    parser.addOption({QStringLiteral("print-announcements"), QStringLiteral("Print each pairing announcement.")});
     parser.process(app);
     if (!parser.isSet(QStringLiteral("received")) || !parser.isSet(QStringLiteral("preferences"))) {
         std::fprintf(stderr, "receiver: --received and --preferences are required\n");
@@ -129,6 +133,13 @@ int main(int argc, char **argv) {
     std::signal(SIGTERM, onSignal);
     std::signal(SIGINT, onSignal);
 
+    if (parser.isSet(QStringLiteral("print-announcements"))) {
+        QObject::connect(&quaylet::TransferEvents::instance(), &quaylet::TransferEvents::peers, &app,
+                         [](const nlohmann::ordered_json &announcement) {
+                             std::printf("announcement %s\n", announcement.dump().c_str());
+                             std::fflush(stdout);
+                         });
+    }
     auto running = serve(ctx);
     const int code = app.exec();
     auto stopped = quaylet::TransferServer::restart(); // no start is under way by now, so this stops at once

@@ -7,7 +7,9 @@
 // Lines on stdout: "progress <batchBytes> <batchTotal> <filesDone> <fileCount>
 // <fileSent> <fileSize> <fileName>" (at most one per percent of the batch and
 // one per file), "delivered <relative path or name>" when a file is done, then
-// "sent <files> <bytes>" or "failed: <message>" (exit 1).
+// "sent <files> <bytes> in <milliseconds> ms" or "failed: <message>" (exit 1).
+// The time is that of the send alone, as a running application sees it: from
+// the call to its end, without starting this program or listing the files.
 #include "app/transfer/qr_identity_io.h"
 #include "app/transfer/upload_client.h"
 #include "platform/clock.h"
@@ -17,6 +19,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QMimeDatabase>
 #include <QTextStream>
@@ -159,6 +162,8 @@ QCoro::Task<int> run(Options options) {
         out << "progress " << p.batchBytes << ' ' << p.batchTotal << ' ' << p.filesDone << ' ' << p.fileCount << ' '
             << p.fileSent << ' ' << p.fileSize << ' ' << p.fileName << Qt::endl;
     };
+    QElapsedTimer sending;
+    sending.start();
     try {
         co_await uploadFiles(context, files, options.senderName, onProgress, *options.peer, options.verifyChecksum);
     } catch (const std::exception &error) {
@@ -167,7 +172,8 @@ QCoro::Task<int> run(Options options) {
     }
     qint64 bytes = 0;
     for (const UploadFile &file : files) bytes += file.sizeBytes;
-    out << "sent " << files.size() << ' ' << bytes << Qt::endl;
+    const double milliseconds = double(sending.nsecsElapsed()) / 1e6;
+    out << "sent " << files.size() << ' ' << bytes << " in " << QString::number(milliseconds, 'f', 1) << " ms" << Qt::endl;
     co_return 0;
 }
 

@@ -18,17 +18,9 @@
 
 #include <cstdio>
 #include <optional>
-#include <sys/stat.h>
-#include <unistd.h>
+#include "tests/tools/netns_guard.h"
 
 namespace {
-
-bool inNetworkNamespaceOfItsOwn() {
-    struct stat mine {}, starter {};
-    const QByteArray starterPath = "/proc/" + QByteArray::number(::getppid()) + "/ns/net";
-    if (::stat("/proc/self/ns/net", &mine) != 0 || ::stat(starterPath.constData(), &starter) != 0) return false;
-    return mine.st_ino != starter.st_ino || mine.st_dev != starter.st_dev;
-}
 
 QCoro::Task<void> sweepOnce(const platform::NetworkInterfaces &interfaces) {
     quaylet::TransferContext context;
@@ -58,7 +50,7 @@ int main(int argc, char **argv) {
     parser.addHelpOption();
     parser.addOption({QStringLiteral("address"), QStringLiteral("An IPv4 address of this host."), QStringLiteral("address")});
     parser.process(app);
-    if (!inNetworkNamespaceOfItsOwn()) {
+    if (!tools::inNetworkNamespaceOfItsOwn()) {
         std::fprintf(stderr, "sweeper: runs only inside a network namespace of its own (ip netns exec), never on the machine's networks\n");
         return 2;
     }
