@@ -11,7 +11,7 @@ DesktopServices::DesktopServices()
     : preferences_(platform::SqlitePreferences::defaultPath()),
       credentialFiles_(platform::FileCredentialStore::defaultFolder()),
       credentials_(preferences_, keychain_, credentialFiles_),
-      bleRoles_(QDBusConnection::systemBus()) {}
+      bleRoles_(QDBusConnection::systemBus()), motion_(QDBusConnection::sessionBus()) {}
 
 HostServices DesktopServices::hostServices() {
     HostServices services;
@@ -20,6 +20,7 @@ HostServices DesktopServices::hostServices() {
     services.transfer.credentials = &credentials_;
     services.transfer.clock = &platform::systemClock();
     services.bleRoles = &bleRoles_;
+    services.motion = &motion_;
     services.urlOpener = &urlOpener_;
     services.hostChannels = platform::HostChannelServices::standard();
     services.preferredLocales = quaylet::systemPreferredLocales();

@@ -6,6 +6,7 @@
 #include "platform/credentials_file.h"
 #include "platform/credentials_keychain.h"
 #include "platform/credentials_sticky.h"
+#include "platform/motion_setting.h"
 #include "platform/preferences.h"
 #include "platform/url_opener.h"
 
@@ -27,6 +28,7 @@ private:
     platform::StickyCredentialStore credentials_;
     platform::MethodChannels channels_;
     platform::bluez::BluezRoles bleRoles_;
+    platform::PortalMotionSetting motion_;
     platform::DesktopUrlOpener urlOpener_;
 };
 

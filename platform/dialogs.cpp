@@ -22,10 +22,18 @@ QCoro::Task<int> showDialog(QDialog *dialog) {
 }
 
 QCoro::Task<std::optional<QString>> DesktopFolderPicker::chooseFolder() {
+    if (open_ && open_->isVisible()) {
+        open_->raise();
+        open_->activateWindow();
+        co_return std::nullopt;
+    }
     auto *dialog = new QFileDialog(parent_ ? parent_->window() : nullptr);
     dialog->setFileMode(QFileDialog::Directory);
     dialog->setOption(QFileDialog::ShowDirsOnly, true);
-    QPointer<QFileDialog> guard(dialog);
+    if (!acceptLabel_.isEmpty()) dialog->setLabelText(QFileDialog::Accept, acceptLabel_);
+    // Nothing of this object is touched after the wait: the picker may be gone
+    // by then, and open_ clears itself with the dialog.
+    open_ = dialog;
     // The chosen folder must be read before the dialog deletes itself.
     std::optional<QString> chosen;
     QObject::connect(dialog, &QFileDialog::fileSelected, dialog, [&chosen](const QString &path) { chosen = path; });

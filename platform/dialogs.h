@@ -1,12 +1,14 @@
 #pragma once
 
+#include <QFileDialog>
+#include <QPointer>
 #include <QString>
+#include <QWidget>
 #include <optional>
 
 #include <qcoro/qcorotask.h>
 
 class QDialog;
-class QWidget;
 
 namespace platform {
 
@@ -25,14 +27,21 @@ public:
     virtual QCoro::Task<std::optional<QString>> chooseFolder() = 0;
 };
 
-// The desktop's own folder dialog, window-modal over `parent`'s window.
+// The desktop's own folder dialog, window-modal over `parent`'s window (the
+// main window), so it can neither hide behind it nor be opened twice from it.
+// Asked again while its dialog is open, it brings that dialog to the front and
+// the second call answers none.
 class DesktopFolderPicker : public FolderPicker {
 public:
-    explicit DesktopFolderPicker(QWidget *parent) : parent_(parent) {}
+    // `acceptLabel`: the text of the default button; empty keeps the dialog's own.
+    explicit DesktopFolderPicker(QWidget *parent, QString acceptLabel = {})
+        : parent_(parent), acceptLabel_(std::move(acceptLabel)) {}
     QCoro::Task<std::optional<QString>> chooseFolder() override;
 
 private:
-    QWidget *parent_;
+    QPointer<QWidget> parent_;
+    QString acceptLabel_;
+    QPointer<QFileDialog> open_;
 };
 
 } // namespace platform

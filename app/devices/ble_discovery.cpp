@@ -32,9 +32,31 @@ QString advertisedName(const QString &deviceName) {
     return cut.isEmpty() ? QStringLiteral("Quaylet") : QStringLiteral("QL ") + cut;
 }
 
+namespace {
+
+// The readable failure of a role that settled in a state other than powered on.
+[[noreturn]] void failUnusable(BleState state) {
+    switch (state) {
+    case BleState::poweredOff: throw BluetoothUnavailableError(QStringLiteral("Bluetooth is turned off."));
+    case BleState::unauthorized:
+        throw BluetoothUnavailableError(QStringLiteral("Bluetooth access was refused. Check that the bluetooth "
+                                                       "service is running and that your user may use it."));
+    case BleState::unsupported:
+    case BleState::unknown:
+    case BleState::poweredOn: break;
+    }
+    throw BluetoothUnavailableError(QStringLiteral("This device does not support Bluetooth Low Energy."));
+}
+
+} // namespace
+
 QCoro::Task<void> bleReady(QPointer<platform::BleRole> role, platform::Clock &clock) {
     if (!role) throw platform::StateError(QStringLiteral("the Bluetooth role is gone"));
-    if (role->state() == BleState::poweredOn) co_return;
+    const BleState now = role->state();
+    if (now == BleState::poweredOn) co_return;
+    // A settled state answers at once; only a role that has not heard from the
+    // stack yet is worth waiting for.
+    if (now != BleState::unknown) failUnusable(now);
     platform::Completer<BleState> settled;
     const auto subscription = QObject::connect(role, &platform::BleRole::stateChanged, role,
                                                [settled](BleState state) mutable {
@@ -53,16 +75,7 @@ QCoro::Task<void> bleReady(QPointer<platform::BleRole> role, platform::Clock &cl
     QObject::disconnect(subscription);
     timer->cancel();
     if (failure) std::rethrow_exception(failure);
-    switch (state) {
-    case BleState::poweredOn: co_return;
-    case BleState::poweredOff: throw BluetoothUnavailableError(QStringLiteral("Bluetooth is turned off."));
-    case BleState::unauthorized:
-        throw BluetoothUnavailableError(QStringLiteral(
-            "Bluetooth permission is denied. Enable Quaylet in System Settings → Privacy & Security → Bluetooth."));
-    case BleState::unsupported:
-    case BleState::unknown: break;
-    }
-    throw BluetoothUnavailableError(QStringLiteral("This device does not support Bluetooth Low Energy."));
+    if (state != BleState::poweredOn) failUnusable(state);
 }
 
 } // namespace detail

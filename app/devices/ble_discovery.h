@@ -148,8 +148,9 @@ private:
 
 namespace detail {
 
-// Waits until `role` is powered on: at once when it is, else for its next
-// settled state, at most 20 seconds.
+// Waits until `role` is powered on: at once when it is, failing at once with
+// the state's own text when it settled otherwise, and waiting for its first
+// settled state, at most 20 seconds, only while it has none yet.
 QCoro::Task<void> bleReady(QPointer<platform::BleRole> role, platform::Clock &clock);
 
 } // namespace detail

@@ -9,6 +9,7 @@ class QMainWindow;
 
 namespace platform {
 class BleRoles;
+class MotionSetting;
 class UrlOpener;
 } // namespace platform
 
@@ -25,6 +26,9 @@ struct AppPlatform {
     // The user's preferred languages, best first (systemPreferredLocales()).
     QStringList preferredLocales;
     ScreenEnvironment screen;
+    // The desktop's reduce-motion setting, followed as it changes; null
+    // leaves the screen environment's answer.
+    platform::MotionSetting *motion = nullptr;
 };
 
 // The library's entry point: discards the debug log, applies the theme and

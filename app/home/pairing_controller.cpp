@@ -19,7 +19,6 @@ namespace {
 
 using nlohmann::ordered_json;
 
-constexpr auto savedPeersKey = "saved_peers";
 constexpr auto lastSendDeviceKey = "last_send_device";
 
 // The identities worth keeping from the stored text, in stored order: valid,
@@ -106,31 +105,37 @@ bool repinsPairedDevice(const QList<QrPeer> &peers, const QrPeer &found) {
 
 } // namespace
 
+void PairingController::restoreSavedPeers() {
+    const auto text = savedPeers_.read(*state_->services().preferences);
+    if (!state_->mounted()) return;
+    QList<QrPeer> kept;
+    try {
+        if (text) kept = restorablePeers(*text, state_->fields().localPeer, *state_->services().clock);
+    } catch (...) {
+        savedPeers_.markUnreadable(*text);
+        throw;
+    }
+    if (!kept.isEmpty()) {
+        state_->update([&kept](HomeFields &f) {
+            for (auto it = kept.crbegin(); it != kept.crend(); ++it) {
+                f.peers.removeIf([&it](const QrPeer &p) { return p.deviceId() == it->deviceId(); });
+                f.peers.prepend(*it);
+            }
+        });
+    }
+    savedPeers_.markRestored();
+}
+
 QCoro::Task<void> PairingController::loadSavedPeers() {
     auto keep = shared_from_this();
     std::exception_ptr failure;
     try {
-        const auto text = state_->services().preferences->getString(QString::fromLatin1(savedPeersKey));
-        if (!state_->mounted()) co_return;
-        const QList<QrPeer> kept =
-            text ? restorablePeers(*text, state_->fields().localPeer, *state_->services().clock) : QList<QrPeer>{};
-        if (!kept.isEmpty()) {
-            state_->update([&kept](HomeFields &f) {
-                for (auto it = kept.crbegin(); it != kept.crend(); ++it) {
-                    f.peers.removeIf([&it](const QrPeer &p) { return p.deviceId() == it->deviceId(); });
-                    f.peers.prepend(*it);
-                }
-            });
-        }
-        restored_ = true;
+        restoreSavedPeers();
     } catch (...) {
         failure = std::current_exception();
     }
-    if (failure) {
-        co_await state_->reportFailure(QStringLiteral("Could not restore paired devices."), failure);
-        co_return;
-    }
-    if (saveWanted_) co_await savePeers();
+    if (failure) co_await state_->reportFailure(QStringLiteral("Could not restore paired devices."), failure);
+    if (saveWanted_ && savedPeers_.mayWrite()) co_await savePeers();
 }
 
 QCoro::Task<void> PairingController::loadLastDevice() {
@@ -168,17 +173,29 @@ void PairingController::pruneExpiredPeers() {
 
 QCoro::Task<void> PairingController::savePeers() {
     auto keep = shared_from_this();
-    if (!restored_) {
+    std::exception_ptr failure;
+    if (savedPeers_.readFailed()) {
+        // The store could not be read at start-up: read it now, or this save
+        // fails where the user sees it.
+        try {
+            restoreSavedPeers();
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        if (!savedPeers_.mayWrite()) {
+            co_await state_->reportFailure(QStringLiteral("Could not save paired devices."), failure);
+            co_return;
+        }
+    }
+    if (!savedPeers_.mayWrite()) {
         saveWanted_ = true;
         co_return;
     }
     saveWanted_ = false;
-    std::exception_ptr failure;
     try {
         auto list = nlohmann::ordered_json::array();
         for (const QrPeer &peer : state_->fields().peers) list.push_back(peer.toJson());
-        state_->services().preferences->setStringDurably(QString::fromLatin1(savedPeersKey),
-                                                  QString::fromStdString(list.dump()));
+        savedPeers_.write(*state_->services().preferences, QString::fromStdString(list.dump()));
         co_return;
     } catch (...) {
         failure = std::current_exception();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/home/restored_list.h"
 #include "app/transfer/qr_identity_io.h"
 
 #include <QString>
@@ -31,10 +32,11 @@ public:
     QCoro::Task<void> loadLastDevice();
     // Drops the devices whose identity expired, with their sync profiles.
     void pruneExpiredPeers();
-    // Stores the paired devices. Until they were restored nothing is written,
-    // so an early pairing cannot overwrite the stored list; a save asked for
-    // meanwhile is made right after a successful restore, and after a failed
-    // one the stored text stays as it is. Never fails.
+    // Stores the paired devices. Until the stored list was read nothing is
+    // written, so an early pairing cannot overwrite it; a save asked for
+    // meanwhile is made right after the restore. Stored text that could not be
+    // read as the list is kept under "saved_peers_unreadable" by the next
+    // save. Never fails.
     QCoro::Task<void> savePeers();
 
     // Pairs with the identity `text`: it goes to the front of the list (in
@@ -71,9 +73,13 @@ public:
     bool sweeping() const { return sweeping_; }
 
 private:
+    // Reads the stored list and puts it ahead of the devices added meanwhile;
+    // throws when it cannot.
+    void restoreSavedPeers();
+
     std::shared_ptr<QuayletHomeState> state_;
     std::shared_ptr<SyncController> sync_;
-    bool restored_ = false;
+    RestoredList savedPeers_{QStringLiteral("saved_peers"), QStringLiteral("saved_peers_unreadable")};
     bool saveWanted_ = false;
     bool sweeping_ = false;
 };

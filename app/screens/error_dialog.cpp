@@ -27,7 +27,7 @@ const QString kNetworkSuggestion = QStringLiteral(
     "reconnect the device.");
 const QString kFileSystemSuggestion =
     QStringLiteral("Check that the selected folder is connected and accessible, or choose another folder.");
-const QString kPermissionSuggestion = QStringLiteral("Check Quaylet permissions in System Settings, then try again.");
+const QString kPermissionSuggestion = QStringLiteral("Check that Quaylet may read and write that folder, then try again.");
 const QString kOtherSuggestion =
     QStringLiteral("Try the action again. If it keeps failing, restart Quaylet and try once more.");
 

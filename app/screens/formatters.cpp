@@ -5,7 +5,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <memory>
+#include <string>
 
 #include <unicode/dtptngen.h>
 #include <unicode/simpletz.h>
@@ -68,22 +70,43 @@ QString formatDuration(std::chrono::microseconds duration) {
     return QString::number(minutes) + QLatin1Char(':') + QString::number(seconds).rightJustified(2, QLatin1Char('0'));
 }
 
-QString formatSkeleton(const QDateTime &time, const char *skeleton, const QString &localeName) {
+namespace {
+
+// Making a pattern generator costs about half a millisecond, far too much for
+// a list that draws hundreds of labels, so each (locale, skeleton) gets one
+// formatter, kept for the life of the thread that made it (the UI thread).
+// The formatter for (locale, skeleton), or null when ICU could not make one.
+// It works in UTC: it is handed the local wall-clock time as if it were UTC.
+icu::SimpleDateFormat *formatterFor(const QString &localeName, const char *skeleton) {
+    thread_local std::map<std::pair<QString, std::string>, std::unique_ptr<icu::SimpleDateFormat>> formatters;
+    auto [entry, made] = formatters.try_emplace({localeName, std::string(skeleton)});
+    if (!made) return entry->second.get();
     UErrorCode status = U_ZERO_ERROR;
     const icu::Locale locale(localeName.toUtf8().constData());
     std::unique_ptr<icu::DateTimePatternGenerator> generator(
         icu::DateTimePatternGenerator::createInstance(locale, status));
-    if (U_FAILURE(status)) return {};
+    if (U_FAILURE(status)) return nullptr;
     const icu::UnicodeString pattern = generator->getBestPattern(icu::UnicodeString::fromUTF8(skeleton), status);
-    if (U_FAILURE(status)) return {};
-    icu::SimpleDateFormat format(pattern, locale, status);
-    if (U_FAILURE(status)) return {};
-    // ICU keeps its own idea of the time zone; give it the offset Qt uses for
-    // this instant, so both agree on what "local time" is.
+    if (U_FAILURE(status)) return nullptr;
+    auto format = std::make_unique<icu::SimpleDateFormat>(pattern, locale, status);
+    if (U_FAILURE(status)) return nullptr;
+    format->adoptTimeZone(new icu::SimpleTimeZone(0, icu::UnicodeString(u"wall clock")));
+    entry->second = std::move(format);
+    return entry->second.get();
+}
+
+} // namespace
+
+QString formatSkeleton(const QDateTime &time, const char *skeleton, const QString &localeName) {
+    icu::SimpleDateFormat *format = formatterFor(localeName, skeleton);
+    if (!format) return {};
+    // ICU keeps its own idea of the time zone, so it gets Qt's local wall
+    // clock instead of the instant; the skeletons show no zone. Reading the
+    // wall clock also spares the costly local-to-UTC conversion of a local time.
     const QDateTime local = time.toLocalTime();
-    format.adoptTimeZone(new icu::SimpleTimeZone(local.offsetFromUtc() * 1000, icu::UnicodeString(u"local")));
+    const QDateTime wallClock(local.date(), local.time(), Qt::UTC);
     icu::UnicodeString out;
-    format.format(static_cast<UDate>(local.toMSecsSinceEpoch()), out);
+    format->format(static_cast<UDate>(wallClock.toMSecsSinceEpoch()), out);
     return QString(reinterpret_cast<const QChar *>(out.getBuffer()), out.length());
 }
 

@@ -1,11 +1,12 @@
-// How long the photo library's index takes to build on a worker: a first walk
-// that measures every file, and the walk of a reload, which reuses the sizes of
-// unchanged files. Prints its figures; asserts nothing.
+// How long the photo library's index takes to build (a walk lists files and
+// measures none), and how long the first page of 100 items takes to measure
+// and, unchanged, to answer again. Prints its figures; asserts nothing.
 #include "platform/media/folder_photo_library.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
@@ -32,13 +33,35 @@ int main(int argc, char **argv) {
     options.roots = {root.filePath("Pictures")};
     QElapsedTimer timer;
     timer.start();
-    const auto first = std::make_shared<const platform::PhotoLibraryIndex>(
-        platform::FolderPhotoLibrary::buildIndex(options, nullptr));
+    const auto first = platform::FolderPhotoLibrary::buildIndex(options);
     const qint64 firstMs = timer.restart();
-    const auto again = platform::FolderPhotoLibrary::buildIndex(options, first);
+    const auto again = platform::FolderPhotoLibrary::buildIndex(options);
     const qint64 againMs = timer.elapsed();
     std::printf("photo index of %lld JPEG files: first walk %lld ms, reload walk %lld ms\n",
                 static_cast<long long>(again.items.size()), static_cast<long long>(firstMs),
                 static_cast<long long>(againMs));
+
+    const auto library = platform::FolderPhotoLibrary::create(options);
+    const QList<platform::PhotoLibraryItem> page = first.items.mid(0, 100);
+    const auto measure = [&library, &page] {
+        QEventLoop loop;
+        bool done = false;
+        auto body = [](std::shared_ptr<platform::FolderPhotoLibrary> l, QList<platform::PhotoLibraryItem> items,
+                       QEventLoop &waiting, bool &finished) -> QCoro::Task<void> {
+            co_await l->withSizes(std::move(items));
+            finished = true;
+            waiting.quit();
+        };
+        auto task = body(library, page, loop, done);
+        if (!done) loop.exec(); // an answer from the cache needs no wait
+    };
+    timer.restart();
+    measure();
+    const qint64 measureMs = timer.restart();
+    measure();
+    const qint64 cachedMs = timer.elapsed();
+    std::printf("first page of %lld items: measured %lld ms, again unchanged %lld ms\n",
+                static_cast<long long>(page.size()), static_cast<long long>(measureMs),
+                static_cast<long long>(cachedMs));
     return 0;
 }

@@ -1,6 +1,5 @@
 #include "platform/host_handlers/host_channels.h"
 
-#include "platform/folder_chooser.h"
 #include "platform/host_handlers/photos_handler.h"
 #include "platform/host_handlers/receiving_folder_handler.h"
 #include "platform/host_handlers/video_handler.h"
@@ -14,7 +13,6 @@ namespace platform {
 HostChannelServices HostChannelServices::standard() {
     HostChannelServices services;
     services.settings = std::make_shared<QSettings>();
-    services.folderChooser = std::make_shared<DialogFolderChooser>();
     FolderPhotoLibrary::Options library;
     library.roots = photoLibraryRoots();
     services.photoLibrary = FolderPhotoLibrary::create(std::move(library));
@@ -24,7 +22,7 @@ HostChannelServices HostChannelServices::standard() {
 
 void registerHostChannels(MethodChannels &channels, HostChannelServices services) {
     channels.setHostHandler(QString::fromLatin1(receivingFolderChannelName),
-                            makeReceivingFolderHandler(services.settings, services.folderChooser));
+                            makeReceivingFolderHandler(services.settings, services.folderPicker));
     channels.setHostHandler(QString::fromLatin1(deviceChannelName), makeDeviceNameHandler(services.deviceName));
     channels.setHostHandler(QString::fromLatin1(photosChannelName), makePhotosHandler(services.photoLibrary));
     channels.setHostHandler(QString::fromLatin1(videoChannelName), makeVideoHandler(services.videoLimits));

@@ -9,20 +9,22 @@ class QSettings;
 
 namespace platform {
 
-class FolderChooser;
+class FolderPicker;
 class FolderPhotoLibrary;
 class MethodChannels;
 
 // What the host's four channel handlers work with.
 struct HostChannelServices {
     std::shared_ptr<QSettings> settings; // the host's own small state
-    std::shared_ptr<FolderChooser> folderChooser;
+    // The folder dialog of "choose"; the main window gives its own when none is set.
+    std::shared_ptr<FolderPicker> folderPicker;
     std::shared_ptr<FolderPhotoLibrary> photoLibrary;
     DeviceNameSources deviceName;
     VideoDecodeLimits videoLimits;
 
-    // The desktop's own: QSettings of the application, the folder dialog, the
-    // user's Pictures and Videos folders, hostnamed and the host name.
+    // The desktop's own: QSettings of the application, the user's Pictures
+    // and Videos folders, hostnamed and the host name (no folder dialog: that
+    // needs the main window).
     static HostChannelServices standard();
 };
 

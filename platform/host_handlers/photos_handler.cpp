@@ -39,14 +39,15 @@ QList<const PhotoLibraryItem *> selectItems(const PhotoLibraryIndex &index, std:
     return selected;
 }
 
-QVariant pageOf(const PhotoLibraryIndex &index, qint64 offset, qint64 limit, std::optional<bool> videos, bool album) {
+QList<PhotoLibraryItem> pageOf(const PhotoLibraryIndex &index, qint64 offset, qint64 limit, std::optional<bool> videos,
+                               bool album) {
     const auto selected = selectItems(index, videos, album);
-    QVariantList page;
+    QList<PhotoLibraryItem> page;
     const qint64 count = selected.size();
     // Negative values lie outside what the application sends; they get an empty page.
     if (offset < 0 || limit <= 0 || offset >= count) return page;
     const qint64 end = limit > count - offset ? count : offset + limit;
-    for (qint64 i = offset; i < end; ++i) page.append(itemMap(*selected[i]));
+    for (qint64 i = offset; i < end; ++i) page.append(*selected[i]);
     return page;
 }
 
@@ -100,10 +101,14 @@ QCoro::Task<QVariant> answer(std::shared_ptr<FolderPhotoLibrary> library, Method
     }
     if (method == QLatin1String("hasAlbum")) co_return index->hasAlbum;
     if (method == QLatin1String("page")) {
-        co_return pageOf(*index, args::integer(arguments, QStringLiteral("offset")).value_or(0),
-                         args::integer(arguments, QStringLiteral("limit")).value_or(defaultPageLimit),
-                         args::boolean(arguments, QStringLiteral("videos")),
-                         args::boolean(arguments, QStringLiteral("album")).value_or(false));
+        const QList<PhotoLibraryItem> page =
+            co_await library->withSizes(pageOf(*index, args::integer(arguments, QStringLiteral("offset")).value_or(0),
+                                               args::integer(arguments, QStringLiteral("limit")).value_or(defaultPageLimit),
+                                               args::boolean(arguments, QStringLiteral("videos")),
+                                               args::boolean(arguments, QStringLiteral("album")).value_or(false)));
+        QVariantList answer;
+        for (const PhotoLibraryItem &item : page) answer.append(itemMap(item));
+        co_return answer;
     }
     // Ids are only ever looked up in the index, so no id can name a path.
     const PhotoLibraryItem *item = index->find(args::text(arguments, QStringLiteral("id")).value_or(QString()));

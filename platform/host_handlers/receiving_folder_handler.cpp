@@ -1,6 +1,7 @@
 #include "platform/host_handlers/receiving_folder_handler.h"
 
-#include "platform/folder_chooser.h"
+#include "platform/dialogs.h"
+#include "platform/errors.h"
 
 #include <QDir>
 #include <QSettings>
@@ -34,15 +35,21 @@ void remember(const std::shared_ptr<QSettings> &settings, const QString &folder,
     reply(ChannelReply::success(folder));
 }
 
-void choose(const std::shared_ptr<QSettings> &settings, const std::shared_ptr<FolderChooser> &chooser,
-            ReplySink reply) {
-    chooser->choose([settings, reply](std::optional<QString> folder) {
-        if (!folder) {
-            reply(ChannelReply::success());
-            return;
-        }
-        remember(settings, QDir::cleanPath(*folder), reply);
-    });
+QCoro::Task<void> choose(std::shared_ptr<QSettings> settings, std::shared_ptr<FolderPicker> picker, ReplySink reply) {
+    std::optional<QString> folder;
+    try {
+        if (!picker) throw StateError(QStringLiteral("no folder dialog is available"));
+        folder = co_await picker->chooseFolder();
+    } catch (...) {
+        reply(ChannelReply::error(QString::fromLatin1(receivingFolderErrorCode),
+                                  describeError(std::current_exception())));
+        co_return;
+    }
+    if (!folder) {
+        reply(ChannelReply::success());
+        co_return;
+    }
+    remember(settings, QDir::cleanPath(*folder), reply);
 }
 
 void restore(QSettings &settings, const ReplySink &reply) {
@@ -68,10 +75,10 @@ void restore(QSettings &settings, const ReplySink &reply) {
 
 } // namespace
 
-MethodHandler makeReceivingFolderHandler(std::shared_ptr<QSettings> settings, std::shared_ptr<FolderChooser> chooser) {
-    return [settings, chooser](const MethodCall &call, ReplySink reply) {
+MethodHandler makeReceivingFolderHandler(std::shared_ptr<QSettings> settings, std::shared_ptr<FolderPicker> picker) {
+    return [settings, picker](const MethodCall &call, ReplySink reply) {
         if (call.method == QLatin1String("choose")) {
-            choose(settings, chooser, std::move(reply));
+            choose(settings, picker, std::move(reply));
         } else if (call.method == QLatin1String("restore")) {
             restore(*settings, reply);
         } else {

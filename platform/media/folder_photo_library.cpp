@@ -41,20 +41,6 @@ QSize shownImageSize(const QString &path) {
     return size;
 }
 
-void probe(PhotoLibraryItem &item, const VideoDecodeLimits &limits) {
-    if (item.video) {
-        if (const auto video = probeVideo(item.path, limits)) {
-            item.width = video->size.width();
-            item.height = video->size.height();
-            item.durationMs = video->durationMs.value_or(0);
-        }
-    } else {
-        const QSize size = shownImageSize(item.path);
-        item.width = size.width();
-        item.height = size.height();
-    }
-}
-
 QString qtPath(const fs::path &path) { return QFile::decodeName(path.c_str()); }
 
 bool isHidden(const fs::path &path) {
@@ -68,53 +54,50 @@ qint64 modifiedNs(const fs::path &path) {
     return qint64(info.st_mtim.tv_sec) * 1'000'000'000 + info.st_mtim.tv_nsec;
 }
 
-void walkRoot(const QString &root, const FolderPhotoLibrary::Options &options,
-              const QHash<QString, const PhotoLibraryItem *> &previousByPath, PhotoLibraryIndex &index) {
+void addFile(const fs::path &file, const QString &root, const fs::path &rootPath, const FolderPhotoLibrary::Options &options,
+             PhotoLibraryIndex &index) {
+    const QString name = qtPath(file.filename());
+    const bool video = FolderPhotoLibrary::isVideoName(name);
+    if (!video && !FolderPhotoLibrary::isImageName(name)) return;
+    PhotoLibraryItem item;
+    item.path = qtPath(file);
+    const QString relative = qtPath(file.lexically_relative(rootPath));
+    item.id = itemId(root, relative);
+    item.video = video;
+    item.inAlbum = relative.startsWith(QLatin1String(photoAlbumFolderName) + '/');
+    const QFileInfo info(item.path);
+    const FileTimes times = options.fileTimes(info);
+    item.createdMs = wholeSecondsMs(times.created);
+    item.modifiedMs = times.modified.isValid() ? wholeSecondsMs(times.modified) : item.createdMs;
+    item.fileSize = info.size();
+    item.fileModifiedNs = modifiedNs(file);
+    index.items.append(std::move(item));
+}
+
+void walkRoot(const QString &root, const FolderPhotoLibrary::Options &options, PhotoLibraryIndex &index) {
     const fs::path rootPath = QFile::encodeName(root).toStdString();
     std::error_code error;
     if (!fs::is_directory(fs::symlink_status(rootPath, error))) return;
-    const fs::path album = rootPath / photoAlbumFolderName;
-    if (fs::is_directory(fs::symlink_status(album, error))) index.hasAlbum = true;
+    if (fs::is_directory(fs::symlink_status(rootPath / photoAlbumFolderName, error))) index.hasAlbum = true;
 
-    // No link is followed: a link could lead the walk outside the library or round in a loop.
-    fs::recursive_directory_iterator it(rootPath, fs::directory_options::skip_permission_denied, error);
-    for (; !error && it != fs::recursive_directory_iterator(); it.increment(error)) {
-        const fs::directory_entry &entry = *it;
-        if (isHidden(entry.path())) {
-            if (entry.is_directory(error) && !entry.is_symlink(error)) it.disable_recursion_pending();
-            continue;
+    // Folder by folder, so one that cannot be read (or vanished meanwhile)
+    // costs only itself. No link is followed: a link could lead the walk
+    // outside the library or round in a loop.
+    std::vector<fs::path> folders{rootPath};
+    while (!folders.empty()) {
+        const fs::path folder = std::move(folders.back());
+        folders.pop_back();
+        fs::directory_iterator it(folder, error);
+        for (; !error && it != fs::directory_iterator(); it.increment(error)) {
+            const fs::path &path = it->path();
+            if (isHidden(path)) continue;
+            std::error_code statusError;
+            const auto status = it->symlink_status(statusError);
+            if (statusError) continue;
+            if (fs::is_directory(status)) folders.push_back(path);
+            else if (fs::is_regular_file(status)) addFile(path, root, rootPath, options, index);
         }
-        const auto status = entry.symlink_status(error);
-        if (error || !fs::is_regular_file(status)) {
-            error.clear();
-            continue;
-        }
-        const QString name = qtPath(entry.path().filename());
-        const bool video = FolderPhotoLibrary::isVideoName(name);
-        if (!video && !FolderPhotoLibrary::isImageName(name)) continue;
-
-        PhotoLibraryItem item;
-        item.path = qtPath(entry.path());
-        const QString relative = qtPath(entry.path().lexically_relative(rootPath));
-        item.id = itemId(root, relative);
-        item.video = video;
-        item.inAlbum = relative.startsWith(QLatin1String(photoAlbumFolderName) + '/');
-        const QFileInfo info(item.path);
-        const FileTimes times = options.fileTimes(info);
-        item.createdMs = wholeSecondsMs(times.created);
-        item.modifiedMs = times.modified.isValid() ? wholeSecondsMs(times.modified) : item.createdMs;
-        item.fileSize = info.size();
-        item.fileModifiedNs = modifiedNs(entry.path());
-
-        const PhotoLibraryItem *known = previousByPath.value(item.path);
-        if (known && known->fileSize == item.fileSize && known->fileModifiedNs == item.fileModifiedNs) {
-            item.width = known->width;
-            item.height = known->height;
-            item.durationMs = known->durationMs;
-        } else {
-            probe(item, options.videoLimits);
-        }
-        index.items.append(std::move(item));
+        error.clear();
     }
 }
 
@@ -156,14 +139,9 @@ PhotoLibraryAccess FolderPhotoLibrary::checkAccess(const QStringList &roots) {
     return PhotoLibraryAccess::granted;
 }
 
-PhotoLibraryIndex FolderPhotoLibrary::buildIndex(const Options &options,
-                                                 std::shared_ptr<const PhotoLibraryIndex> previous) {
-    QHash<QString, const PhotoLibraryItem *> previousByPath;
-    if (previous) {
-        for (const PhotoLibraryItem &item : previous->items) previousByPath.insert(item.path, &item);
-    }
+PhotoLibraryIndex FolderPhotoLibrary::buildIndex(const Options &options) {
     PhotoLibraryIndex index;
-    for (const QString &root : options.roots) walkRoot(root, options, previousByPath, index);
+    for (const QString &root : options.roots) walkRoot(root, options, index);
     std::sort(index.items.begin(), index.items.end(), [](const PhotoLibraryItem &a, const PhotoLibraryItem &b) {
         if (a.createdMs != b.createdMs) return a.createdMs > b.createdMs;
         return a.path < b.path;
@@ -175,7 +153,7 @@ PhotoLibraryIndex FolderPhotoLibrary::buildIndex(const Options &options,
 std::shared_ptr<const PhotoLibraryIndex>
 FolderPhotoLibrary::buildIndexOrKeep(const Options &options, std::shared_ptr<const PhotoLibraryIndex> previous) {
     try {
-        return std::make_shared<const PhotoLibraryIndex>(buildIndex(options, previous));
+        return std::make_shared<const PhotoLibraryIndex>(buildIndex(options));
     } catch (...) {
         // A failed walk keeps the index it had (an empty one the first time): the
         // calls waiting for it must still be answered.
@@ -201,6 +179,7 @@ QCoro::Task<void> FolderPhotoLibrary::runWalks(std::shared_ptr<FolderPhotoLibrar
             QtConcurrent::run(&FolderPhotoLibrary::buildIndexOrKeep, options, previous);
         std::shared_ptr<const PhotoLibraryIndex> next = co_await walk;
         self->snapshot_ = std::move(next);
+        self->forgetSizesNotIn(*self->snapshot_);
     } while (self->walkAgain_);
     self->walking_ = false;
     auto waiters = std::move(self->waiters_);
@@ -211,10 +190,75 @@ QCoro::Task<void> FolderPhotoLibrary::runWalks(std::shared_ptr<FolderPhotoLibrar
 QCoro::Task<std::shared_ptr<const PhotoLibraryIndex>> FolderPhotoLibrary::index() {
     if (!snapshot_ && !walking_) refresh();
     // A copy: GCC 12 moves from a member named in co_return, which emptied the cache.
+    if (snapshot_) co_return std::shared_ptr<const PhotoLibraryIndex>(snapshot_);
+    co_return co_await walked();
+}
+
+QCoro::Task<std::shared_ptr<const PhotoLibraryIndex>> FolderPhotoLibrary::walked() {
+    if (!snapshot_ && !walking_) refresh();
     if (!walking_) co_return std::shared_ptr<const PhotoLibraryIndex>(snapshot_);
-    Completer<std::shared_ptr<const PhotoLibraryIndex>> walked;
-    waiters_.push_back(walked);
-    co_return co_await walked;
+    Completer<std::shared_ptr<const PhotoLibraryIndex>> done;
+    waiters_.push_back(done);
+    co_return co_await done;
+}
+
+PhotoLibraryItemSize FolderPhotoLibrary::measure(const PhotoLibraryItem &item, const VideoDecodeLimits &limits) {
+    PhotoLibraryItemSize size{item.fileSize, item.fileModifiedNs};
+    if (item.video) {
+        if (const auto video = probeVideo(item.path, limits)) {
+            size.width = video->size.width();
+            size.height = video->size.height();
+            size.durationMs = video->durationMs.value_or(0);
+        }
+    } else {
+        const QSize shown = shownImageSize(item.path);
+        size.width = shown.width();
+        size.height = shown.height();
+    }
+    return size;
+}
+
+namespace {
+
+QList<PhotoLibraryItemSize> measureAll(QList<PhotoLibraryItem> items, VideoDecodeLimits limits) {
+    QList<PhotoLibraryItemSize> sizes;
+    sizes.reserve(items.size());
+    for (const PhotoLibraryItem &item : items) sizes.append(FolderPhotoLibrary::measure(item, limits));
+    return sizes;
+}
+
+bool measuresFile(const PhotoLibraryItemSize &size, const PhotoLibraryItem &item) {
+    return size.fileSize == item.fileSize && size.fileModifiedNs == item.fileModifiedNs;
+}
+
+} // namespace
+
+QCoro::Task<QList<PhotoLibraryItem>> FolderPhotoLibrary::withSizes(QList<PhotoLibraryItem> items) {
+    auto self = shared_from_this();
+    QList<PhotoLibraryItem> unmeasured;
+    for (const PhotoLibraryItem &item : items) {
+        const auto known = sizes_.constFind(item.path);
+        if (known == sizes_.constEnd() || !measuresFile(*known, item)) unmeasured.append(item);
+    }
+    if (!unmeasured.isEmpty()) {
+        const QList<PhotoLibraryItemSize> measured =
+            co_await QtConcurrent::run(measureAll, unmeasured, self->options_.videoLimits);
+        for (qsizetype i = 0; i < unmeasured.size(); ++i) self->sizes_.insert(unmeasured[i].path, measured[i]);
+    }
+    for (PhotoLibraryItem &item : items) {
+        const auto known = self->sizes_.constFind(item.path);
+        if (known == self->sizes_.constEnd() || !measuresFile(*known, item)) continue;
+        item.width = known->width;
+        item.height = known->height;
+        item.durationMs = known->durationMs;
+    }
+    co_return items;
+}
+
+void FolderPhotoLibrary::forgetSizesNotIn(const PhotoLibraryIndex &index) {
+    QSet<QString> paths;
+    for (const PhotoLibraryItem &item : index.items) paths.insert(item.path);
+    sizes_.removeIf([&paths](const auto &entry) { return !paths.contains(entry.key()); });
 }
 
 QByteArray makeThumbnailJpeg(const PhotoLibraryItem &item, int size, const VideoDecodeLimits &limits) {

@@ -24,12 +24,23 @@ struct PhotoLibraryItem {
     bool inAlbum = false;
     qint64 createdMs = 0;  // whole seconds since the epoch x 1000
     qint64 modifiedMs = 0; // the same
+    // Measured only for the items of a page asked for (FolderPhotoLibrary::
+    // withSizes); 0 in the index itself.
     qint64 width = 0;      // as shown (orientation applied); 0 when unknown
     qint64 height = 0;
     qint64 durationMs = 0; // 0 for photos and when unknown
-    // What the size probe was made for, so an unchanged file is not probed again.
+    // The file as the walk found it: a measurement holds while these do.
     qint64 fileSize = -1;
     qint64 fileModifiedNs = 0;
+};
+
+// What measuring one file found.
+struct PhotoLibraryItemSize {
+    qint64 fileSize = -1;
+    qint64 fileModifiedNs = 0;
+    qint64 width = 0;
+    qint64 height = 0;
+    qint64 durationMs = 0;
 };
 
 // A snapshot of the library, newest first (ties by path, so pages are stable).
@@ -56,6 +67,8 @@ enum class PhotoLibraryAccess { granted, denied };
 // The photo library over the user's picture and video folders. The index is
 // built on a worker and cached; refresh() walks again (the application asks for
 // the access state at every reload of its library view, which starts a walk).
+// A walk only lists files; sizes and durations are measured for the items of a
+// page when it is asked for, and kept while the file stays as it was.
 class FolderPhotoLibrary : public std::enable_shared_from_this<FolderPhotoLibrary> {
 public:
     struct Options {
@@ -71,12 +84,23 @@ public:
 
     // Starts a walk on a worker; a request during a walk runs one more walk after it.
     void refresh();
-    // The newest index, waiting for a walk under way (the first call starts one).
+    // The last index at once, also while a walk runs; only before the first
+    // walk has ended is it waited for (the first call starts it).
     QCoro::Task<std::shared_ptr<const PhotoLibraryIndex>> index();
+    // The index once the walks under way (if any) have ended.
+    QCoro::Task<std::shared_ptr<const PhotoLibraryIndex>> walked();
+    // `items` with their sizes and durations, measured on a worker for the
+    // files that were not measured as they are now.
+    QCoro::Task<QList<PhotoLibraryItem>> withSizes(QList<PhotoLibraryItem> items);
+    // Files measured so far (a diagnostic for tests and benchmarks).
+    qsizetype measuredFiles() const { return sizes_.size(); }
 
     // Synchronous pieces, for workers.
     static PhotoLibraryAccess checkAccess(const QStringList &roots);
-    static PhotoLibraryIndex buildIndex(const Options &options, std::shared_ptr<const PhotoLibraryIndex> previous);
+    // Walks every root; a folder that cannot be read or vanished during the
+    // walk is passed over with what lies below it.
+    static PhotoLibraryIndex buildIndex(const Options &options);
+    static PhotoLibraryItemSize measure(const PhotoLibraryItem &item, const VideoDecodeLimits &limits);
     static bool isImageName(const QString &name);
     static bool isVideoName(const QString &name);
 
@@ -85,12 +109,14 @@ private:
     static QCoro::Task<void> runWalks(std::shared_ptr<FolderPhotoLibrary> self);
     static std::shared_ptr<const PhotoLibraryIndex> buildIndexOrKeep(const Options &options,
                                                                      std::shared_ptr<const PhotoLibraryIndex> previous);
+    void forgetSizesNotIn(const PhotoLibraryIndex &index);
 
     Options options_;
     std::shared_ptr<const PhotoLibraryIndex> snapshot_;
     bool walking_ = false;
     bool walkAgain_ = false;
     std::vector<Completer<std::shared_ptr<const PhotoLibraryIndex>>> waiters_;
+    QHash<QString, PhotoLibraryItemSize> sizes_; // by path, main thread only
 };
 
 // JPEG bytes (quality 80) of the item scaled to cover size x size, decoded

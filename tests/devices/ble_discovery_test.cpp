@@ -49,7 +49,7 @@ QString addOf(const BleIdentity &peer) { return QStringLiteral("add ") + peer.en
 
 const QString kTurnedOff = QStringLiteral("Bluetooth is turned off.");
 const QString kDenied = QStringLiteral(
-    "Bluetooth permission is denied. Enable Quaylet in System Settings → Privacy & Security → Bluetooth.");
+    "Bluetooth access was refused. Check that the bluetooth service is running and that your user may use it.");
 const QString kUnsupported = QStringLiteral("This device does not support Bluetooth Low Energy.");
 
 // A device whose identity service holds `value`.
@@ -280,31 +280,39 @@ TEST_F(BleDiscoveryTest, UnusableAdaptersFailWithTheirTextsAndAdvertisingOnlyLog
     }
 }
 
-TEST_F(BleDiscoveryTest, AScanOnASettledOffOrUnsettledRoleTimesOutAfter20Seconds) {
+TEST_F(BleDiscoveryTest, ASettledRoleAnswersAtOnceAndOnlyAnUnsettledOneTimesOutAfter20Seconds) {
     roles.centralFirstState = BleState::poweredOff;
     auto first = discovery.scan();
     ScanLog firstLog(*first);
     drainEvents();
     ASSERT_EQ(firstLog.errors.size(), 1u);
 
-    // Already off and staying so: the next scan waits for a change.
+    // Already off and staying so: the next scan fails at once with the state's text.
     auto second = discovery.scan();
     ScanLog secondLog(*second);
-    clock.advance(19999ms);
-    EXPECT_TRUE(secondLog.errors.empty());
-    clock.advance(1ms);
+    drainEvents();
     ASSERT_EQ(secondLog.errors.size(), 1u);
     try {
         std::rethrow_exception(secondLog.errors[0]);
-    } catch (const NetworkError &e) {
-        EXPECT_TRUE(e.timedOut());
+    } catch (const BluetoothUnavailableError &e) {
+        EXPECT_EQ(e.reason(), kTurnedOff);
     }
+    EXPECT_EQ(clock.pendingTimers(), 0) << "nothing waits";
     EXPECT_THAT(log.matching(QStringLiteral("Quaylet BLE scan asked for")),
                 ElementsAre(QStringLiteral("Quaylet BLE scan asked for (state=unknown)."),
                             QStringLiteral("Quaylet BLE scan asked for (state=poweredOff).")));
 
-    // A role that never settles: the same limit. A state that is not settled
-    // is passed over.
+    // Advertising with the adapter already off gives up at once too.
+    roles.peripheralFirstState = BleState::unauthorized;
+    auto firstStart = discovery.startAdvertising(peerNamed(QStringLiteral("Desk")));
+    drainEvents();
+    auto secondStart = discovery.startAdvertising(peerNamed(QStringLiteral("Other")));
+    drainEvents();
+    EXPECT_TRUE(secondStart.isReady()) << "no 20-second wait on a settled state";
+    EXPECT_EQ(log.matching(QStringLiteral("Quaylet could not advertise")).size(), 2);
+
+    // A role that never settles: the 20-second limit. A state that is not
+    // settled is passed over.
     FakeBleRoles silent;
     silent.centralFirstState.reset();
     BleDiscovery other(silent, clock, validateTestIdentity);
@@ -315,7 +323,12 @@ TEST_F(BleDiscoveryTest, AScanOnASettledOffOrUnsettledRoleTimesOutAfter20Seconds
     clock.advance(19999ms);
     EXPECT_TRUE(thirdLog.errors.empty());
     clock.advance(1ms);
-    EXPECT_EQ(thirdLog.errors.size(), 1u);
+    ASSERT_EQ(thirdLog.errors.size(), 1u);
+    try {
+        std::rethrow_exception(thirdLog.errors[0]);
+    } catch (const NetworkError &e) {
+        EXPECT_TRUE(e.timedOut());
+    }
 }
 
 TEST_F(BleDiscoveryTest, AScanReadsEachAdvertisingDeviceOnceAndYieldsItsIdentity) {

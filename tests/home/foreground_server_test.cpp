@@ -8,8 +8,6 @@
 #include "platform/network_interfaces.h"
 #include "tests/support/test_support.h"
 
-#include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QSslSocket>
 
 using namespace hometest;
@@ -17,15 +15,7 @@ using namespace quaylet;
 
 namespace {
 
-// A guard against hanging, not a measurement: loopback work takes milliseconds.
-bool waitFor(const std::function<bool()> &done) {
-    QDeadlineTimer guard(30'000);
-    while (!done()) {
-        if (guard.hasExpired()) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
-    }
-    return true;
-}
+using testsupport::waitFor;
 
 // One TLS connection of a peer, driven by hand.
 class Peer {

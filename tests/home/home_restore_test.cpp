@@ -55,43 +55,90 @@ TEST(HomeSavedPeers, RestoresValidUnexpiredDevicesInStoredOrderAheadOfOnesAddedM
     EXPECT_TRUE(h.dialogs->popups.isEmpty());
 }
 
-TEST(HomeSavedPeers, NothingIsWrittenBeforeTheRestoreAndAFailedRestoreKeepsTheStoredText) {
-    {
-        SCOPED_TRACE("a save asked for before the restore is made after it, with both lists");
+// What a list's restore met in the store, and what must follow from it.
+struct RestoreCase {
+    const char *name;
+    std::optional<QString> stored; // text under the key; none: the flag `true`, a value of another kind
+    QStringList restored;          // ids restored from it
+    bool unreadable;               // the text is not the list: the popup, then a backup
+};
+
+// A store whose reads fail while `failing` is set, as a broken database does.
+class FailingReads final : public platform::MemoryPreferences {
+public:
+    std::optional<QString> getString(const QString &key) const override {
+        if (failing) throw platform::FileSystemError(QStringLiteral("disk I/O error"), QStringLiteral("/prefs.db"));
+        return MemoryPreferences::getString(key);
+    }
+    bool failing = true;
+};
+
+TEST(HomeSavedPeers, EveryRestoreLetsLaterSavesThroughAndKeepsUnreadableTextInTheBackup) {
+    const QString valid = text(nlohmann::ordered_json::array({peerJson("stored")}));
+    const RestoreCase cases[] = {
+        {"a valid list", valid, {"stored"}, false},
+        {"an element that is not an object", text(nlohmann::ordered_json::array({peerJson("stored"), 5})), {}, true},
+        {"broken JSON", QStringLiteral("[{"), {}, true},
+        {"a value of another kind", std::nullopt, {}, true},
+    };
+    for (const RestoreCase &c : cases) {
+        SCOPED_TRACE(c.name);
         Harness h;
         h.make();
-        h.preferences.setString("saved_peers", text(nlohmann::ordered_json::array({peerJson("stored")})));
+        if (c.stored) h.preferences.setString("saved_peers", *c.stored);
+        else h.preferences.setBool("saved_peers", true);
+        h.preferences.setString("last_send_device", "stored");
+        // Paired while start-up still runs: the save waits for the restore.
         h.home.state->update([](HomeFields &f) { f.peers = {peerNamed("early", farFuture())}; });
         testsupport::run(h.home.pairing->savePeers());
-        EXPECT_EQ(storedPeerIds(h.preferences), QStringList{"stored"});
-        testsupport::run(h.home.pairing->loadSavedPeers());
-        EXPECT_EQ(storedPeerIds(h.preferences), (QStringList{"stored", "early"}));
-    }
-    {
-        SCOPED_TRACE("one element that is not an object restores no device and the text stays");
-        Harness h;
-        h.make();
-        const QString original = text(nlohmann::ordered_json::array({peerJson("stored"), 5}));
-        h.preferences.setString("saved_peers", original);
+        EXPECT_EQ(h.preferences.writeCount(), 2) << "nothing written before the restore";
+
         auto restore = h.home.pairing->loadSavedPeers();
         h.settle();
-        EXPECT_EQ(h.dialogs->popups, QStringList{"Could not restore paired devices."});
+        EXPECT_EQ(h.dialogs->popups.size(), c.unreadable ? 1 : 0);
         h.dialogs->closePopup();
-        EXPECT_TRUE(h.fields().peers.isEmpty());
-        h.home.state->update([](HomeFields &f) { f.peers = {peerNamed("new", farFuture())}; });
+        QStringList expected = c.restored;
+        expected << "early";
+        EXPECT_EQ(storedPeerIds(h.preferences), expected) << "the early save is made right after the restore";
+
+        h.home.state->update([](HomeFields &f) { f.peers.prepend(peerNamed("later", farFuture())); });
         testsupport::run(h.home.pairing->savePeers());
-        EXPECT_EQ(h.preferences.getString("saved_peers"), original);
+        expected.prepend("later");
+        EXPECT_EQ(storedPeerIds(h.preferences), expected);
+        if (c.unreadable) {
+            EXPECT_EQ(h.preferences.getString("saved_peers_unreadable"), c.stored.value_or("true"));
+        } else {
+            EXPECT_FALSE(h.preferences.containsKey("saved_peers_unreadable"));
+        }
+        EXPECT_EQ(h.preferences.getString("last_send_device"), QStringLiteral("stored"));
+        EXPECT_EQ(h.preferences.keys().size(), c.unreadable ? 3 : 2);
     }
-    {
-        SCOPED_TRACE("text that is not JSON fails the same way");
-        Harness h;
-        h.make();
-        h.preferences.setString("saved_peers", "[{");
-        auto restore = h.home.pairing->loadSavedPeers();
-        h.settle();
-        EXPECT_EQ(h.dialogs->popups, QStringList{"Could not restore paired devices."});
-        h.dialogs->closePopup();
-    }
+}
+
+TEST(HomeSavedPeers, AStoreThatCouldNotBeReadIsReadAgainBeforeASave) {
+    Harness h;
+    FailingReads preferences;
+    preferences.MemoryPreferences::setString("saved_peers", text(nlohmann::ordered_json::array({peerJson("stored")})));
+    HomeServices services = h.services();
+    services.preferences = &preferences;
+    h.home = detail::HomeControllers::make(services);
+    auto restore = h.home.pairing->loadSavedPeers();
+    h.settle();
+    EXPECT_EQ(h.dialogs->popups, QStringList{"Could not restore paired devices."});
+    h.dialogs->closePopup();
+
+    h.home.state->update([](HomeFields &f) { f.peers = {peerNamed("new", farFuture())}; });
+    auto refused = h.home.pairing->savePeers();
+    h.settle();
+    EXPECT_EQ(h.dialogs->popups.last(), QStringLiteral("Could not save paired devices.")) << "never dropped in silence";
+    h.dialogs->closePopup();
+    preferences.failing = false;
+    EXPECT_EQ(storedPeerIds(preferences), QStringList{"stored"});
+
+    testsupport::run(h.home.pairing->savePeers());
+    EXPECT_EQ(idsOf(h.fields().peers), (QStringList{"stored", "new"}));
+    EXPECT_EQ(storedPeerIds(preferences), (QStringList{"stored", "new"}));
+    EXPECT_EQ(h.dialogs->popups.size(), 2);
 }
 
 TEST(HomeSavedPeers, ARefusedSaveShowsItsPopup) {
@@ -184,29 +231,77 @@ TEST(HomeSyncProfiles, RestoreDropsBadEntriesForGoodAndMigratesTheOlderSetting) 
     }
 }
 
-TEST(HomeSyncProfiles, AFailedRestoreKeepsTheStoredTextAndARefusedSaveIsShown) {
-    {
+QStringList storedProfileIds(const platform::Preferences &preferences) {
+    QStringList ids;
+    for (const auto &config : nlohmann::ordered_json::parse(preferences.getString("sync_configs")->toStdString()))
+        ids << QString::fromStdString(config["id"].get<std::string>());
+    return ids;
+}
+
+TEST(HomeSyncProfiles, EveryRestoreLetsLaterSavesThroughAndKeepsUnreadableTextInTheBackup) {
+    const RestoreCase cases[] = {
+        {"a valid list", QStringLiteral(R"([{"id":"p1","source":"gallery","peerId":"d1"}])"), {"p1"}, false},
+        {"an element that is not an object, dropped for good",
+         QStringLiteral(R"([{"id":"p1","source":"gallery","peerId":"d1"},5])"), {"p1"}, false},
+        {"not a list", QStringLiteral(R"({"id":"p1"})"), {}, true},
+        {"broken JSON", QStringLiteral("[{"), {}, true},
+        {"a value of another kind", std::nullopt, {}, true},
+    };
+    for (const RestoreCase &c : cases) {
+        SCOPED_TRACE(c.name);
         Harness h;
         h.make();
-        h.preferences.setString("sync_configs", R"({"id":"p1"})");
+        if (c.stored) h.preferences.setString("sync_configs", *c.stored);
+        else h.preferences.setBool("sync_configs", true);
+        h.preferences.setString("saved_peers", "[]");
+        // Added while start-up still runs: kept by the restore, saved after it.
+        h.home.state->update([](HomeFields &f) { f.syncConfigs = {SyncConfig{"early", SyncSource::gallery, "d2", {}}}; });
+        EXPECT_FALSE(testsupport::run(h.home.sync->saveSyncConfigs()));
+        EXPECT_EQ(h.preferences.writeCount(), 2) << "nothing written before the restore";
+
         auto restore = h.home.sync->loadSyncConfigs();
         h.settle();
-        EXPECT_EQ(h.dialogs->popups, QStringList{"Could not restore Sync jobs."});
+        EXPECT_EQ(h.dialogs->popups.size(), c.unreadable ? 1 : 0);
         h.dialogs->closePopup();
-        h.home.state->update([](HomeFields &f) { f.syncConfigs = {SyncConfig{"n", SyncSource::gallery, "d", {}}}; });
-        testsupport::run(h.home.sync->saveSyncConfigs());
-        EXPECT_EQ(h.preferences.getString("sync_configs"), QStringLiteral(R"({"id":"p1"})"));
+        QStringList expected = c.restored;
+        expected << "early";
+        EXPECT_EQ(storedProfileIds(h.preferences), expected);
+
+        h.home.state->update([](HomeFields &f) { f.syncConfigs.append(SyncConfig{"later", SyncSource::gallery, "d3", {}}); });
+        EXPECT_TRUE(testsupport::run(h.home.sync->saveSyncConfigs()));
+        expected << "later";
+        EXPECT_EQ(storedProfileIds(h.preferences), expected);
+        if (c.unreadable) {
+            EXPECT_EQ(h.preferences.getString("sync_configs_unreadable"), c.stored.value_or("true"));
+        } else {
+            EXPECT_FALSE(h.preferences.containsKey("sync_configs_unreadable"));
+        }
+        EXPECT_EQ(h.preferences.getString("saved_peers"), QStringLiteral("[]"));
+        EXPECT_EQ(h.preferences.keys().size(), c.unreadable ? 3 : 2);
     }
-    {
-        Harness h;
-        h.make();
-        h.preferences.setRefuseWrites(true);
-        auto restore = h.home.sync->loadSyncConfigs();
-        h.settle();
-        EXPECT_EQ(h.dialogs->popups, QStringList{"Could not save Sync jobs."});
-        h.dialogs->closePopup();
-        EXPECT_EQ(h.dialogs->popups.size(), 2) << "the removal of the older setting then fails too";
-    }
+}
+
+TEST(HomeSyncProfiles, TheOlderSettingStaysUntilItsProfileWasStored) {
+    Harness h;
+    h.make();
+    h.home.state->update([](HomeFields &f) { f.peers = {peerNamed("d1", farFuture())}; });
+    h.preferences.setString("sync_peer_id", "d1");
+    h.preferences.setRefuseWrites(true);
+    auto restore = h.home.sync->loadSyncConfigs();
+    h.settle();
+    EXPECT_EQ(h.dialogs->popups, QStringList{"Could not save Sync jobs."});
+    h.dialogs->closePopup();
+    EXPECT_EQ(h.fields().syncConfigs.size(), 1);
+    EXPECT_TRUE(h.preferences.containsKey("sync_peer_id")) << "the next start migrates it again";
+
+    h.preferences.setRefuseWrites(false);
+    Harness next;
+    next.make();
+    next.home.state->update([](HomeFields &f) { f.peers = {peerNamed("d1", farFuture())}; });
+    next.preferences.setString("sync_peer_id", "d1");
+    testsupport::run(next.home.sync->loadSyncConfigs());
+    EXPECT_EQ(storedProfileIds(next.preferences), QStringList{"uuid-1"});
+    EXPECT_FALSE(next.preferences.containsKey("sync_peer_id"));
 }
 
 TEST(HomeReceivedFiles, FailuresAreShownWithTheirMessages) {

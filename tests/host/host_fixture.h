@@ -4,7 +4,7 @@
 #include "platform/channels.h"
 #include "platform/clock.h"
 #include "platform/credentials_memory.h"
-#include "platform/folder_chooser.h"
+#include "platform/dialogs.h"
 #include "platform/media/folder_photo_library.h"
 #include "platform/preferences.h"
 #include "tests/devices/fake_ble_roles.h"
@@ -19,9 +19,9 @@ namespace testsupport {
 // no keychain, no user folders.
 class HostFixture {
 public:
-    class NeverChooses : public platform::FolderChooser {
+    class NeverChooses : public platform::FolderPicker {
     public:
-        void choose(Done) override {}
+        QCoro::Task<std::optional<QString>> chooseFolder() override { co_return std::nullopt; }
     };
 
     HostFixture() {
@@ -35,12 +35,16 @@ public:
         services.bleRoles = &bleRoles;
         services.urlOpener = &urlOpener; // no test opens a real browser
         services.hostChannels.settings = std::make_shared<QSettings>(dir.file("host.conf"), QSettings::IniFormat);
-        services.hostChannels.folderChooser = std::make_shared<NeverChooses>();
+        services.hostChannels.folderPicker = std::make_shared<NeverChooses>();
         services.hostChannels.photoLibrary = platform::FolderPhotoLibrary::create({.roots = {dir.file("Pictures")}});
         services.hostChannels.deviceName = platform::DeviceNameSources{{}, {}, [] { return QStringLiteral("box"); }};
         services.preferredLocales = {QStringLiteral("en")};
+        services.screenArea = [this] { return screenArea; };
     }
     ~HostFixture() {
+        // Start-up steps of a window that is gone still resume (a channel
+        // reply on its way): they must find these services alive.
+        platform::drainEvents();
         // The library silences the log for the process; the next tests want it back.
         qInstallMessageHandler(nullptr);
     }
@@ -53,6 +57,8 @@ public:
     FakeBleRoles bleRoles;
     FakeUrlOpener urlOpener;
     host::HostServices services;
+    // A screen roomy enough for the window's own sizes (the offscreen one is 800 x 600).
+    QRect screenArea{0, 0, 1920, 1080};
 };
 
 } // namespace testsupport

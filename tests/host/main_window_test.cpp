@@ -2,6 +2,11 @@
 #include "platform/errors.h"
 #include "tests/host/host_fixture.h"
 
+#include "app/screens/screen_scope.h"
+#include "platform/motion_setting.h"
+
+#include <QFileDialog>
+#include <QSignalSpy>
 #include <QTest>
 
 using host::MainWindow;
@@ -43,4 +48,94 @@ TEST(MainWindow, RegistersTheFourChannelsWhichAnswerUnknownMethodsNotImplemented
                      platform::MissingHandlerError)
             << channel << " " << method;
     }
+}
+
+// The window's own folder dialog answers "choose": over the window, window-modal.
+TEST(MainWindow, ChooseOpensTheFolderDialogOverTheWindow) {
+    testsupport::HostFixture fixture;
+    fixture.services.hostChannels.folderPicker.reset();
+    MainWindow window(fixture.services);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    auto call = fixture.channels.invokeMethod("quaylet/receiving-folder", "choose");
+    platform::drainEvents();
+    auto *dialog = window.findChild<QFileDialog *>();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->parentWidget(), &window);
+    EXPECT_EQ(dialog->windowModality(), Qt::WindowModal);
+    EXPECT_EQ(dialog->labelText(QFileDialog::Accept), QStringLiteral("Choose"));
+    dialog->reject();
+    EXPECT_TRUE(run(std::move(call)).isNull());
+}
+
+TEST(MainWindow, SizesFitTheScreenWhereTheWantedOnesDoNot) {
+    const struct {
+        const char *screen;
+        QSize room, minimum, initial;
+    } cases[] = {
+        {"1920 x 1080", {1920, 1053}, {1000, 700}, {1280, 820}},
+        {"1366 x 768 under a panel", {1366, 741}, {1000, 700}, {1280, 741}},
+        {"1366 x 768 with a title bar", {1366, 704}, {1000, 700}, {1280, 704}},
+        {"1920 x 1080 at 150 %", {1280, 690}, {1000, 690}, {1280, 690}},
+        {"1024 x 600", {1024, 560}, {1000, 560}, {1024, 560}},
+        {"a narrow screen", {800, 1200}, {800, 700}, {800, 820}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.screen);
+        const host::WindowSizes sizes = host::fittedWindowSizes(c.room);
+        EXPECT_EQ(sizes.minimum, c.minimum);
+        EXPECT_EQ(sizes.initial, c.initial);
+    }
+}
+
+// On a 1366 x 768 screen with a 27-pixel panel the whole window shows.
+TEST(MainWindow, OpensWithinASmallScreen) {
+    testsupport::HostFixture fixture;
+    fixture.screenArea = QRect(0, 27, 1366, 741);
+    MainWindow window(fixture.services);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    EXPECT_EQ(window.minimumSize(), QSize(1000, 700));
+    EXPECT_TRUE(fixture.screenArea.contains(window.frameGeometry())) << window.frameGeometry().x() << ","
+                                                                    << window.frameGeometry().y() << " "
+                                                                    << window.frameGeometry().width() << "x"
+                                                                    << window.frameGeometry().height();
+    // The frame counts: the content gets what the frame leaves of the screen.
+    const QSize frame = window.frameGeometry().size() - window.size();
+    EXPECT_EQ(window.size(), QSize(1280, 741 - frame.height()));
+
+    // Moved to a smaller screen: the minimum and the size follow.
+    fixture.screenArea = QRect(0, 0, 1280, 690);
+    QMetaObject::invokeMethod(window.windowHandle(), "screenChanged", Q_ARG(QScreen *, window.screen()));
+    EXPECT_EQ(window.minimumSize(), QSize(1000, 690 - frame.height()));
+    EXPECT_EQ(window.size(), QSize(1280 - frame.width(), 690 - frame.height()));
+    EXPECT_TRUE(fixture.screenArea.contains(window.frameGeometry()));
+}
+
+namespace {
+class ScriptedMotion : public platform::MotionSetting {
+public:
+    std::optional<bool> reduceMotion() const override { return reduce; }
+    void set(bool value) {
+        reduce = value;
+        emit reduceMotionChanged(value);
+    }
+    std::optional<bool> reduce;
+};
+} // namespace
+
+// The desktop's setting reaches the screens, at start and when it changes.
+TEST(MainWindow, TheScreensFollowTheDesktopsMotionSetting) {
+    testsupport::HostFixture fixture;
+    ScriptedMotion motion;
+    motion.reduce = true;
+    fixture.services.motion = &motion;
+    MainWindow window(fixture.services);
+    auto *scope = window.findChild<quaylet::ScreenScope *>();
+    ASSERT_NE(scope, nullptr);
+    EXPECT_TRUE(scope->reduceMotion());
+    QSignalSpy changes(scope, &quaylet::ScreenScope::reduceMotionChanged);
+    motion.set(false);
+    EXPECT_FALSE(scope->reduceMotion());
+    EXPECT_EQ(changes.count(), 1);
 }

@@ -90,23 +90,38 @@ TEST(SecondCopy, ActivatesTheRunningCopyAndQuitsBeforeOpeningAnyService) {
     EXPECT_EQ(entriesBelow(user.config()), QStringList());
 }
 
-// A lock held by a process that does not answer activation requests still
-// means another copy runs: quit quietly, write nothing.
-TEST(SecondCopy, QuitsWhenTheHolderDoesNotAnswer) {
+// A lock held by a process that does not answer activation requests (a copy
+// on another computer sharing the home folder) still means another copy may
+// run: the second copy says so, naming the lock file, and writes nothing. Its
+// message box waits for the user, so the test reads the same message from the
+// copy's log and then ends it.
+TEST(SecondCopy, ExplainsWhenTheHolderDoesNotAnswer) {
     const UserFolders user;
     QDir().mkpath(user.lockFolder());
-    const int fd = ::open(QFile::encodeName(user.lockFolder() + "/instance.lock").constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    const QString lockFile = user.lockFolder() + "/instance.lock";
+    const int fd = ::open(QFile::encodeName(lockFile).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     ASSERT_GE(fd, 0);
     struct flock lock {};
     lock.l_type = F_WRLCK;
     lock.l_whence = SEEK_SET;
     ASSERT_EQ(::fcntl(fd, F_SETLK, &lock), 0);
 
-    const Finished result = runSecondCopy(user);
+    QProcess process;
+    process.setProcessEnvironment(user.environment());
+    process.setProcessChannelMode(QProcess::SeparateChannels);
+    process.setReadChannel(QProcess::StandardError); // what waitForReadyRead waits for
+    process.start(QStringLiteral(QUAYLET_HOST_EXECUTABLE), QStringList{});
+    ASSERT_TRUE(process.waitForStarted(30000));
+    QByteArray log;
+    while (!log.contains("Lock file: ") && process.waitForReadyRead(60000)) log += process.readAllStandardError();
+    log += process.readAllStandardError();
+    const bool stillShowing = process.state() == QProcess::Running;
+    process.kill();
+    process.waitForFinished();
     ::close(fd);
 
-    EXPECT_EQ(result.status, QProcess::NormalExit);
-    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_TRUE(log.contains(("Lock file: " + lockFile).toUtf8())) << log.constData();
+    EXPECT_TRUE(stillShowing) << "the message waits for the user";
     EXPECT_EQ(entriesBelow(user.data()), QStringList({"Quaylet", "Quaylet/instance.lock"}));
     EXPECT_EQ(entriesBelow(user.config()), QStringList());
 }

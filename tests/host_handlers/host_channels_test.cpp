@@ -1,6 +1,6 @@
 #include "platform/channels.h"
 #include "platform/errors.h"
-#include "platform/folder_chooser.h"
+#include "platform/dialogs.h"
 #include "platform/host_handlers/host_channels.h"
 #include "platform/media/folder_photo_library.h"
 #include "tests/support/test_support.h"
@@ -12,9 +12,9 @@ using testsupport::run;
 
 namespace {
 
-class NeverChooses : public FolderChooser {
+class NeverChooses : public FolderPicker {
 public:
-    void choose(Done) override {}
+    QCoro::Task<std::optional<QString>> chooseFolder() override { co_return std::nullopt; }
 };
 
 } // namespace
@@ -24,7 +24,7 @@ TEST(HostChannels, AllFourAreAnsweredAndKnowOnlyTheirMethods) {
     const testsupport::TempDir dir;
     HostChannelServices services;
     services.settings = std::make_shared<QSettings>(dir.file("host.conf"), QSettings::IniFormat);
-    services.folderChooser = std::make_shared<NeverChooses>();
+    services.folderPicker = std::make_shared<NeverChooses>();
     services.photoLibrary = FolderPhotoLibrary::create({.roots = {dir.file("Pictures")}});
     services.deviceName = DeviceNameSources{{}, {}, [] { return QStringLiteral("box"); }};
     MethodChannels channels;

@@ -10,6 +10,8 @@
 #include <QImage>
 #include <QImageWriter>
 #include <QTimeZone>
+#include <condition_variable>
+#include <mutex>
 #include <unistd.h>
 
 using namespace platform;
@@ -62,6 +64,11 @@ struct PhotosFixture : ::testing::Test {
         return run(channels.invokeMethod(photosChannelName, method, std::move(arguments)));
     }
     QVariantList page(QVariantMap arguments) { return call("page", arguments).toList(); }
+    // The application's reload: "status" starts a walk; this waits for it.
+    void reload() {
+        call("status");
+        run(library->walked());
+    }
     QString idOf(const QString &fileName) {
         for (const QVariant &item : page({{"limit", qint64(100000)}})) {
             if (call("name", QVariantMap{{"id", item.toMap().value("id")}}).toString() == fileName)
@@ -167,7 +174,7 @@ TEST_F(PhotosFixture, CountsKindsAndTheAlbum) {
 
     add(pictures + "/Quaylet/e.jpg", 6);
     add(videos + "/Quaylet/deeper/f.webm", 7);
-    call("status"); // the application's reload starts a new walk
+    reload();
     EXPECT_EQ(call("hasAlbum"), QVariant(true));
     EXPECT_EQ(call("counts", QVariantMap{{"album", true}}).toMap(),
               (QVariantMap{{"all", qint64(2)}, {"videos", qint64(1)}, {"images", qint64(1)}}));
@@ -175,13 +182,102 @@ TEST_F(PhotosFixture, CountsKindsAndTheAlbum) {
     EXPECT_EQ(call("counts", QVariantList{true}).toMap().value("all"), QVariant(qint64(6)));
 }
 
-TEST_F(PhotosFixture, TheIndexIsKeptUntilTheNextReload) {
+// Holds a walk on its worker while closed.
+class WalkGate {
+public:
+    void close() {
+        std::lock_guard lock(mutex_);
+        open_ = false;
+    }
+    void open() {
+        {
+            std::lock_guard lock(mutex_);
+            open_ = true;
+        }
+        changed_.notify_all();
+    }
+    void pass() {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [this] { return open_; });
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    bool open_ = true;
+};
+
+TEST_F(PhotosFixture, AWalkUnderWayNeverHoldsAnAnswerBack) {
+    static WalkGate gate;
+    FolderPhotoLibrary::Options options;
+    options.roots = {pictures};
+    options.fileTimes = [](const QFileInfo &file) {
+        gate.pass();
+        return timesFromModification(file);
+    };
+    library = FolderPhotoLibrary::create(std::move(options));
+    channels.setHostHandler(photosChannelName, makePhotosHandler(library));
     add(pictures + "/a.jpg", 1);
     EXPECT_EQ(call("counts").toMap().value("all"), QVariant(qint64(1)));
+
     add(pictures + "/b.jpg", 2);
-    EXPECT_EQ(call("counts").toMap().value("all"), QVariant(qint64(1))) << "pages of one load stay stable";
-    EXPECT_EQ(call("status"), QVariant("granted"));
+    gate.close();
+    EXPECT_EQ(call("status"), QVariant("granted")) << "the access state does not wait for the walk";
+    EXPECT_EQ(call("counts").toMap().value("all"), QVariant(qint64(1))) << "the last snapshot, while the walk is held";
+    EXPECT_EQ(page({}).size(), 1);
+    gate.open();
+    run(library->walked());
     EXPECT_EQ(call("counts").toMap().value("all"), QVariant(qint64(2)));
+}
+
+TEST_F(PhotosFixture, OnlyThePageAskedForIsMeasuredAndAChangedFileAgain) {
+    QDir().mkpath(pictures);
+    for (int i = 0; i < 3; ++i) {
+        const QString path = pictures + QStringLiteral("/p%1.png").arg(i);
+        QImage image(10 + i, 20, QImage::Format_RGB32);
+        image.fill(Qt::blue);
+        ASSERT_TRUE(image.save(path));
+        setTime(path, base.addSecs(i));
+    }
+    EXPECT_EQ(call("counts").toMap().value("all"), QVariant(qint64(3)));
+    EXPECT_EQ(library->measuredFiles(), 0) << "a walk measures nothing";
+    const QVariantList first = page({{"limit", qint64(2)}});
+    ASSERT_EQ(first.size(), 2);
+    EXPECT_EQ(first[0].toMap().value("width"), QVariant(qint64(12)));
+    EXPECT_EQ(library->measuredFiles(), 2) << "only the page";
+
+    // The newest picture is replaced by a larger one; another one goes.
+    QImage larger(50, 40, QImage::Format_RGB32);
+    larger.fill(Qt::green);
+    ASSERT_TRUE(larger.save(pictures + "/p2.png"));
+    setTime(pictures + "/p2.png", base.addSecs(2));
+    ASSERT_TRUE(QFile::remove(pictures + "/p1.png"));
+    reload();
+    EXPECT_EQ(library->measuredFiles(), 1) << "what is gone is forgotten";
+    const QVariantList again = page({});
+    ASSERT_EQ(again.size(), 2);
+    EXPECT_EQ(again[0].toMap().value("width"), QVariant(qint64(50)));
+    EXPECT_EQ(again[0].toMap().value("height"), QVariant(qint64(40)));
+    EXPECT_EQ(again[1].toMap().value("width"), QVariant(qint64(10)));
+}
+
+TEST_F(PhotosFixture, AFolderThatVanishesDuringTheWalkCostsOnlyItself) {
+    static QString doomed;
+    doomed = pictures + "/b";
+    FolderPhotoLibrary::Options options;
+    options.roots = {pictures};
+    // The top-level file is met before any sub-folder is opened.
+    options.fileTimes = [](const QFileInfo &file) {
+        if (file.fileName() == QLatin1String("top.jpg")) QDir(doomed).removeRecursively();
+        return timesFromModification(file);
+    };
+    library = FolderPhotoLibrary::create(std::move(options));
+    channels.setHostHandler(photosChannelName, makePhotosHandler(library));
+    add(pictures + "/top.jpg", 1);
+    for (const char *folder : {"a", "b", "c"}) add(pictures + "/" + folder + "/in-" + folder + ".jpg", 2);
+    QStringList listed = names(*this, page({}));
+    listed.sort();
+    EXPECT_EQ(listed, (QStringList{"in-a.jpg", "in-c.jpg", "top.jpg"}));
 }
 
 TEST_F(PhotosFixture, OnlyVisibleRegularMediaFilesAreListed) {

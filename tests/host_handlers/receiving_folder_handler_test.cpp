@@ -1,6 +1,7 @@
 #include "platform/channels.h"
 #include "platform/errors.h"
-#include "platform/folder_chooser.h"
+#include "platform/async.h"
+#include "platform/dialogs.h"
 #include "platform/host_handlers/receiving_folder_handler.h"
 #include "tests/support/test_support.h"
 
@@ -15,18 +16,22 @@ using testsupport::TempDir;
 
 namespace {
 
-// A chooser the test answers by hand, after the call has been made.
-class ScriptedChooser : public FolderChooser {
+// A picker the test answers by hand, after the call has been made.
+class ScriptedPicker : public FolderPicker {
 public:
-    void choose(Done done) override { pending.push_back(std::move(done)); }
-    std::vector<Done> pending;
+    QCoro::Task<std::optional<QString>> chooseFolder() override {
+        Completer<std::optional<QString>> answer;
+        pending.push_back(answer);
+        co_return co_await answer;
+    }
+    std::vector<Completer<std::optional<QString>>> pending;
 };
 
 struct ReceivingFolderFixture : ::testing::Test {
     TempDir dir;
     QString settingsPath = dir.file("host.conf");
     std::shared_ptr<QSettings> settings = std::make_shared<QSettings>(settingsPath, QSettings::IniFormat);
-    std::shared_ptr<ScriptedChooser> chooser = std::make_shared<ScriptedChooser>();
+    std::shared_ptr<ScriptedPicker> chooser = std::make_shared<ScriptedPicker>();
     MethodChannels channels;
 
     void SetUp() override {
@@ -41,9 +46,9 @@ struct ReceivingFolderFixture : ::testing::Test {
         QCoreApplication::processEvents();
         EXPECT_EQ(chooser->pending.size(), 1u) << "the panel opens and the call waits for it";
         if (chooser->pending.empty()) return {};
-        auto done = std::move(chooser->pending.back());
+        auto done = chooser->pending.back();
         chooser->pending.clear();
-        done(answer);
+        done.complete(answer);
         return run(std::move(call));
     }
 
@@ -129,29 +134,11 @@ TEST_F(ReceivingFolderFixture, OtherMethodsAreNotImplemented) {
     EXPECT_TRUE(chooser->pending.empty());
 }
 
-TEST(DialogFolderChooser, OpensWithoutBlockingAndAnswersOnce) {
-    const TempDir dir;
-    DialogFolderChooser chooser;
-    std::vector<std::optional<QString>> answers;
-
-    chooser.choose([&](std::optional<QString> folder) { answers.push_back(folder); });
-    ASSERT_TRUE(answers.empty()) << "choose returns while the dialog is open";
-    auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
-    ASSERT_NE(dialog, nullptr);
-    EXPECT_EQ(dialog->labelText(QFileDialog::Accept), "Choose");
-    EXPECT_EQ(dialog->fileMode(), QFileDialog::Directory);
-    dialog->reject();
+TEST_F(ReceivingFolderFixture, APickerThatFailsIsAFolderError) {
+    auto call = channels.invokeMethod(receivingFolderChannelName, "choose");
     QCoreApplication::processEvents();
-    ASSERT_EQ(answers.size(), 1u);
-    EXPECT_EQ(answers[0], std::nullopt);
-
-    chooser.choose([&](std::optional<QString> folder) { answers.push_back(folder); });
-    dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
-    ASSERT_NE(dialog, nullptr);
-    dialog->setDirectory(dir.path());
-    dialog->selectFile(dir.path());
-    static_cast<QDialog *>(dialog)->accept(); // as the default button does
-    QCoreApplication::processEvents();
-    ASSERT_EQ(answers.size(), 2u);
-    EXPECT_EQ(answers[1], QDir(dir.path()).absolutePath());
+    ASSERT_EQ(chooser->pending.size(), 1u);
+    chooser->pending.back().fail(std::make_exception_ptr(FileSystemError("no portal", "/")));
+    expectFolderError([&] { run(std::move(call)); });
+    EXPECT_FALSE(storedOnDisk().isValid());
 }

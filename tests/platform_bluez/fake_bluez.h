@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/bluez/bluez_dbus.h"
-#include "tests/platform_bluez/private_bus.h"
+#include "tests/support/private_bus.h"
 
 #include <QDBusVirtualObject>
 #include <QObject>

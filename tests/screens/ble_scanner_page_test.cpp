@@ -141,12 +141,20 @@ TEST_F(ScannerFixture, AnErrorShowsItsReasonStopsTheSpinnerAndTryAgainStartsOver
     clock.advance(10s);
     EXPECT_FALSE(shown(page, "waitingNote")) << "never with an error";
 
+    // Still off: the next try fails at once with the same reason, no 20-second wait.
+    page->findChild<QPushButton *>(QStringLiteral("tryAgain"))->click();
+    platform::drainEvents();
+    ASSERT_TRUE(page->error());
+    EXPECT_EQ(*page->error(), QStringLiteral("Bluetooth is turned off."));
+    if (QDialog *again = errorDialog()) child<QPushButton>(again, "ok")->click();
+
+    // Turned on: the next try scans.
+    roles.central->report(platform::BleState::poweredOn);
+    platform::drainEvents();
     page->findChild<QPushButton *>(QStringLiteral("tryAgain"))->click();
     platform::drainEvents();
     EXPECT_FALSE(page->error());
     EXPECT_TRUE(shown(page, "spinner"));
-    roles.central->report(platform::BleState::poweredOn);
-    platform::drainEvents();
     clock.advance(8s);
     EXPECT_TRUE(shown(page, "waitingNote")) << "a new eight-second wait";
     page->leave();

@@ -25,7 +25,7 @@ const QString kNetwork = QStringLiteral(
     "reconnect the device.");
 const QString kFiles =
     QStringLiteral("Check that the selected folder is connected and accessible, or choose another folder.");
-const QString kPermission = QStringLiteral("Check Quaylet permissions in System Settings, then try again.");
+const QString kPermission = QStringLiteral("Check that Quaylet may read and write that folder, then try again.");
 const QString kOther = QStringLiteral("Try the action again. If it keeps failing, restart Quaylet and try once more.");
 
 template <typename E>

@@ -48,15 +48,20 @@ TEST(ShowDialog, CompletesWithTheResultWithoutANestedLoop) {
 TEST(DesktopFolderPicker, AnswersTheChosenFolderOrNoneWhenClosed) {
     testsupport::TempDir folder;
     QWidget window;
+    auto *inner = new QWidget(&window);
     window.show();
-    platform::DesktopFolderPicker picker(&window);
+    platform::DesktopFolderPicker picker(inner, QStringLiteral("Choose"));
     for (bool choose : {true, false}) {
         SCOPED_TRACE(choose);
         auto task = picker.chooseFolder();
         auto *dialog = window.findChild<QFileDialog *>();
         ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(dialog->parentWidget(), &window) << "over the window, whatever widget asked";
         EXPECT_EQ(dialog->fileMode(), QFileDialog::Directory);
         EXPECT_EQ(dialog->windowModality(), Qt::WindowModal);
+        EXPECT_EQ(dialog->labelText(QFileDialog::Accept), "Choose");
+        EXPECT_FALSE(testsupport::run(picker.chooseFolder()).has_value()) << "asked again while open";
+        EXPECT_EQ(window.findChildren<QFileDialog *>().size(), 1) << "no second dialog";
         if (choose) {
             dialog->setDirectory(folder.path());
             dialog->selectFile(folder.path());

@@ -1,5 +1,7 @@
 #include "tests/support/test_support.h"
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QFileInfo>
 
 namespace testsupport {
@@ -18,5 +20,14 @@ QByteArray readFile(const QString &path) {
 }
 
 TempDir::TempDir() : dir_(QDir::tempPath() + QStringLiteral("/quaylet-test-XXXXXX")) {}
+
+bool waitFor(const std::function<bool()> &done) {
+    QDeadlineTimer guard(30'000);
+    while (!done()) {
+        if (guard.hasExpired()) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
+    }
+    return true;
+}
 
 } // namespace testsupport

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QEventLoop>
 #include <QTemporaryDir>
+#include <functional>
 #include <optional>
 #include <gtest/gtest.h>
 
@@ -48,6 +49,11 @@ T run(QCoro::Task<T> task) {
     if (error) std::rethrow_exception(error);
     if constexpr (!std::is_void_v<T>) return std::move(*value);
 }
+
+// Spins the event loop until `done` holds; false when it never did within a
+// generous guard (against hanging, not a measurement: loopback and bus work
+// takes milliseconds).
+bool waitFor(const std::function<bool()> &done);
 
 // Writes `bytes` to a file, creating its folders.
 void writeFile(const QString &path, const QByteArray &bytes);

@@ -1,4 +1,4 @@
-#include "tests/platform_bluez/private_bus.h"
+#include "tests/support/private_bus.h"
 
 #include <atomic>
 #include <stdexcept>
