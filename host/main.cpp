@@ -3,6 +3,7 @@
 #include "host/desktop_services.h"
 #include "host/main_window.h"
 #include "platform/errors.h"
+#include "platform/open_file_limit.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -10,6 +11,8 @@
 #include <memory>
 
 int main(int argc, char **argv) {
+    // Room for the LAN sweep's sockets next to every connection being served.
+    platform::raiseOpenFileLimit();
     QApplication application(argc, argv);
     // Data and settings folders are named after these (".../Quaylet").
     QApplication::setOrganizationName(QStringLiteral("Quaylet"));

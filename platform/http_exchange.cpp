@@ -14,8 +14,8 @@ QString describeLimit(qint64 bytes) {
     return QStringLiteral("%1 bytes").arg(bytes);
 }
 
-QuayletError bodyTooLarge(qint64 limit) {
-    return QuayletError(QStringLiteral("The request body is larger than the limit of %1").arg(describeLimit(limit)));
+BodyTooLargeError bodyTooLarge(qint64 limit) {
+    return BodyTooLargeError(QStringLiteral("The request body is larger than the limit of %1").arg(describeLimit(limit)));
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "platform/async.h"
 #include "platform/clock.h"
 #include "platform/errors.h"
+#include "platform/idle_watch.h"
 
 #include <QCryptographicHash>
 #include <QHostAddress>
@@ -19,6 +20,10 @@ namespace platform {
 QString certificateFingerprint(const QSslCertificate &certificate) {
     if (certificate.isNull()) return {};
     return QString::fromLatin1(QCryptographicHash::hash(certificate.toDer(), QCryptographicHash::Sha256).toHex());
+}
+
+CertificateAcceptor anyCertificate() {
+    return [](const QSslCertificate &) { return true; };
 }
 
 CertificateAcceptor pinnedCertificate(QString fingerprint) {
@@ -67,6 +72,22 @@ QByteArray requestTarget(const QUrl &url) {
     return target.isEmpty() ? QByteArrayLiteral("/") : target;
 }
 
+// "10 seconds", or "400 milliseconds" for a limit of no whole seconds.
+QString describeLimit(std::chrono::milliseconds limit) {
+    return limit.count() % 1000 == 0 ? QStringLiteral("%1 seconds").arg(limit.count() / 1000)
+                                     : QStringLiteral("%1 milliseconds").arg(limit.count());
+}
+
+bool asksToClose(const HttpHeaders &headers) {
+    for (const auto &[name, value] : headers) {
+        if (name.compare("connection", Qt::CaseInsensitive) == 0 &&
+            value.trimmed().compare("close", Qt::CaseInsensitive) == 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
 QByteArray requestHead(const QByteArray &method, const QUrl &url, const HttpHeaders &headers,
                        std::optional<qint64> contentLength) {
     QByteArray head;
@@ -94,15 +115,16 @@ struct HttpsClient::IdleConnection {
 class HttpsClient::Request : public HttpsRequest, public std::enable_shared_from_this<Request> {
 public:
     Request(QUrl url, QByteArray head, QByteArray body, std::optional<StreamedBody> streamed, bool headRequest,
-            CertificateAcceptor acceptor)
+            bool closeAfter, CertificateAcceptor acceptor)
         : url_(std::move(url)), host_(url_.host()), port_(url_.port()), head_(std::move(head)), body_(std::move(body)),
-          streamed_(std::move(streamed)), headRequest_(headRequest), accept_(std::move(acceptor)) {
+          streamed_(std::move(streamed)), headRequest_(headRequest), closeAfter_(closeAfter),
+          accept_(std::move(acceptor)) {
         http_parser_init(&parser_, HTTP_RESPONSE);
         parser_.data = this;
     }
 
     ~Request() override {
-        cancelConnectTimer();
+        cancelTimers();
         detach();
         discard(socket_);
     }
@@ -111,13 +133,20 @@ public:
 
     void abort(std::exception_ptr failure) override { fail(std::move(failure)); }
 
+    void setIdleFailure(std::exception_ptr failure) override { idleFailure_ = std::move(failure); }
+
     // Reuses `idle` when given, otherwise opens a connection; either way the
     // request is written only once the peer's certificate has been accepted.
     void begin(QPointer<HttpsClient> client, std::unique_ptr<IdleConnection> idle, const QSslConfiguration &ssl,
-               Clock &clock, std::chrono::milliseconds connectTimeout) {
+               const HttpsClientOptions &options) {
         client_ = std::move(client);
         self_ = shared_from_this();
+        clock_ = options.clock ? options.clock : &systemClock();
+        headTimeout_ = options.headTimeout;
+        bodyTimeout_ = options.bodyTimeout;
+        maxAnswerBytes_ = options.maxAnswerBytes;
         std::weak_ptr<Request> weak = weak_from_this();
+        watchIdleness(options.idleTimeout);
         if (idle) {
             socket_ = std::exchange(idle->socket, nullptr);
             fingerprint_ = idle->fingerprint;
@@ -130,20 +159,8 @@ public:
         socket_->setProxy(QNetworkProxy::NoProxy);
         socket_->setSslConfiguration(ssl);
         attach();
-        const QString host = host_;
-        connectTimer_ = clock.schedule(connectTimeout, [weak, host, connectTimeout] {
-            if (auto self = weak.lock()) {
-                self->fail(std::make_exception_ptr(NetworkError(
-                    connectTimeout.count() % 1000 == 0
-                        ? QStringLiteral("Could not connect to %1 within %2 seconds.")
-                              .arg(host)
-                              .arg(connectTimeout.count() / 1000)
-                        : QStringLiteral("Could not connect to %1 within %2 milliseconds.")
-                              .arg(host)
-                              .arg(connectTimeout.count()),
-                    true)));
-            }
-        });
+        connectTimer_ = stepTimer(options.connectTimeout, QStringLiteral("Could not connect to %1 within %2.")
+                                                              .arg(host_, describeLimit(options.connectTimeout)));
         QMetaObject::invokeMethod(
             socket_,
             [weak] {
@@ -155,6 +172,31 @@ public:
     }
 
 private:
+    // Fails the request with a time-out once `limit` has passed.
+    std::shared_ptr<TimerHandle> stepTimer(std::chrono::milliseconds limit, QString message) {
+        std::weak_ptr<Request> weak = weak_from_this();
+        return clock_->schedule(limit, [weak, message] {
+            if (auto self = weak.lock()) self->fail(std::make_exception_ptr(NetworkError(message, true)));
+        });
+    }
+
+    void watchIdleness(std::chrono::milliseconds limit) {
+        if (limit.count() <= 0) return;
+        std::weak_ptr<Request> weak = weak_from_this();
+        const QString message =
+            QStringLiteral("Nothing moved to or from %1 for %2.").arg(host_, describeLimit(limit));
+        idle_ = std::make_unique<IdleWatch>(*clock_, limit, [weak, message] {
+            auto self = weak.lock();
+            if (!self) return;
+            self->fail(self->idleFailure_ ? self->idleFailure_
+                                          : std::make_exception_ptr(NetworkError(message, true)));
+        });
+    }
+
+    void touch() {
+        if (idle_) idle_->touch();
+    }
+
     void attach() {
         QSslSocket *socket = socket_;
         std::weak_ptr<Request> weak = weak_from_this();
@@ -183,7 +225,10 @@ private:
         };
         links_ = {
             QObject::connect(socket, &QAbstractSocket::connected, socket,
-                             [socket] { socket->setSocketOption(QAbstractSocket::LowDelayOption, 1); }),
+                             [socket] {
+                                 socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+                                 socket->setSocketOption(QAbstractSocket::KeepAliveOption, 1);
+                             }),
             QObject::connect(socket, &QSslSocket::sslErrors, socket, on(&Request::onSslErrors)),
             QObject::connect(socket, &QSslSocket::encrypted, socket, on(&Request::onEncrypted)),
             QObject::connect(socket, &QIODevice::readyRead, socket, on(&Request::onReadable)),
@@ -198,7 +243,9 @@ private:
     // writer that flushed goes on by itself.
     static void pumpAgain(const std::weak_ptr<Request> &weak) {
         auto self = weak.lock();
-        if (self && !self->flushing_) self->pump();
+        if (!self) return;
+        self->touch();
+        if (!self->flushing_) self->pump();
     }
 
     void detach() {
@@ -206,9 +253,15 @@ private:
         links_.clear();
     }
 
-    void cancelConnectTimer() {
-        if (connectTimer_) connectTimer_->cancel();
-        connectTimer_.reset();
+    static void cancel(std::shared_ptr<TimerHandle> &timer) {
+        if (timer) timer->cancel();
+        timer.reset();
+    }
+
+    void cancelTimers() {
+        cancel(connectTimer_);
+        cancel(stepTimer_);
+        if (idle_) idle_->stop();
     }
 
     bool accepts(const QSslCertificate &certificate) {
@@ -241,7 +294,8 @@ private:
     // for raises no sslErrors, and must still match before a byte is written.
     void onEncrypted() {
         if (!accepts(socket_->peerCertificate())) return fail(std::make_exception_ptr(pinFailure()));
-        cancelConnectTimer();
+        cancel(connectTimer_);
+        touch();
         // Writing flushes into TLS, which must not be re-entered from inside its
         // own handshake callback.
         std::weak_ptr<Request> weak = weak_from_this();
@@ -252,6 +306,10 @@ private:
     void startWriting() {
         if (completer_.isCompleted() || !socket_) return;
         writing_ = true;
+        if (headTimeout_) {
+            stepTimer_ = stepTimer(*headTimeout_, QStringLiteral("%1 did not answer within %2.")
+                                                      .arg(host_, describeLimit(*headTimeout_)));
+        }
         if (!streamed_) bodyDone_ = true;
         const QByteArray head = std::exchange(head_, {});
         const QByteArray body = std::exchange(body_, {});
@@ -350,8 +408,13 @@ private:
         if (!socket_ || completer_.isCompleted()) return;
         const QByteArray data = socket_->readAll();
         if (data.isEmpty()) return;
+        touch();
         const size_t parsed = http_parser_execute(&parser_, &parserSettings(), data.constData(), size_t(data.size()));
         if (completer_.isCompleted()) return;
+        if (answerTooLarge_) {
+            return fail(std::make_exception_ptr(NetworkError(
+                QStringLiteral("The answer of %1 is longer than %2 bytes.").arg(host_).arg(maxAnswerBytes_))));
+        }
         if (messageComplete_) return finishWithAnswer(parsed < size_t(data.size()));
         if (HTTP_PARSER_ERRNO(&parser_) != HPE_OK) return failMalformed();
     }
@@ -384,9 +447,9 @@ private:
 
     void finishWithAnswer(bool extraBytes) {
         auto keep = std::move(self_);
-        cancelConnectTimer();
+        cancelTimers();
         detach();
-        const bool reusable = bodyDone_ && !extraBytes && http_should_keep_alive(&parser_) != 0 &&
+        const bool reusable = bodyDone_ && !extraBytes && !closeAfter_ && http_should_keep_alive(&parser_) != 0 &&
                               socket_->state() == QAbstractSocket::ConnectedState && socket_->bytesAvailable() == 0;
         if (reusable && client_) {
             auto idle = std::make_unique<IdleConnection>();
@@ -407,11 +470,19 @@ private:
     void fail(std::exception_ptr failure) {
         if (completer_.isCompleted()) return;
         auto keep = std::move(self_);
-        cancelConnectTimer();
+        cancelTimers();
         detach();
         discard(std::exchange(socket_, nullptr));
         releaseBody();
         completer_.fail(std::move(failure));
+    }
+
+    void startBodyStep() {
+        cancel(stepTimer_);
+        if (bodyTimeout_) {
+            stepTimer_ = stepTimer(*bodyTimeout_, QStringLiteral("The answer of %1 did not end within %2.")
+                                                      .arg(host_, describeLimit(*bodyTimeout_)));
+        }
     }
 
     // http_parser calls plain functions; each finds its request in parser->data.
@@ -446,10 +517,16 @@ private:
                 r.inField_ = false;
                 r.headersComplete_ = true;
                 for (auto &header : r.response_.headers) header.second = header.second.trimmed();
+                if (p->status_code >= 200) r.startBodyStep();
                 return r.headRequest_ ? 1 : 0; // an answer to HEAD has no body
             };
             init.on_body = [](http_parser *p, const char *at, size_t length) {
-                of(p).response_.body.append(at, qsizetype(length));
+                Request &r = of(p);
+                if (r.response_.body.size() + qint64(length) > r.maxAnswerBytes_) {
+                    r.answerTooLarge_ = true;
+                    return 1; // stops the parser
+                }
+                r.response_.body.append(at, qsizetype(length));
                 return 0;
             };
             init.on_message_complete = [](http_parser *p) {
@@ -471,7 +548,15 @@ private:
     QByteArray body_;
     std::optional<StreamedBody> streamed_;
     bool headRequest_;
+    bool closeAfter_;
     CertificateAcceptor accept_;
+    Clock *clock_ = nullptr;
+    std::optional<std::chrono::milliseconds> headTimeout_;
+    std::optional<std::chrono::milliseconds> bodyTimeout_;
+    qint64 maxAnswerBytes_ = 0;
+    bool answerTooLarge_ = false;
+    std::unique_ptr<IdleWatch> idle_;
+    std::exception_ptr idleFailure_;
     QPointer<HttpsClient> client_;
     QSslSocket *socket_ = nullptr;
     QList<QMetaObject::Connection> links_;
@@ -489,6 +574,7 @@ private:
     bool messageComplete_ = false;
     HttpsResponse response_;
     std::shared_ptr<TimerHandle> connectTimer_;
+    std::shared_ptr<TimerHandle> stepTimer_; // the answer's head, then its body
     std::shared_ptr<Request> self_; // keeps the request alive while it runs
     Completer<HttpsResponse> completer_;
 };
@@ -537,12 +623,12 @@ std::shared_ptr<HttpsClient::Request> HttpsClient::start(const QByteArray &metho
         length = body.size();
     }
     auto request = std::make_shared<Request>(url, requestHead(method, url, headers, length), std::move(body),
-                                             std::move(streamed), method == "HEAD", options_.acceptCertificate);
+                                             std::move(streamed), method == "HEAD", asksToClose(headers),
+                                             options_.acceptCertificate);
     requests_.removeIf([](const std::weak_ptr<Request> &r) { return r.expired(); });
     requests_.append(request);
     static const QSslConfiguration ssl = pinnedConfiguration();
-    request->begin(this, takeIdle(url.host(), url.port()), ssl, options_.clock ? *options_.clock : systemClock(),
-                   options_.connectTimeout);
+    request->begin(this, takeIdle(url.host(), url.port()), ssl, options_);
     return request;
 }
 

@@ -33,9 +33,22 @@ CertificateAcceptor pinnedCertificate(QString fingerprint);
 struct HttpsClientOptions {
     // Limits opening a connection: TCP connect and TLS handshake together.
     std::chrono::milliseconds connectTimeout{4000};
+    // A request fails once no byte has moved in either direction for this
+    // long, so a peer that goes silent cannot hold a call for ever.
+    std::chrono::milliseconds idleTimeout{60'000};
+    // Optional limits of two later steps: from the request's first byte to the
+    // end of the answer's head, and from there to the end of its body.
+    std::optional<std::chrono::milliseconds> headTimeout;
+    std::optional<std::chrono::milliseconds> bodyTimeout;
+    // Answers are held in memory: a longer body fails the request.
+    qint64 maxAnswerBytes = 64LL * 1024 * 1024;
     CertificateAcceptor acceptCertificate;
     Clock *clock = nullptr; // the system clock when null
 };
+
+// Accepts every certificate; the caller checks the presented one afterwards
+// (HttpsResponse::peerFingerprint).
+CertificateAcceptor anyCertificate();
 
 using HttpHeaders = QList<QPair<QByteArray, QByteArray>>;
 
@@ -69,10 +82,14 @@ public:
     virtual QCoro::Task<HttpsResponse> response() = 0;
     // Stops the request at once; response() then fails with `failure`.
     virtual void abort(std::exception_ptr failure) = 0;
+    // The failure to end with when the request goes idle (see
+    // HttpsClientOptions::idleTimeout), in place of the client's own.
+    virtual void setIdleFailure(std::exception_ptr failure) = 0;
 };
 
 // One HTTPS client per operation (HTTP/1.1, no proxy, no redirects, no
-// caching). Connections are kept between its requests until close(). It speaks
+// caching). Connections are kept between its requests until close(), unless a
+// request asks for "connection: close". It speaks
 // on its own thread's event loop: a request costs no hand-over to another thread.
 class HttpsClient : public QObject {
 public:

@@ -248,7 +248,13 @@ HttpConnection::HttpConnection(qintptr descriptor, const QSslConfiguration *tls,
     if (!socket_->setSocketDescriptor(descriptor)) {
         ::close(int(descriptor));
         peerGone_ = true;
+        return;
     }
+    // An answer leaves in more than one segment (TLS records, a head before a
+    // large body); with Nagle's rule the later ones would wait for the
+    // client's delayed acknowledgement, about 40 ms per request.
+    socket_->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+    socket_->setSocketOption(QAbstractSocket::KeepAliveOption, 1);
 }
 
 HttpConnection::~HttpConnection() { releaseSocket(true); }

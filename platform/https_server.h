@@ -12,6 +12,8 @@
 
 #include <qcoro/qcorotask.h>
 
+#include "platform/errors.h"
+
 namespace platform {
 
 // One HTTP/1.1 request as the handler sees it. The body is a stream: nothing is
@@ -31,7 +33,8 @@ public:
     // The next piece of the body, or nothing at its end. Throws NetworkError when
     // the connection is lost before the body ends.
     virtual QCoro::Task<std::optional<QByteArray>> readChunk() = 0;
-    // The whole body; throws QuayletError when it is longer than `limit` bytes.
+    // The whole body; throws BodyTooLargeError when it is longer than `limit`
+    // bytes (a declared length over it is refused before a byte is read).
     QCoro::Task<QByteArray> readAll(qint64 limit);
 
     // Sends the answer. A handler answers exactly once; an answer sent before the
@@ -39,6 +42,12 @@ public:
     // for a short while so the client sees the answer, not a reset).
     virtual QCoro::Task<void> respond(int status, QList<QPair<QByteArray, QByteArray>> headers, QByteArray body) = 0;
     virtual bool responded() const = 0;
+};
+
+// A request body longer than its handler accepts.
+class BodyTooLargeError : public QuayletError {
+public:
+    using QuayletError::QuayletError;
 };
 
 using HttpHandler = std::function<QCoro::Task<void>(std::shared_ptr<HttpExchange>)>;

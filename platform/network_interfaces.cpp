@@ -9,11 +9,14 @@ QList<InterfaceAddress> SystemNetworkInterfaces::ipv4Addresses() const {
     QList<InterfaceAddress> result;
     const auto interfaces = QNetworkInterface::allInterfaces();
     for (const QNetworkInterface &interface : interfaces) {
-        const bool loopback = interface.flags().testFlag(QNetworkInterface::IsLoopBack);
+        const auto flags = interface.flags();
+        const bool loopback = flags.testFlag(QNetworkInterface::IsLoopBack);
+        const bool up = flags.testFlag(QNetworkInterface::IsUp) && flags.testFlag(QNetworkInterface::IsRunning);
+        const bool pointToPoint = flags.testFlag(QNetworkInterface::IsPointToPoint);
         for (const QNetworkAddressEntry &entry : interface.addressEntries()) {
             const QHostAddress ip = entry.ip();
             if (ip.protocol() != QAbstractSocket::IPv4Protocol) continue;
-            result.append({interface.name(), ip.toString(), loopback || ip.isLoopback()});
+            result.append({interface.name(), ip.toString(), loopback || ip.isLoopback(), up, pointToPoint});
         }
     }
     return result;

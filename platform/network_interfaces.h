@@ -10,6 +10,8 @@ struct InterfaceAddress {
     QString interfaceName;
     QString address; // dotted IPv4 text
     bool loopback = false;
+    bool up = true;            // administratively up and with a working link
+    bool pointToPoint = false; // a tunnel or other point-to-point link
 };
 
 // The machine's IPv4 interface addresses and host name. Injected so that tests

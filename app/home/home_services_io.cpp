@@ -39,15 +39,10 @@ QCoro::Task<QString> ContextUploader::sha256(UploadFile file) { return detail::s
 QCoro::Task<QStringList> ContextUploader::uploadFiles(QList<UploadFile> files, QString senderName,
                                                       UploadProgressCallback onProgress, QrPeer peer,
                                                       bool verifyChecksum, UploadDeliveredCallback onDelivered) {
-    QCoro::Task<void> sending =
-        quaylet::uploadFiles(context_, files, std::move(senderName), std::move(onProgress), std::move(peer), verifyChecksum);
-    co_await std::move(sending);
-    QStringList ids;
-    for (const UploadFile &file : files) {
-        ids.append(file.fileId);
-        if (onDelivered) onDelivered(file);
-    }
-    co_return ids;
+    QCoro::Task<QStringList> sending = quaylet::uploadFiles(context_, std::move(files), std::move(senderName),
+                                                            std::move(onProgress), std::move(peer), verifyChecksum,
+                                                            std::move(onDelivered));
+    co_return co_await std::move(sending);
 }
 
 BleIdentityAdvertiser::BleIdentityAdvertiser(std::shared_ptr<BleDiscovery> ble) : ble_(std::move(ble)) {}

@@ -1,22 +1,18 @@
 #include "app/screens/file_types.h"
 
 #include "app/transfer/received_files.h"
+#include "platform/media/file_extensions.h"
 
 namespace quaylet {
 
 const QStringList &categoryExtensions(FileCategory category) {
     static const QStringList none;
-    static const QStringList photos{"jpg", "jpeg", "png", "heic", "heif", "gif", "webp", "bmp", "tif", "tiff"};
-    static const QStringList videos{"mp4", "mov", "m4v", "avi", "mkv", "webm"};
-    static const QStringList docs{"pdf", "doc", "docx", "txt",  "md",    "rtf", "xls",  "xlsx",
-                                  "csv", "ppt", "pptx", "pages", "numbers", "key", "json", "xml"};
-    static const QStringList audio{"mp3", "m4a", "wav", "aac", "flac", "ogg", "aif", "aiff"};
     switch (category) {
     case FileCategory::all: return none;
-    case FileCategory::photos: return photos;
-    case FileCategory::videos: return videos;
-    case FileCategory::docs: return docs;
-    case FileCategory::audio: return audio;
+    case FileCategory::photos: return platform::photoExtensions();
+    case FileCategory::videos: return platform::videoExtensions();
+    case FileCategory::docs: return platform::documentExtensions();
+    case FileCategory::audio: return platform::audioExtensions();
     }
     return none;
 }
@@ -32,11 +28,7 @@ icons::Icon categoryIcon(FileCategory category) {
     return icons::Icon::insertDriveFile;
 }
 
-QString fileExtension(const QString &name) {
-    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
-    if (dot <= 0 || dot == name.size() - 1) return {};
-    return name.mid(dot + 1).toLower();
-}
+QString fileExtension(const QString &name) { return platform::fileExtension(name); }
 
 bool matchesCategory(FileCategory category, const QString &name) {
     if (category == FileCategory::all) return true;

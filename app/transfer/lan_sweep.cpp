@@ -1,13 +1,12 @@
 #include "app/transfer/lan_sweep.h"
 
+#include "app/transfer/json_object.h"
+#include "app/transfer/qr_identity_io.h"
 #include "platform/async.h"
-#include "platform/clock.h"
 #include "platform/https_client.h"
 #include "platform/network_interfaces.h"
 
-#include <QNetworkProxy>
-#include <QSslConfiguration>
-#include <QSslSocket>
+#include <QSet>
 #include <nlohmann/json.hpp>
 
 #include <memory>
@@ -19,144 +18,66 @@ namespace {
 using nlohmann::ordered_json;
 
 constexpr qint64 maxAnswerBytes = 256 * 1024; // an identity is a few hundred bytes
+// Each probe holds a socket until it ends. All of them at once would pass the
+// usual limit of 1,024 open files from about four networks on, and the later
+// probes would fail unseen; 256 at a time still sweep two networks within
+// about three step limits.
+constexpr int maxProbesInFlight = 256;
 
 bool isLinkLocal(const QString &address) { return address.startsWith(QLatin1String("169.254.")); }
 
 // The answer text to keep, or nothing when the answer is not a valid identity
 // of the certificate that presented it.
-std::optional<QString> acceptedAnswer(int status, const QByteArray &body, const QString &presentedFingerprint) {
-    if (status != 200) return std::nullopt;
+std::optional<QString> acceptedAnswer(const platform::HttpsResponse &response) {
+    if (response.status != 200) return std::nullopt;
     try {
-        const ordered_json answer = ordered_json::parse(body.constData(), body.constData() + body.size());
-        if (!answer.is_object()) return std::nullopt;
+        const ordered_json answer = strictJsonObject(response.body, QStringLiteral("The answer"));
         const auto fingerprint = answer.find("fingerprint");
         const auto name = answer.find("deviceName");
         if (fingerprint == answer.end() || !fingerprint->is_string()) return std::nullopt;
         if (name == answer.end() || !name->is_string() || name->get<std::string>().empty()) return std::nullopt;
-        if (QString::fromStdString(fingerprint->get<std::string>()) != presentedFingerprint) return std::nullopt;
+        if (QString::fromStdString(fingerprint->get<std::string>()) != response.peerFingerprint) return std::nullopt;
         return QString::fromStdString(answer.dump());
     } catch (const std::exception &) {
         return std::nullopt; // malformed UTF-8 or JSON
     }
 }
 
-// One GET /api/info over its own TLS connection, each step under its own limit.
-class Probe : public QObject {
-public:
-    Probe(const QString &host, quint16 port, std::chrono::milliseconds stepTimeout, platform::Clock &clock,
-          std::function<void(std::optional<QString>)> done)
-        : host_(host), port_(port), stepTimeout_(stepTimeout), clock_(clock), done_(std::move(done)) {
-        // No fingerprint is known yet: any certificate may open the connection,
-        // and the answer is then checked against the one presented.
-        socket_.setPeerVerifyMode(QSslSocket::VerifyNone);
-        // Probes go straight to the addresses of the local networks; a system
-        // proxy would answer for hosts it is not, and asking for one per
-        // probe would make launching the probes take longer than a step.
-        socket_.setProxy(QNetworkProxy::NoProxy);
-        auto config = socket_.sslConfiguration();
-        config.setProtocol(QSsl::TlsV1_2OrLater);
-        socket_.setSslConfiguration(config);
-        connect(&socket_, &QSslSocket::encrypted, this, &Probe::onEncrypted);
-        connect(&socket_, &QSslSocket::readyRead, this, &Probe::onReadyRead);
-        connect(&socket_, &QSslSocket::disconnected, this, &Probe::onDisconnected);
-        connect(&socket_, &QSslSocket::errorOccurred, this, [this](QAbstractSocket::SocketError error) {
-            if (error != QAbstractSocket::RemoteHostClosedError) finish(std::nullopt);
-        });
-        armStep();
-        socket_.connectToHostEncrypted(host_, port_);
-    }
-
-    ~Probe() override {
-        if (timer_) timer_->cancel();
-        socket_.disconnect(this);
-    }
-
-    void stop() { finish(std::nullopt); }
-
-private:
-    enum class Step { opening, head, body, done };
-
-    void armStep() {
-        if (timer_) timer_->cancel();
-        timer_ = clock_.schedule(stepTimeout_, [this] { finish(std::nullopt); });
-    }
-
-    void onEncrypted() {
-        fingerprint_ = platform::certificateFingerprint(socket_.peerCertificate());
-        step_ = Step::head;
-        armStep();
-        const QByteArray request = "GET /api/info HTTP/1.1\r\nHost: " + host_.toUtf8() + ':' + QByteArray::number(port_) +
-                                   "\r\nAccept: application/json\r\nConnection: close\r\n\r\n";
-        socket_.write(request);
-    }
-
-    void onReadyRead() {
-        buffer_ += socket_.readAll();
-        if (buffer_.size() > maxAnswerBytes) return finish(std::nullopt);
-        if (step_ == Step::head) {
-            const qsizetype end = buffer_.indexOf("\r\n\r\n");
-            if (end < 0) return;
-            if (!parseHead(buffer_.left(end))) return finish(std::nullopt);
-            buffer_.remove(0, end + 4);
-            step_ = Step::body;
-            armStep();
-        }
-        if (step_ == Step::body && contentLength_ >= 0 && buffer_.size() >= contentLength_) {
-            buffer_.truncate(contentLength_);
-            finish(acceptedAnswer(status_, buffer_, fingerprint_));
-        }
-    }
-
-    void onDisconnected() {
-        // Without a length the body ends with the connection.
-        if (step_ == Step::body && contentLength_ < 0) return finish(acceptedAnswer(status_, buffer_, fingerprint_));
-        finish(std::nullopt);
-    }
-
-    bool parseHead(const QByteArray &head) {
-        const QList<QByteArray> lines = head.split('\n');
-        const QList<QByteArray> statusLine = lines.value(0).trimmed().split(' ');
-        if (statusLine.size() < 2 || !statusLine[0].startsWith("HTTP/1.")) return false;
-        bool ok = false;
-        status_ = statusLine[1].toInt(&ok);
-        if (!ok) return false;
-        for (qsizetype i = 1; i < lines.size(); ++i) {
-            const qsizetype colon = lines[i].indexOf(':');
-            if (colon < 0) continue;
-            const QByteArray name = lines[i].left(colon).trimmed().toLower();
-            const QByteArray value = lines[i].mid(colon + 1).trimmed();
-            if (name == "content-length") {
-                contentLength_ = value.toLongLong(&ok);
-                if (!ok || contentLength_ < 0 || contentLength_ > maxAnswerBytes) return false;
-            } else if (name == "transfer-encoding") {
-                return false; // receivers answer with a length; anything else is not one of them
-            }
-        }
-        return true;
-    }
-
-    void finish(std::optional<QString> answer) {
-        if (step_ == Step::done) return;
-        step_ = Step::done;
-        if (timer_) timer_->cancel();
-        socket_.abort();
-        auto done = std::move(done_);
-        done(std::move(answer));
-    }
-
-    QString host_;
-    quint16 port_;
-    std::chrono::milliseconds stepTimeout_;
-    platform::Clock &clock_;
-    std::function<void(std::optional<QString>)> done_;
-    QSslSocket socket_;
-    std::shared_ptr<platform::TimerHandle> timer_;
-    Step step_ = Step::opening;
-    QString fingerprint_;
-    QByteArray buffer_;
-    int status_ = 0;
-    qint64 contentLength_ = -1;
+struct Sweep {
+    std::unique_ptr<platform::HttpsClient> client;
+    QStringList hosts;
+    quint16 port = 0;
+    qsizetype next = 0;
+    int inFlight = 0;
+    QStringList answers; // in the order the probes ended
+    platform::VoidCompleter allEnded;
 };
+
+void launchProbes(const std::shared_ptr<Sweep> &sweep);
+
+// One GET /api/info; any failure drops the address without a trace.
+QCoro::Task<void> probe(std::shared_ptr<Sweep> sweep, QString host) {
+    std::optional<QString> answer;
+    try {
+        auto request = sweep->client->send(QByteArrayLiteral("GET"),
+                                           platform::httpsUrl(host, sweep->port, QStringLiteral("/api/info")),
+                                           {{QByteArrayLiteral("Accept"), QByteArrayLiteral("application/json")},
+                                            {QByteArrayLiteral("Connection"), QByteArrayLiteral("close")}});
+        answer = acceptedAnswer(co_await request->response());
+    } catch (const std::exception &) {
+    }
+    if (answer) sweep->answers.append(*answer);
+    --sweep->inFlight;
+    launchProbes(sweep);
+}
+
+void launchProbes(const std::shared_ptr<Sweep> &sweep) {
+    while (sweep->inFlight < maxProbesInFlight && sweep->next < sweep->hosts.size()) {
+        ++sweep->inFlight;
+        auto running = probe(sweep, sweep->hosts[sweep->next++]); // runs on by itself
+    }
+    if (sweep->inFlight == 0 && sweep->next == sweep->hosts.size()) sweep->allEnded.complete({});
+}
 
 } // namespace
 
@@ -165,6 +86,7 @@ QStringList localSubnetHosts(const platform::NetworkInterfaces &interfaces) {
     QSet<QString> seenNetworks;
     for (const auto &address : interfaces.ipv4Addresses()) {
         if (address.loopback || address.address.startsWith(QLatin1String("127.")) || isLinkLocal(address.address)) continue;
+        if (detail::isSidelinedInterface(address)) continue;
         const QStringList parts = address.address.split(QLatin1Char('.'));
         if (parts.size() != 4) continue;
         const QString network = parts.mid(0, 3).join(QLatin1Char('.'));
@@ -180,21 +102,30 @@ QCoro::Task<QStringList> scanLanReceivers(TransferContext context, const platfor
     const QStringList hosts = options.probeHosts.isEmpty() ? localSubnetHosts(interfaces) : options.probeHosts;
     if (hosts.isEmpty()) co_return QStringList{};
 
-    platform::Clock &clock = context.clock ? *context.clock : platform::systemClock();
-    auto answers = std::make_shared<QStringList>();
-    auto pending = std::make_shared<int>(static_cast<int>(hosts.size()));
-    platform::VoidCompleter allEnded;
-    std::vector<std::unique_ptr<Probe>> probes;
-    probes.reserve(hosts.size());
-    for (const QString &host : hosts) {
-        probes.push_back(std::make_unique<Probe>(host, options.port, options.stepTimeout, clock,
-                                                 [answers, pending, allEnded](std::optional<QString> answer) mutable {
-                                                     if (answer) answers->append(*answer);
-                                                     if (--*pending == 0) allEnded.complete({});
-                                                 }));
+    // No fingerprint is known yet: any certificate may open a connection, and
+    // each answer is then checked against the one its connection presented.
+    platform::HttpsClientOptions clientOptions;
+    clientOptions.connectTimeout = options.stepTimeout;
+    clientOptions.headTimeout = options.stepTimeout;
+    clientOptions.bodyTimeout = options.stepTimeout;
+    clientOptions.maxAnswerBytes = maxAnswerBytes;
+    clientOptions.acceptCertificate = platform::anyCertificate();
+    clientOptions.clock = context.clock;
+
+    auto sweep = std::make_shared<Sweep>();
+    sweep->client = std::make_unique<platform::HttpsClient>(std::move(clientOptions));
+    sweep->hosts = hosts;
+    sweep->port = options.port;
+    launchProbes(sweep);
+    std::exception_ptr failure;
+    try {
+        co_await sweep->allEnded;
+    } catch (...) {
+        failure = std::current_exception();
     }
-    co_await allEnded;
-    co_return *answers;
+    sweep->client->close();
+    if (failure) std::rethrow_exception(failure);
+    co_return QStringList(sweep->answers);
 }
 
 } // namespace quaylet

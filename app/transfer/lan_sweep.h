@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/transfer/peer_client.h"
 #include "app/transfer/transfer_context.h"
 
 #include <QStringList>
@@ -18,16 +19,18 @@ struct LanSweepOptions {
     QStringList probeHosts;
     quint16 port = 42443;
     // Limit of each step of a probe: opening, the answer's head, the whole body.
-    std::chrono::milliseconds stepTimeout{400};
+    std::chrono::milliseconds stepTimeout = sweepStepTimeout;
 };
 
-// For every local IPv4 address (loopback and link-local left out) the
+// For every local IPv4 address (loopback, link-local and the addresses of
+// sidelined interfaces left out, see detail::isSidelinedInterface) the
 // addresses .1 to .254 of its /24 network, in first-seen order, each once.
 QStringList localSubnetHosts(const platform::NetworkInterfaces &interfaces);
 
-// Asks every address for GET /api/info at once and gives the JSON texts of the
-// valid answers in the order they completed. An answer counts only when its
-// "fingerprint" is the hash of the certificate its own connection presented.
+// Asks every address for GET /api/info, 256 at a time, and gives the JSON
+// texts of the valid answers in the order they completed. An answer counts only
+// when its "fingerprint" is the hash of the certificate its own connection
+// presented.
 QCoro::Task<QStringList> scanLanReceivers(TransferContext context, const platform::NetworkInterfaces &interfaces,
                                           LanSweepOptions options = {});
 

@@ -1,31 +1,24 @@
 #include "app/transfer/peer_calls.h"
 
+#include "app/transfer/json_object.h"
+#include "app/transfer/peer_client.h"
+
 #include "platform/clock.h"
 #include "platform/errors.h"
 #include "platform/https_client.h"
 
-#include <chrono>
 #include <functional>
 
 namespace quaylet {
 
 using nlohmann::ordered_json;
-using namespace std::chrono_literals;
 
 namespace {
 
 const platform::HttpHeaders jsonContentType{{QByteArrayLiteral("content-type"), QByteArrayLiteral("application/json; charset=utf-8")}};
 
-// Parses a body as one JSON object; malformed UTF-8 or JSON is a format error.
 ordered_json jsonObject(const QByteArray &body) {
-    ordered_json value;
-    try {
-        value = ordered_json::parse(body.constData(), body.constData() + body.size());
-    } catch (const std::exception &e) {
-        throw platform::FormatError(QStringLiteral("The receiver's answer is not valid JSON: ") + QString::fromUtf8(e.what()));
-    }
-    if (!value.is_object()) throw platform::FormatError(QStringLiteral("The receiver's answer is not a JSON object."));
-    return value;
+    return strictJsonObject(body, QStringLiteral("The receiver's answer"));
 }
 
 // One request to a peer. A non-200 answer is rejected with `statusFailure`
@@ -33,7 +26,7 @@ ordered_json jsonObject(const QByteArray &body) {
 struct PeerRequest {
     QByteArray method;
     QString path;
-    std::chrono::milliseconds connectTimeout;
+    PeerCall kind;
     QString statusFailure;
     QByteArray body = {};
     platform::HttpHeaders headers = {};
@@ -47,7 +40,7 @@ QCoro::Task<T> askCandidateHosts(TransferContext context, QrPeer peer, PeerReque
                                  std::function<T(const platform::HttpsResponse &)> read, QString failure) {
     QString lastError = QStringLiteral("No address to try.");
     for (const QString &host : peer.candidateHosts()) {
-        auto client = detail::pinnedClient(context, peer, request.connectTimeout);
+        auto client = pinnedClient(context, peer, request.kind);
         try {
             const auto answer = co_await client->request(request.method, platform::httpsUrl(host, peer.port(), request.path),
                                                          request.headers, request.body);
@@ -65,7 +58,7 @@ QCoro::Task<T> askCandidateHosts(TransferContext context, QrPeer peer, PeerReque
 } // namespace
 
 QCoro::Task<void> announcePeer(TransferContext context, ordered_json payload, QrPeer peer) {
-    PeerRequest request{QByteArrayLiteral("POST"), QStringLiteral("/api/pair"), 4s,
+    PeerRequest request{QByteArrayLiteral("POST"), QStringLiteral("/api/pair"), PeerCall::announce,
                         QStringLiteral("Receiver rejected pairing (%1)"), QByteArray::fromStdString(payload.dump()),
                         jsonContentType};
     co_await askCandidateHosts<bool>(std::move(context), std::move(peer), std::move(request),
@@ -74,14 +67,16 @@ QCoro::Task<void> announcePeer(TransferContext context, ordered_json payload, Qr
 }
 
 QCoro::Task<void> testPeerConnection(TransferContext context, QrPeer peer) {
-    PeerRequest request{QByteArrayLiteral("GET"), QStringLiteral("/api/info"), 6s, QStringLiteral("Receiver answered %1")};
+    PeerRequest request{QByteArrayLiteral("GET"), QStringLiteral("/api/info"), PeerCall::connectionTest,
+                        QStringLiteral("Receiver answered %1")};
     co_await askCandidateHosts<bool>(std::move(context), std::move(peer), std::move(request),
                                      [](const platform::HttpsResponse &) { return true; },
                                      QStringLiteral("Could not reach the device: "));
 }
 
 QCoro::Task<qint64> syncMetadataVersionForPeer(TransferContext context, QrPeer peer) {
-    PeerRequest request{QByteArrayLiteral("GET"), QStringLiteral("/api/info"), 6s, QStringLiteral("Receiver answered %1")};
+    PeerRequest request{QByteArrayLiteral("GET"), QStringLiteral("/api/info"), PeerCall::syncQuestion,
+                        QStringLiteral("Receiver answered %1")};
     const QString deviceId = peer.deviceId();
     return askCandidateHosts<qint64>(
         std::move(context), std::move(peer), std::move(request),
@@ -136,7 +131,7 @@ QCoro::Task<QStringList> verifyReceivedSyncFiles(TransferContext context, QList<
     }
     request["files"] = std::move(entries);
 
-    PeerRequest verify{QByteArrayLiteral("POST"), QStringLiteral("/api/sync/verify"), 6s,
+    PeerRequest verify{QByteArrayLiteral("POST"), QStringLiteral("/api/sync/verify"), PeerCall::syncQuestion,
                        QStringLiteral("Bulk Sync verification failed (%1)"), QByteArray::fromStdString(request.dump()),
                        jsonContentType};
     const QString failure = QStringLiteral("Could not verify files on ") + peer.deviceName() + QStringLiteral(": ");

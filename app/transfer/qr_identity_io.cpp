@@ -1,5 +1,6 @@
 #include "app/transfer/qr_identity_io.h"
 
+#include "app/transfer/iso_time.h"
 #include "app/transfer/tls_identity.h"
 #include "app/transfer/transfer_server.h"
 
@@ -54,17 +55,6 @@ const nlohmann::ordered_json *field(const nlohmann::ordered_json &object, const 
 
 bool isText(const nlohmann::ordered_json *value) { return value && value->is_string(); }
 
-QDateTime readInstant(const QString &value) {
-    QString normalized = value.trimmed();
-    if (normalized.size() > 10 && normalized.at(10) == QLatin1Char(' ')) normalized[10] = QLatin1Char('T');
-    QDateTime instant = QDateTime::fromString(normalized, Qt::ISODateWithMs);
-    if (!instant.isValid()) {
-        const QDate date = QDate::fromString(normalized, Qt::ISODate);
-        if (date.isValid()) instant = date.startOfDay();
-    }
-    return instant;
-}
-
 } // namespace
 
 QrPeer QrPeer::parse(const QString &input) { return parse(input, platform::systemClock()); }
@@ -113,11 +103,11 @@ QrPeer QrPeer::parse(const QString &input, const platform::Clock &clock) {
         }
     }
 
-    QDateTime expiry;
-    if (isText(expiresAt)) expiry = readInstant(text(*expiresAt));
-    if (!expiry.isValid() || expiry.toMSecsSinceEpoch() * 1000 <= clock.microsecondsSinceEpoch()) {
+    const std::optional<qint64> expiryMicros = isText(expiresAt) ? parseIsoTime(text(*expiresAt)) : std::nullopt;
+    if (!expiryMicros || *expiryMicros <= clock.microsecondsSinceEpoch()) {
         throw FormatError(QString::fromLatin1(expiredIdentityMessage));
     }
+    const QDateTime expiry = QDateTime::fromMSecsSinceEpoch(*expiryMicros / 1000, Qt::UTC);
 
     const QString platformText = isText(platformWord) ? text(*platformWord) : QStringLiteral("unknown");
     qint64 version = 0;
@@ -151,9 +141,8 @@ namespace {
 
 int interfaceScore(const QString &interfaceName) {
     const QString name = interfaceName.toLower();
-    if (name == QLatin1String("en0") || name == QLatin1String("wlan0") || name.startsWith(QLatin1String("wlan"))) {
-        return 3;
-    }
+    // Wireless: wlan0 and the like, and systemd's predictable wlp3s0, wlx....
+    if (name == QLatin1String("en0") || name.startsWith(QLatin1String("wl"))) return 3;
     if (name.startsWith(QLatin1String("en"))) return 2;
     return 1;
 }
@@ -165,13 +154,27 @@ bool isDottedQuad(const QString &text) {
 
 } // namespace
 
+bool isSidelinedInterface(const platform::InterfaceAddress &address) {
+    if (!address.up || address.pointToPoint) return true;
+    const QString name = address.interfaceName.toLower();
+    for (const char *prefix : {"docker", "br-", "virbr", "veth"}) {
+        if (name.startsWith(QLatin1String(prefix))) return true;
+    }
+    return false;
+}
+
 LocalHosts localHosts(const platform::NetworkInterfaces &interfaces) {
     QStringList hosts;
+    QStringList sidelined;
     QString best;
     int bestScore = 0; // below every real score
     for (const platform::InterfaceAddress &entry : interfaces.ipv4Addresses()) {
         const QString &address = entry.address;
         if (entry.loopback || address.startsWith(QLatin1String("127.")) || address.startsWith(QLatin1String("169.254."))) {
+            continue;
+        }
+        if (isSidelinedInterface(entry)) {
+            sidelined.append(address);
             continue;
         }
         if (!hosts.contains(address)) hosts.append(address);
@@ -190,6 +193,9 @@ LocalHosts localHosts(const platform::NetworkInterfaces &interfaces) {
     if (!hostName.isEmpty() && !hostName.contains(QLatin1Char(':')) && !isDottedQuad(hostName)) {
         if (!hostName.endsWith(QLatin1String(".local"))) hostName += QLatin1String(".local");
         if (!hosts.contains(hostName)) hosts.append(hostName);
+    }
+    for (const QString &address : sidelined) {
+        if (!hosts.contains(address)) hosts.append(address);
     }
     return {preferred, hosts};
 }

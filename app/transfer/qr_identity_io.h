@@ -12,6 +12,7 @@
 namespace platform {
 class Clock;
 class NetworkInterfaces;
+struct InterfaceAddress;
 } // namespace platform
 
 namespace quaylet {
@@ -73,12 +74,17 @@ QDateTime identityExpiry(); // 2099-01-01 00:00:00.000 UTC
 
 bool isPrivateLanAddress(const QString &text);
 
+// An interface no peer reaches this device through: down, point-to-point, or a
+// virtual bridge of containers and virtual machines (docker*, br-*, virbr*,
+// veth*). Its addresses are never preferred nor swept, and are listed last.
+bool isSidelinedInterface(const platform::InterfaceAddress &address);
+
 struct LocalHosts {
     QString preferred;
     QStringList hosts; // preferred first
 };
-// The preferred host and every candidate address of this machine, with its
-// ".local" host name last.
+// The preferred host and every candidate address of this machine, then its
+// ".local" host name, then the addresses of sidelined interfaces.
 LocalHosts localHosts(const platform::NetworkInterfaces &interfaces);
 
 } // namespace detail

@@ -9,7 +9,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QRegularExpression>
+#include <QSet>
 #include <QStandardPaths>
 #include <QtConcurrent/QtConcurrentRun>
 #include <qcoro/qcorofuture.h>
@@ -27,10 +29,14 @@ const QString kReceivingFolderChannel = QStringLiteral("quaylet/receiving-folder
 const QString kFolderPreference = QStringLiteral("desktop_received_folder");
 const QString kDefaultFolderName = QStringLiteral("Quaylet Receipts");
 
-bool isAllowedInName(QChar c) {
-    const char16_t u = c.unicode();
-    return (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || (u >= '0' && u <= '9') || u == '.' || u == '_' ||
-           u == ' ' || u == '-';
+// Separators, what removable drives' file systems refuse, control characters
+// and the bidirectional controls that disguise a name's real extension.
+bool isUnsafeInName(char16_t u) {
+    switch (u) {
+    case '/': case '\\': case ':': case '*': case '?': case '"': case '<': case '>': case '|': return true;
+    default: break;
+    }
+    return u <= 0x1F || (u >= 0x7F && u <= 0x9F) || (u >= 0x202A && u <= 0x202E) || (u >= 0x2066 && u <= 0x2069);
 }
 
 bool isDotSegment(const QString &segment) {
@@ -48,8 +54,13 @@ QString systemMessage(int error) { return QString::fromLocal8Bit(std::strerror(e
 
 QString safeFileName(const QString &name) {
     QString out = name;
-    for (QChar &c : out) {
-        if (!isAllowedInName(c)) c = QLatin1Char('_');
+    for (qsizetype i = 0; i < out.size(); ++i) {
+        const QChar c = out.at(i);
+        if (c.isHighSurrogate() && i + 1 < out.size() && out.at(i + 1).isLowSurrogate()) {
+            ++i; // a pair: one character outside the Basic Multilingual Plane
+            continue;
+        }
+        if (c.isSurrogate() || isUnsafeInName(c.unicode())) out[i] = QLatin1Char('_');
     }
     return out.trimmed();
 }
@@ -217,13 +228,43 @@ QCoro::Task<QList<LocalFile>> listLocalFiles(TransferContext ctx) {
     co_return walked.files;
 }
 
-QString freeNameIn(const QString &folder, const QString &name) {
+QString numberedName(const QString &name, int number) {
     const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
     const QString stem = dot >= 1 ? name.left(dot) : name;
     const QString extension = dot >= 1 ? name.mid(dot) : QString();
+    return stem + QStringLiteral(" (") + QString::number(number) + QLatin1Char(')') + extension;
+}
+
+QStringList distinctRelativePaths(const QStringList &paths) {
+    const QSet<QString> asSent(paths.cbegin(), paths.cend());
+    QSet<QString> given;
+    given.reserve(paths.size());
+    // Where the numbering of each shared path goes on, so that many entries of
+    // one name cost one step each.
+    QHash<QString, int> nextNumber;
+    QStringList distinct;
+    distinct.reserve(paths.size());
+    for (const QString &path : paths) {
+        QString chosen = path;
+        if (given.contains(path)) {
+            const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+            const QString folder = path.left(slash + 1);
+            const QString name = path.mid(slash + 1);
+            int &number = nextNumber[path];
+            if (number == 0) number = 2;
+            do {
+                chosen = folder + numberedName(name, number++);
+            } while (given.contains(chosen) || asSent.contains(chosen));
+        }
+        given.insert(chosen);
+        distinct.append(chosen);
+    }
+    return distinct;
+}
+
+QString freeNameIn(const QString &folder, const QString &name) {
     for (int i = 1; i <= 20; ++i) {
-        const QString candidate =
-            i == 1 ? name : stem + QStringLiteral(" (") + QString::number(i) + QLatin1Char(')') + extension;
+        const QString candidate = i == 1 ? name : numberedName(name, i);
         struct stat status {};
         // lstat: a dangling link still takes its name.
         if (::lstat(QFile::encodeName(folder + QLatin1Char('/') + candidate).constData(), &status) != 0 &&

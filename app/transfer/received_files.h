@@ -21,9 +21,13 @@ struct LocalFile {
     QDateTime modified;
 };
 
-// The one sanitising rule for every file name and session id from a peer: each
-// UTF-16 unit other than an ASCII letter or digit, ".", "_", " " or "-" becomes
-// "_", then spaces at both ends go. The result may be empty.
+// The one sanitising rule for every file name and session id from a peer. Only
+// what is unsafe in a name on Linux or on a removable drive becomes "_": "/",
+// "\\", ':', '*', '?', '"', '<', '>', '|', control characters (U+0000-U+001F,
+// U+007F-U+009F), unpaired surrogates and the bidirectional controls
+// U+202A-U+202E and U+2066-U+2069 (which make "gpj.exe" read as "exe.jpg").
+// Every other character stays as sent, unnormalised, in any script. Then
+// white space at both ends goes. The result may be empty.
 QString safeFileName(const QString &name);
 
 // The sanitising rule for every relative path from a peer: never empty, never
@@ -72,6 +76,16 @@ QCoro::Task<void> carryReceipts(QString oldFolder, QString newFolder);
 // The first of name, "stem (2).ext" ... "stem (20).ext" that nothing in the
 // folder uses. Throws FileSystemError when all are taken.
 QString freeNameIn(const QString &folder, const QString &name);
+
+// "stem (n).ext": the name split at its last "." when that stands at index 1
+// or later (photo.tar.gz gives "photo.tar (2).gz", .profile gives ".profile (2)").
+QString numberedName(const QString &name, int number);
+
+// The relative paths of one session's files, in request order, made distinct:
+// a path that an earlier entry already has becomes the first numbered form of
+// its last segment ("a/IMG (2).JPG", then " (3)" ...) that no entry of the
+// list has. Only the list decides, so the same list always maps the same way.
+QStringList distinctRelativePaths(const QStringList &paths);
 
 // Sets a file's modification time to the instant given in milliseconds since
 // the epoch. Throws FileSystemError when the file system refuses it or cannot

@@ -21,7 +21,7 @@ void removeFile(const QString &path) {
 
 } // namespace
 
-QCoro::Task<void> restoreProgress(std::shared_ptr<ReceivedFile> file, QString targetPath, QString partPath,
+QCoro::Task<bool> restoreProgress(std::shared_ptr<ReceivedFile> file, QString targetPath, QString partPath,
                                   platform::FileSync &sync) {
     // 1. A copy that matches by size and time is taken as it is, unread.
     if (file->verifyByMetadata && file->modifiedMilliseconds &&
@@ -29,25 +29,25 @@ QCoro::Task<void> restoreProgress(std::shared_ptr<ReceivedFile> file, QString ta
         file->completed = true;
         file->bytesReceived = file->sizeBytes;
         if (QFileInfo(partPath).isFile()) removeFile(partPath);
-        co_return;
+        co_return false;
     }
 
     // 2. A part file is continued, or completed when it is whole.
     const QFileInfo part(partPath);
-    bool movedNow = false;
+    bool movedIn = false;
     if (part.isFile()) {
         const qint64 length = part.size();
         file->bytesReceived = length;
         if (length == file->sizeBytes) {
             file->completed = co_await saveCompletedReceipt(file->sha256, file->modifiedMilliseconds, partPath,
                                                              file->sizeBytes, targetPath, sync);
+            movedIn = file->completed;
             if (!file->completed) file->bytesReceived = 0;
         } else if (length > file->sizeBytes) {
             removeFile(partPath);
             file->bytesReceived = 0;
         }
-        if (!file->completed) co_return;
-        movedNow = true;
+        if (!file->completed) co_return false;
     }
 
     // 3. A target is the whole file only when its hash, or its metadata where
@@ -62,7 +62,7 @@ QCoro::Task<void> restoreProgress(std::shared_ptr<ReceivedFile> file, QString ta
                 whole = co_await transferFileSha256(targetPath) == *file->sha256;
                 // The request that put it there may have died before its
                 // folder was flushed; "completed" must survive a power cut.
-                if (whole && !movedNow) co_await sync.syncFolder(target.absolutePath());
+                if (whole && !movedIn) co_await sync.syncFolder(target.absolutePath());
             } else {
                 whole = file->verifyByMetadata && file->modifiedMilliseconds &&
                         matchesSyncFileMetadata(targetPath, *file->modifiedMilliseconds, file->sizeBytes);
@@ -70,6 +70,7 @@ QCoro::Task<void> restoreProgress(std::shared_ptr<ReceivedFile> file, QString ta
         }
         file->completed = whole;
         if (!whole) file->bytesReceived = 0;
+        if (whole) co_return movedIn;
     }
 
     // 4. An empty file has no bytes to upload, and a sender that takes
@@ -84,7 +85,9 @@ QCoro::Task<void> restoreProgress(std::shared_ptr<ReceivedFile> file, QString ta
         file->completed = co_await saveCompletedReceipt(file->sha256, file->modifiedMilliseconds, partPath, 0,
                                                          targetPath, sync);
         file->bytesReceived = 0;
+        co_return file->completed;
     }
+    co_return false;
 }
 
 } // namespace quaylet::detail

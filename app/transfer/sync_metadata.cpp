@@ -36,11 +36,18 @@ namespace {
 
 QStringList currentFileIds(const std::vector<SyncFileQuery> &files, const std::optional<QString> &folderName,
                            const QString &root) {
+    // Where a session of these same entries would have put each one.
+    QStringList paths;
+    paths.reserve(qsizetype(files.size()));
+    for (const auto &file : files) paths.append(safeRelativePath(file.relativePath, folderName, file.fileName));
+    paths = distinctRelativePaths(paths);
+
     QStringList ids;
     QSet<QString> seen;
-    for (const auto &file : files) {
+    for (size_t i = 0; i < files.size(); ++i) {
+        const SyncFileQuery &file = files[i];
         if (!file.modifiedMilliseconds) continue;
-        const QString path = root + QLatin1Char('/') + safeRelativePath(file.relativePath, folderName, file.fileName);
+        const QString path = root + QLatin1Char('/') + paths[qsizetype(i)];
         if (!matchesSyncFileMetadata(path, *file.modifiedMilliseconds, file.sizeBytes)) continue;
         if (seen.contains(file.fileId)) continue;
         seen.insert(file.fileId);

@@ -136,9 +136,17 @@ QCoro::Task<void> TransferServer::serve(std::shared_ptr<TransferServer> self,
         failure = std::current_exception();
     }
     if (!failure || exchange->responded()) co_return;
+    bool tooLarge = false;
     try {
-        co_await detail::respondJson(exchange, 500,
-                                     detail::errorObject(QStringLiteral("server_error"), platform::describeError(failure)));
+        std::rethrow_exception(failure);
+    } catch (const platform::BodyTooLargeError &) {
+        tooLarge = true;
+    } catch (...) {
+    }
+    try {
+        const QString error = tooLarge ? QStringLiteral("payload_too_large") : QStringLiteral("server_error");
+        co_await detail::respondJson(exchange, tooLarge ? 413 : 500,
+                                     detail::errorObject(error, platform::describeError(failure)));
     } catch (...) {
         // The connection is gone; nobody is left to tell.
     }

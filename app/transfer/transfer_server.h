@@ -79,6 +79,10 @@ private:
     QCoro::Task<void> answerStatus(std::shared_ptr<platform::HttpExchange> exchange, QString sessionId);
     QCoro::Task<void> cancelSession(std::shared_ptr<platform::HttpExchange> exchange, QString sessionId);
 
+    // One ReceivedTransfer on the `received` stream for a file of a session.
+    static void reportProgress(const QString &sessionId, const detail::ReceivedFile &record, qint64 bytesReceived,
+                               bool completed);
+
     QString targetFile(const detail::ReceivedFile &file) const;
     platform::FileSync &fileSync() const;
     QString partFile(const detail::ReceivedFile &file) const;

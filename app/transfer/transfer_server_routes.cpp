@@ -19,6 +19,8 @@ namespace {
 // puts every file of the folder into one session request (about 300 bytes a
 // file), so the bound leaves room for tens of thousands of files.
 constexpr qint64 maxJsonBodyBytes = 64LL * 1024 * 1024;
+// An announcement is one identity of a few hundred bytes.
+constexpr qint64 maxPairBodyBytes = 64 * 1024;
 
 QStringList pathSegments(const QByteArray &path) {
     QStringList segments;
@@ -28,8 +30,9 @@ QStringList pathSegments(const QByteArray &path) {
     return segments;
 }
 
-QCoro::Task<ordered_json> readJsonObject(std::shared_ptr<platform::HttpExchange> exchange) {
-    const QByteArray body = co_await exchange->readAll(maxJsonBodyBytes);
+QCoro::Task<ordered_json> readJsonObject(std::shared_ptr<platform::HttpExchange> exchange,
+                                         qint64 limit = maxJsonBodyBytes) {
+    const QByteArray body = co_await exchange->readAll(limit);
     co_return detail::parseJsonObject(body);
 }
 
@@ -65,7 +68,7 @@ QCoro::Task<void> TransferServer::answerInfo(std::shared_ptr<platform::HttpExcha
 }
 
 QCoro::Task<void> TransferServer::answerPair(std::shared_ptr<platform::HttpExchange> exchange) {
-    ordered_json announcement = co_await readJsonObject(exchange);
+    ordered_json announcement = co_await readJsonObject(exchange, maxPairBodyBytes);
     TransferEvents::instance().sendPeer(std::move(announcement));
     co_await respondJson(exchange, 200, detail::statusObject("paired"));
 }
@@ -90,11 +93,24 @@ QCoro::Task<void> TransferServer::openSession(std::shared_ptr<platform::HttpExch
     QString sessionId = request.sessionId ? safeFileName(*request.sessionId) : QString();
     if (sessionId.isEmpty()) sessionId = detail::timeSessionId(ctx_.clock->microsecondsSinceEpoch());
 
+    // Two files of one session never share a target (nor a part file): later
+    // ones get numbered names, decided by the entries alone, so opening the
+    // same session again maps them the same way and finds their part files.
+    QStringList paths;
+    paths.reserve(qsizetype(request.files.size()));
+    for (const detail::ReceivedFile &file : request.files) paths.append(file.relativePath);
+    paths = distinctRelativePaths(paths);
+    for (size_t i = 0; i < request.files.size(); ++i) request.files[i].relativePath = paths[qsizetype(i)];
+
     auto session = std::make_shared<detail::Session>();
     session->files.reserve(request.files.size());
     for (detail::ReceivedFile &file : request.files) {
         auto record = std::make_shared<detail::ReceivedFile>(std::move(file));
-        co_await detail::restoreProgress(record, targetFile(*record), partFile(*record), fileSync());
+        // A whole part file completed here is a receipt as much as a finished
+        // upload is, and is reported like one.
+        if (co_await detail::restoreProgress(record, targetFile(*record), partFile(*record), fileSync())) {
+            reportProgress(sessionId, *record, record->sizeBytes, true);
+        }
         session->files.push_back(std::move(record));
     }
     sessions_.insert(sessionId, session);

@@ -31,8 +31,6 @@ using detail::uploadStatus;
 
 namespace {
 
-const QString senderName = QStringLiteral("Nearby device");
-
 qint64 partLength(const QString &path) {
     const QFileInfo info(path);
     return info.isFile() ? info.size() : 0;
@@ -48,17 +46,6 @@ qint64 bodyOffset(const platform::HttpExchange &exchange) {
     return ok ? offset : 0;
 }
 
-void sendProgress(const QString &eventId, const detail::ReceivedFile &record, qint64 bytesReceived, bool completed) {
-    ReceivedTransfer event;
-    event.id = eventId;
-    event.fileName = record.fileName;
-    event.senderName = senderName;
-    event.bytesReceived = bytesReceived;
-    event.totalBytes = record.sizeBytes;
-    event.completed = completed;
-    TransferEvents::instance().sendReceived(std::move(event));
-}
-
 [[noreturn]] void lostToNewerUpload() {
     throw platform::NetworkError(QStringLiteral("The connection was lost: a newer upload of this file took over"));
 }
@@ -72,6 +59,18 @@ void moveOver(const QString &from, const QString &to) {
 }
 
 } // namespace
+
+void TransferServer::reportProgress(const QString &sessionId, const detail::ReceivedFile &record, qint64 bytesReceived,
+                                    bool completed) {
+    ReceivedTransfer event;
+    event.id = sessionId + QLatin1Char(':') + record.fileId;
+    event.fileName = record.fileName;
+    event.senderName = QStringLiteral("Nearby device");
+    event.bytesReceived = bytesReceived;
+    event.totalBytes = record.sizeBytes;
+    event.completed = completed;
+    TransferEvents::instance().sendReceived(std::move(event));
+}
 
 void TransferServer::supersedeWriter(const QString &partPath) {
     const auto older = writers_.take(partPath);
@@ -135,7 +134,6 @@ QCoro::Task<void> TransferServer::upload(std::shared_ptr<platform::HttpExchange>
     } release{this, part, writer};
 
     record->bytesReceived = have;
-    const QString eventId = sessionId + QLatin1Char(':') + fileId;
     while (true) {
         std::optional<QByteArray> chunk = co_await exchange->readChunk();
         if (writer->superseded) lostToNewerUpload();
@@ -144,7 +142,7 @@ QCoro::Task<void> TransferServer::upload(std::shared_ptr<platform::HttpExchange>
         if (writer->file.write(*chunk) != chunk->size())
             throw platform::FileSystemError(QStringLiteral("Could not write %1: %2").arg(part, writer->file.errorString()), part);
         record->bytesReceived += chunk->size();
-        sendProgress(eventId, *record, record->bytesReceived, false);
+        reportProgress(sessionId, *record, record->bytesReceived, false);
     }
     writer->file.close();
     if (writer->file.error() != QFileDevice::NoError)
@@ -179,7 +177,7 @@ QCoro::Task<void> TransferServer::upload(std::shared_ptr<platform::HttpExchange>
         moveOver(part, target);
         co_await sync.syncFolder(QFileInfo(target).absolutePath());
         record->completed = true;
-        sendProgress(eventId, *record, length, true);
+        reportProgress(sessionId, *record, length, true);
     }
 
     if (record->completed) {

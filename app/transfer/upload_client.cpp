@@ -1,5 +1,7 @@
 #include "app/transfer/upload_client.h"
 
+#include "app/transfer/json_object.h"
+#include "app/transfer/peer_client.h"
 #include "app/transfer/received_files.h"
 
 #include "platform/clock.h"
@@ -9,7 +11,7 @@
 
 #include <QCryptographicHash>
 #include <QFile>
-#include <QStringDecoder>
+#include <QLoggingCategory>
 #include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
 #include <memory>
@@ -25,8 +27,7 @@ using platform::NetworkError;
 
 namespace {
 
-constexpr std::chrono::milliseconds connectTimeout{4000};
-constexpr std::chrono::milliseconds inactivityTimeout{60'000};
+Q_LOGGING_CATEGORY(uploads, "quaylet.uploads")
 
 QString hexSha256(const QByteArray &bytes) {
     return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
@@ -44,21 +45,10 @@ ordered_json nullable(const std::optional<QString> &value) {
     return value ? ordered_json(value->toStdString()) : ordered_json(nullptr);
 }
 
-// The answer body as a JSON object: UTF-8 and JSON are checked, and an empty
-// body may stand for an empty object.
-ordered_json jsonObjectBody(const QByteArray &body, bool emptyIsObject) {
+// The answer body as a JSON object; an empty body may stand for an empty object.
+ordered_json answerObject(const QByteArray &body, bool emptyIsObject) {
     if (emptyIsObject && body.isEmpty()) return ordered_json::object();
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const QString text = decoder.decode(body);
-    if (decoder.hasError()) throw FormatError(QStringLiteral("The receiver's answer is not valid UTF-8."));
-    ordered_json json;
-    try {
-        json = ordered_json::parse(body.constData(), body.constData() + body.size());
-    } catch (const nlohmann::json::exception &error) {
-        throw FormatError(QString::fromUtf8(error.what()));
-    }
-    if (!json.is_object()) throw FormatError(QStringLiteral("The receiver's answer is not a JSON object."));
-    return json;
+    return strictJsonObject(body, QStringLiteral("The receiver's answer"));
 }
 
 [[noreturn]] void wrongType(const char *key) {
@@ -106,8 +96,15 @@ QString sessionIdFor(const TransferContext &context, const QList<UploadFile> &fi
     return id;
 }
 
+// Once every file is confirmed the session is not needed again. A store that
+// refuses to let it go only costs the next send of the same files its old id,
+// under which the receiver reports them complete; the delivery stands.
 void forgetSession(const TransferContext &context, const QList<UploadFile> &files, const QrPeer &peer) {
-    context.preferences->remove(detail::sessionKey(peer, files));
+    try {
+        context.preferences->remove(detail::sessionKey(peer, files));
+    } catch (const std::exception &error) {
+        qCWarning(uploads, "The finished upload session could not be forgotten: %s", error.what());
+    }
 }
 
 QByteArray sessionRequestBody(const QString &sessionId, const QString &senderName, const QList<UploadFile> &files,
@@ -137,19 +134,29 @@ QByteArray sessionRequestBody(const QString &sessionId, const QString &senderNam
     return QByteArray::fromStdString(body.dump());
 }
 
-QCoro::Task<QHash<QString, qint64>> receivedSoFar(platform::HttpsClient &client, QString host, int port,
-                                                  QString sessionId) {
+// What the receiver holds of one file when the session opens.
+struct Held {
+    qint64 bytes = 0;
+    // Its status says "in_progress": even a whole part file is not complete
+    // at its target until an upload has finished it.
+    bool inProgress = false;
+};
+
+QCoro::Task<QHash<QString, Held>> receivedSoFar(platform::HttpsClient &client, QString host, int port,
+                                                QString sessionId) {
     const platform::HttpsResponse response = co_await client.request(
         QByteArrayLiteral("GET"), platform::httpsUrl(host, port, QStringLiteral("/api/session/%1/status").arg(sessionId)));
-    QHash<QString, qint64> counts;
+    QHash<QString, Held> counts;
     if (response.status != 200) co_return counts;
-    const ordered_json answer = jsonObjectBody(response.body, false);
+    const ordered_json answer = answerObject(response.body, false);
     auto files = answer.find("files");
     if (files == answer.end() || files->is_null()) co_return counts;
     if (!files->is_array()) wrongType("files");
     for (const auto &entry : *files) {
         if (!entry.is_object()) wrongType("files");
-        counts.insert(textField(entry, "fileId"), countField(entry, "bytesReceived").value_or(0));
+        const auto status = entry.find("status");
+        const bool inProgress = status != entry.end() && status->is_string() && status->get<std::string>() == "in_progress";
+        counts.insert(textField(entry, "fileId"), Held{countField(entry, "bytesReceived").value_or(0), inProgress});
     }
     co_return counts;
 }
@@ -209,70 +216,31 @@ platform::StreamedBody chunkedUpload(const UploadFile &file, qint64 offset, std:
     return body;
 }
 
-// The inactivity watchdog of one upload request.
-class Watchdog {
-public:
-    Watchdog(platform::Clock &clock, std::shared_ptr<platform::HttpsRequest> request)
-        : clock_(clock), request_(std::move(request)) {}
-    ~Watchdog() { cancel(); }
-
-    void arm() {
-        cancel();
-        std::weak_ptr<platform::HttpsRequest> weak = request_;
-        timer_ = clock_.schedule(inactivityTimeout, [weak] {
-            if (auto request = weak.lock()) {
-                request->abort(std::make_exception_ptr(
-                    NetworkError(QStringLiteral("No upload progress for 60 seconds."), true)));
-            }
-        });
-    }
-    void cancel() {
-        if (timer_) timer_->cancel();
-        timer_.reset();
-    }
-
-private:
-    platform::Clock &clock_;
-    std::shared_ptr<platform::HttpsRequest> request_;
-    std::shared_ptr<platform::TimerHandle> timer_;
-};
-
-QCoro::Task<void> uploadFrom(platform::HttpsClient &client, UploadFile file, QString host, qint64 offset,
-                             std::function<void(qint64)> onSent, int port, QString url, platform::Clock &clock) {
+// Delivers one file from `offset`, resuming after a 409 that carries the
+// receiver's count. Answers whether the receiver confirmed the file (200); a
+// 409 count at or past the size ends the file unconfirmed.
+QCoro::Task<bool> uploadFrom(platform::HttpsClient &client, UploadFile file, QString host, qint64 offset,
+                             std::function<void(qint64)> onSent, int port, QString url) {
     for (int requests = 0;; ++requests) {
         if (requests == 3) throw NetworkError(QStringLiteral("Upload could not resume for ") + file.fileName);
 
-        // The watchdog is created before the body so that chunk callbacks can re-arm it.
-        auto watchdog = std::make_shared<std::unique_ptr<Watchdog>>();
-        auto onChunk = [onSent, watchdog](qint64 reached) {
-            onSent(reached);
-            if (*watchdog) (*watchdog)->arm();
-        };
-        platform::StreamedBody body = chunkedUpload(file, offset, onChunk);
         platform::HttpHeaders headers;
         headers.append({QByteArrayLiteral("x-file-offset"), QByteArray::number(offset)});
         auto request = client.sendStreamed(QByteArrayLiteral("POST"), platform::httpsUrl(host, port, url), headers,
-                                           std::move(body));
-        *watchdog = std::make_unique<Watchdog>(clock, request);
-        (*watchdog)->arm();
+                                           chunkedUpload(file, offset, onSent));
+        // The client's idle limit is the upload's watchdog: 60 seconds without a
+        // byte moving, the wait for the answer after the last chunk included.
+        request->setIdleFailure(
+            std::make_exception_ptr(NetworkError(QStringLiteral("No upload progress for 60 seconds."), true)));
+        const platform::HttpsResponse response = co_await request->response();
 
-        platform::HttpsResponse response;
-        try {
-            response = co_await request->response();
-        } catch (...) {
-            (*watchdog)->cancel();
-            throw;
-        }
-        (*watchdog)->cancel();
-        watchdog->reset();
-
-        if (response.status == 200) co_return;
-        const ordered_json answer = jsonObjectBody(response.body, true);
+        if (response.status == 200) co_return true;
+        const ordered_json answer = answerObject(response.body, true);
         const std::optional<qint64> count = countField(answer, "bytesReceived");
         if (response.status != 409 || !count) {
             throw NetworkError(QStringLiteral("Upload failed (%1)").arg(response.status));
         }
-        if (*count >= file.sizeBytes) co_return;
+        if (*count >= file.sizeBytes) co_return false;
         offset = std::max<qint64>(0, *count);
         onSent(offset);
     }
@@ -292,15 +260,6 @@ struct BatchState {
 };
 
 } // namespace
-
-std::unique_ptr<platform::HttpsClient> detail::pinnedClient(const TransferContext &context, const QrPeer &peer,
-                                                            std::chrono::milliseconds connectTimeout) {
-    platform::HttpsClientOptions options;
-    options.connectTimeout = connectTimeout;
-    options.acceptCertificate = platform::pinnedCertificate(peer.fingerprint());
-    options.clock = context.clock;
-    return std::make_unique<platform::HttpsClient>(std::move(options));
-}
 
 QString fileSetSignature(const QList<UploadFile> &files) {
     QStringList parts;
@@ -330,8 +289,9 @@ QCoro::Task<QString> sha256UploadFile(UploadFile file) {
 
 } // namespace detail
 
-QCoro::Task<void> uploadFiles(TransferContext context, QList<UploadFile> files, QString senderName,
-                              UploadProgressCallback onProgress, QrPeer peer, bool verifyChecksum) {
+QCoro::Task<QStringList> uploadFiles(TransferContext context, QList<UploadFile> files, QString senderName,
+                                     UploadProgressCallback onProgress, QrPeer peer, bool verifyChecksum,
+                                     UploadDeliveredCallback onDelivered) {
     auto state = std::make_shared<BatchState>();
     state->onProgress = std::move(onProgress);
     state->fileCount = files.size();
@@ -356,7 +316,7 @@ QCoro::Task<void> uploadFiles(TransferContext context, QList<UploadFile> files, 
     platform::HttpsResponse sessionAnswer;
     QString lastError;
     for (const QString &candidate : peer.candidateHosts()) {
-        auto attempt = detail::pinnedClient(context, peer, connectTimeout);
+        auto attempt = pinnedClient(context, peer, PeerCall::upload);
         try {
             platform::HttpHeaders headers;
             headers.append({QByteArrayLiteral("content-type"), QByteArrayLiteral("application/json; charset=utf-8")});
@@ -380,24 +340,25 @@ QCoro::Task<void> uploadFiles(TransferContext context, QList<UploadFile> files, 
                            QStringLiteral(" on any shared address: ") + lastError);
     }
 
-    const ordered_json answer = jsonObjectBody(sessionAnswer.body, false);
+    const ordered_json answer = answerObject(sessionAnswer.body, false);
     QString sessionId = ownSessionId;
     if (auto it = answer.find("sessionId"); it != answer.end() && !it->is_null()) {
         if (!it->is_string()) wrongType("sessionId");
         sessionId = QString::fromStdString(it->get<std::string>());
     }
 
-    const QHash<QString, qint64> counts = co_await receivedSoFar(*client, host, peer.port(), sessionId);
+    const QHash<QString, Held> held = co_await receivedSoFar(*client, host, peer.port(), sessionId);
 
     auto urls = answer.find("uploadUrls");
     if (urls == answer.end() || !urls->is_array()) wrongType("uploadUrls");
-    platform::Clock &clock = clockOf(context);
     // A large batch would otherwise search its list once per file.
     QHash<QString, qsizetype> firstWithId;
     firstWithId.reserve(files.size());
     for (qsizetype i = 0; i < files.size(); ++i) {
         if (!firstWithId.contains(files[i].fileId)) firstWithId.insert(files[i].fileId, i);
     }
+    QStringList confirmed;
+    QSet<QString> confirmedIds;
     for (const auto &element : *urls) {
         if (!element.is_object()) wrongType("uploadUrls");
         const QString fileId = textField(element, "fileId");
@@ -406,19 +367,30 @@ QCoro::Task<void> uploadFiles(TransferContext context, QList<UploadFile> files, 
             throw FormatError(QStringLiteral("The receiver asked for a file that was not offered (%1).").arg(fileId));
         }
         const UploadFile file = files[*match];
-        const qint64 start = std::clamp<qint64>(counts.value(fileId, 0), 0, file.sizeBytes);
+        const Held have = held.value(fileId);
+        const qint64 start = std::clamp<qint64>(have.bytes, 0, file.sizeBytes);
         state->report(file, state->finishedBytes + start, start);
-        if (start < file.sizeBytes) {
+        bool delivered = true;
+        // A part file that holds every byte but is still in progress is sent
+        // its empty tail: the receiver then completes it (200) or says why not.
+        if (start < file.sizeBytes || have.inProgress) {
             auto onSent = [state, file](qint64 sent) { state->report(file, state->finishedBytes + sent, sent); };
-            co_await uploadFrom(*client, file, host, start, onSent, peer.port(), textField(element, "url"), clock);
+            delivered = co_await uploadFrom(*client, file, host, start, onSent, peer.port(), textField(element, "url"));
         }
         state->filesDone += 1;
         state->finishedBytes += file.sizeBytes;
         state->report(file, state->finishedBytes, file.sizeBytes);
+        if (delivered && !confirmedIds.contains(fileId)) {
+            confirmedIds.insert(fileId);
+            confirmed.append(fileId);
+            if (onDelivered) onDelivered(file);
+        }
     }
 
-    forgetSession(context, files, peer);
+    // Fewer confirmed than offered: the next call reopens this session.
+    if (confirmedIds.size() == firstWithId.size()) forgetSession(context, files, peer);
     client->close();
+    co_return confirmed;
 }
 
 } // namespace quaylet

@@ -4,18 +4,13 @@
 #include "app/transfer/transfer_context.h"
 
 #include <QByteArray>
-#include <chrono>
-#include <memory>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <optional>
 
 #include <qcoro/qcorotask.h>
-
-namespace platform {
-class HttpsClient;
-}
 
 namespace quaylet {
 
@@ -53,18 +48,37 @@ using UploadDeliveredCallback = std::function<void(const UploadFile &)>;
 inline constexpr qint64 uploadChunkBytes = 65536;
 
 // Delivers `files` to `peer` in one resumable session, pinned to the peer's
-// fingerprint. The session id is kept in the preferences until every file of
-// the session has gone, so a repeated call resumes where the receiver stands.
-QCoro::Task<void> uploadFiles(TransferContext context, QList<UploadFile> files, QString senderName,
-                              UploadProgressCallback onProgress, QrPeer peer, bool verifyChecksum);
+// fingerprint, and answers the ids of the files the receiver confirmed, in the
+// order it confirmed them.
+//
+// - `files`: what to send, in sending order (callers sort it); ids unique.
+// - `senderName`: this device's display name; the receiver files the batch in
+//   a folder of that name.
+// - `onProgress`: called synchronously on the event loop with each report.
+// - `verifyChecksum`: true sends a SHA-256 of every file for the receiver to
+//   check (ordinary sends); false lets it accept a copy it already holds by
+//   size and modification time (sync runs).
+// - `onDelivered`: optional; called once per confirmed file, right after its
+//   confirmation and before the next file starts.
+//
+// A file counts as confirmed when the receiver's status says it holds it
+// whole, or its upload was answered 200. A file the session answer does not
+// ask for, or whose upload ends with a 409 count at or past its size, ends
+// without confirmation. The call completes when every file the session asked
+// for has ended; it fails (with a readable NetworkError, FormatError or
+// FileSystemError) otherwise.
+//
+// The session id is kept in the preferences until a call has confirmed every
+// offered file, so a repeated call (a retry, a resumed row) reopens the same
+// session and each file resumes where the receiver stands.
+QCoro::Task<QStringList> uploadFiles(TransferContext context, QList<UploadFile> files, QString senderName,
+                                     UploadProgressCallback onProgress, QrPeer peer, bool verifyChecksum,
+                                     UploadDeliveredCallback onDelivered = {});
 
 // Identifies a set of files independently of its order.
 QString fileSetSignature(const QList<UploadFile> &files);
 
 namespace detail {
-// A client for one operation with `peer`, trusting only its recorded fingerprint.
-std::unique_ptr<platform::HttpsClient> pinnedClient(const TransferContext &context, const QrPeer &peer,
-                                                    std::chrono::milliseconds connectTimeout);
 QString sessionKey(const QrPeer &peer, const QList<UploadFile> &files);
 // Lower-case hexadecimal SHA-256 of a file's content, off the event loop.
 QCoro::Task<QString> sha256UploadFile(UploadFile file);

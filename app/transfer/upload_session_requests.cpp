@@ -1,6 +1,7 @@
 // Decoding of the JSON bodies of session openings and sync checks.
 #include "app/transfer/upload_sessions.h"
 
+#include "app/transfer/json_object.h"
 #include "app/transfer/received_files.h"
 #include "platform/errors.h"
 
@@ -75,16 +76,7 @@ constexpr const char *fileEntry = "A file's ";
 
 } // namespace
 
-ordered_json parseJsonObject(const QByteArray &body) {
-    ordered_json value;
-    try {
-        value = ordered_json::parse(body.begin(), body.end());
-    } catch (const ordered_json::exception &error) {
-        throw platform::FormatError(QStringLiteral("The request body is not JSON: %1").arg(QString::fromUtf8(error.what())));
-    }
-    if (!value.is_object()) throw platform::FormatError(QStringLiteral("The request body must be a JSON object"));
-    return value;
-}
+ordered_json parseJsonObject(const QByteArray &body) { return strictJsonObject(body, QStringLiteral("The request body")); }
 
 SessionRequest parseSessionRequest(const ordered_json &body) {
     SessionRequest request;

@@ -78,10 +78,11 @@ QString timeSessionId(qint64 microsecondsSinceEpoch);
 
 // Finds what a file already has on disk when its session is opened: a target
 // accepted by its metadata, a part file to continue or complete, or a target
-// that is already the whole file.
-// A file of size 0 is never uploaded by a sender that skips what it sees as
-// already held, so it is completed here.
-QCoro::Task<void> restoreProgress(std::shared_ptr<ReceivedFile> file, QString targetPath, QString partPath,
+// that is already the whole file. A file of size 0 is never uploaded by a
+// sender that skips what it sees as already held, so it is completed here.
+// Answers true when it completed the file just now (a whole part file moved
+// into place, or an empty file made).
+QCoro::Task<bool> restoreProgress(std::shared_ptr<ReceivedFile> file, QString targetPath, QString partPath,
                                   platform::FileSync &sync);
 
 } // namespace detail

@@ -1,5 +1,6 @@
 #include "platform/media/folder_photo_library.h"
 
+#include "platform/media/file_extensions.h"
 #include "platform/media/photo_library_folders.h"
 
 #include <QCryptographicHash>
@@ -114,17 +115,9 @@ FileTimes readFileTimes(const QFileInfo &file) {
     return FileTimes{born.isValid() ? born : modified, modified};
 }
 
-bool FolderPhotoLibrary::isImageName(const QString &name) {
-    static const QSet<QString> extensions = {"jpg", "jpeg", "png", "gif", "webp", "heic", "heif", "avif",
-                                             "bmp", "tif", "tiff", "dng"};
-    return extensions.contains(QFileInfo(name).suffix().toLower());
-}
+bool FolderPhotoLibrary::isImageName(const QString &name) { return isPhotoFileName(name); }
 
-bool FolderPhotoLibrary::isVideoName(const QString &name) {
-    static const QSet<QString> extensions = {"mp4", "m4v", "mov", "mkv", "webm", "avi", "3gp",
-                                             "mts", "m2ts", "ts",  "mpg", "mpeg", "wmv", "ogv"};
-    return extensions.contains(QFileInfo(name).suffix().toLower());
-}
+bool FolderPhotoLibrary::isVideoName(const QString &name) { return isVideoFileName(name); }
 
 std::shared_ptr<FolderPhotoLibrary> FolderPhotoLibrary::create(Options options) {
     return std::shared_ptr<FolderPhotoLibrary>(new FolderPhotoLibrary(std::move(options)));

@@ -43,16 +43,25 @@ INSTANTIATE_TEST_SUITE_P(
                  "",
                  "192.168.1.20",
                  {"192.168.1.20", "10.0.0.5"}},
-        HostCase{"wlan_scores_like_en0", {{"eth0", "10.0.0.9"}, {"wlp0", "10.1.0.1"}, {"wlan1", "10.2.0.1"}}, "",
-                 "10.2.0.1", {"10.2.0.1", "10.0.0.9", "10.1.0.1"}},
+        HostCase{"wireless_scores_like_en0", {{"eth0", "10.0.0.9"}, {"wlp2s0", "10.1.0.1"}, {"wlan1", "10.2.0.1"}}, "",
+                 "10.1.0.1", {"10.1.0.1", "10.0.0.9", "10.2.0.1"}},
         HostCase{"first_of_equal_scores_wins", {{"en0", "192.168.1.2"}, {"en0", "192.168.1.3"}}, "", "192.168.1.2",
                  {"192.168.1.2", "192.168.1.3"}},
         HostCase{"bridge_preferred_only_alone", {{"bridge0", "172.20.0.1"}, {"en1", "8.8.8.8"}}, "", "172.20.0.1",
                  {"172.20.0.1", "8.8.8.8"}},
         HostCase{"bridge_loses_to_en", {{"bridge0", "172.20.0.1"}, {"en3", "172.31.0.1"}}, "", "172.31.0.1",
                  {"172.31.0.1", "172.20.0.1"}},
-        HostCase{"public_listed_not_preferred", {{"en0", "8.8.8.8"}, {"docker0", "172.17.0.1"}}, "", "172.17.0.1",
+        HostCase{"public_listed_not_preferred", {{"en0", "8.8.8.8"}, {"eth1", "172.17.0.1"}}, "", "172.17.0.1",
                  {"172.17.0.1", "8.8.8.8"}},
+        HostCase{"virtual_bridges_never_preferred_and_last",
+                 {{"docker0", "172.17.0.1"}, {"br-1a2b", "172.18.0.1"}, {"virbr0", "192.168.122.1"},
+                  {"veth9", "10.0.0.2"}, {"eth0", "192.168.1.9"}},
+                 "Studio", "192.168.1.9",
+                 {"192.168.1.9", "Studio.local", "172.17.0.1", "172.18.0.1", "192.168.122.1", "10.0.0.2"}},
+        HostCase{"down_and_tunnel_never_preferred",
+                 {{"wlan0", "192.168.1.20", false, false}, {"tun0", "10.8.0.2", false, true, true}, {"eth0", "10.0.0.3"}},
+                 "", "10.0.0.3", {"10.0.0.3", "192.168.1.20", "10.8.0.2"}},
+        HostCase{"only_sidelined_addresses", {{"docker0", "172.17.0.1"}}, "", "127.0.0.1", {"127.0.0.1", "172.17.0.1"}},
         HostCase{"no_private_first_listed_wins", {{"en0", "8.8.8.8"}, {"en1", "172.32.0.1"}}, "", "8.8.8.8",
                  {"8.8.8.8", "172.32.0.1"}},
         HostCase{"duplicates_listed_once", {{"en1", "10.0.0.1"}, {"en0", "10.0.0.1"}}, "", "10.0.0.1", {"10.0.0.1"}}),
@@ -207,6 +216,9 @@ TEST(QrPeerParse, ExpiryMustLieStrictlyAfterNow) {
     platform::FakeClock clock(QDateTime(QDate(2030, 5, 1), QTime(12, 0), Qt::UTC));
     const auto at = [](const char *instant) { return identityWith("expiresAt", instant); };
     EXPECT_THROW(QrPeer::parse(at(R"("2030-05-01T12:00:00.000Z")"), clock), platform::FormatError);
+    // Read like every other time stamp here, to the microsecond.
+    EXPECT_NO_THROW(QrPeer::parse(at(R"("2030-05-01T12:00:00.000001Z")"), clock));
+    EXPECT_THROW(QrPeer::parse(at(R"("2030-05-01T11:59:59.999999Z")"), clock), platform::FormatError);
     EXPECT_EQ(QrPeer::parse(at(R"("2030-05-01T12:00:00.001Z")"), clock).expiresAt(),
               QDateTime(QDate(2030, 5, 1), QTime(12, 0, 0, 1), Qt::UTC));
     // With an offset, and as a bare date (local midnight).

@@ -1,4 +1,5 @@
 #include "app/screens/file_types.h"
+#include "platform/media/folder_photo_library.h"
 
 #include "tests/support/test_support.h"
 
@@ -47,6 +48,20 @@ TEST(FileTypes, IconsAndMediaTests) {
     for (FileCategory category : fileCategories) {
         EXPECT_TRUE(!seen.contains(static_cast<char16_t>(categoryIcon(category))));
         seen.insert(static_cast<char16_t>(categoryIcon(category)));
+    }
+}
+
+TEST(FileTypes, WhatTheLibraryOffersAsMediaIsMediaWhenReceived) {
+    const std::tuple<const char *, bool, bool> cases[] = {
+        {"RAW_0001.DNG", true, false}, {"scan.avif", true, false}, {"IMG_1.HEIC", true, false},
+        {"clip.3gp", false, true},     {"tape.MTS", false, true},  {"old.wmv", false, true},
+        {"app.ts", false, false},      {".jpg", false, false},     {"notes.txt", false, false},
+    };
+    for (const auto &[name, photo, video] : cases) {
+        EXPECT_EQ(platform::FolderPhotoLibrary::isImageName(name), photo) << name;
+        EXPECT_EQ(isImageFile(name), photo) << name;
+        EXPECT_EQ(platform::FolderPhotoLibrary::isVideoName(name), video) << name;
+        EXPECT_EQ(isVideoFile(name), video) << name;
     }
 }
 

@@ -84,7 +84,8 @@ void FakeReceiver::readFrom(Connection *connection) {
         if (answer->hold) continue;
         QByteArray head = "HTTP/1.1 " + QByteArray::number(answer->status) + " Answer\r\n";
         head += "content-type: application/json; charset=utf-8\r\n";
-        head += "content-length: " + QByteArray::number(answer->body.size()) + "\r\n";
+        head += "content-length: " +
+                QByteArray::number(answer->declaredLength >= 0 ? answer->declaredLength : answer->body.size()) + "\r\n";
         if (answer->close) head += "connection: close\r\n";
         connection->socket->write(head + "\r\n" + answer->body);
         if (answer->close) {

@@ -32,6 +32,7 @@ public:
         QByteArray body;
         bool hold = false; // never answer
         bool close = false; // "connection: close", then the connection ends
+        qint64 declaredLength = -1; // the content-length sent, when not the body's own
     };
     // Returns nothing to let the default protocol answer.
     using Script = std::function<std::optional<Answer>(const Request &)>;

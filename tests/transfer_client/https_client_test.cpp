@@ -195,6 +195,103 @@ TEST(HttpsClient, AbortFailsWithTheCallersFailure) {
     }
 }
 
+// How a request that is still running ends, watched without blocking.
+struct Outcome {
+    bool finished = false;
+    QString message;
+    bool timedOut = false;
+};
+
+QCoro::Task<void> watch(std::shared_ptr<HttpsRequest> request, std::shared_ptr<Outcome> outcome) {
+    try {
+        co_await request->response();
+        outcome->message = QStringLiteral("<answered>");
+    } catch (const NetworkError &error) {
+        outcome->message = error.message();
+        outcome->timedOut = error.timedOut();
+    }
+    outcome->finished = true;
+}
+
+TEST(HttpsClient, SilentPeerFailsEachStepAtItsLimitOnTheInjectedClock) {
+    using std::chrono::milliseconds;
+    const FakeReceiver::Answer silence{200, {}, true};
+    const FakeReceiver::Answer bodyStops{200, "{\"a\"", false, false, 100}; // 100 bytes announced, 4 sent
+    struct Case {
+        const char *name;
+        FakeReceiver::Answer answer;
+        std::optional<milliseconds> headTimeout, bodyTimeout;
+        bool callersFailure;
+        milliseconds limit;
+        QString message;
+    };
+    const Case cases[] = {
+        {"idle", silence, {}, {}, false, milliseconds(60'000), QStringLiteral("Nothing moved to or from 127.0.0.1 for 60 seconds.")},
+        {"idle_with_callers_failure", silence, {}, {}, true, milliseconds(60'000), QStringLiteral("No upload progress for 60 seconds.")},
+        {"head", silence, milliseconds(400), milliseconds(400), false, milliseconds(400),
+         QStringLiteral("127.0.0.1 did not answer within 400 milliseconds.")},
+        {"body", bodyStops, milliseconds(400), milliseconds(400), false, milliseconds(400),
+         QStringLiteral("The answer of 127.0.0.1 did not end within 400 milliseconds.")},
+        {"idle_while_the_body_stalls", bodyStops, {}, {}, false, milliseconds(60'000),
+         QStringLiteral("Nothing moved to or from 127.0.0.1 for 60 seconds.")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeReceiver receiver(testCertificate(0));
+        receiver.setScript([&c](const FakeReceiver::Request &) { return c.answer; });
+        FakeClock clock;
+        HttpsClientOptions options = pinnedTo(testCertificate(0).fingerprint, &clock);
+        options.headTimeout = c.headTimeout;
+        options.bodyTimeout = c.bodyTimeout;
+        HttpsClient client(options);
+        auto request = client.send("POST", httpsUrl(QStringLiteral("127.0.0.1"), receiver.port(), QStringLiteral("/")), {}, "x");
+        if (c.callersFailure) {
+            request->setIdleFailure(std::make_exception_ptr(NetworkError(QStringLiteral("No upload progress for 60 seconds."), true)));
+        }
+        auto outcome = std::make_shared<Outcome>();
+        auto watcher = watch(request, outcome);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return receiver.requests.size() == 1; }, 10'000));
+        // Whatever the receiver wrote has arrived before the clock moves.
+        QTest::qWait(50);
+        clock.advance(c.limit - milliseconds(1));
+        drainEvents();
+        EXPECT_FALSE(outcome->finished);
+        clock.advance(milliseconds(1));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return outcome->finished; }, 10'000));
+        EXPECT_EQ(outcome->message, c.message);
+        EXPECT_TRUE(outcome->timedOut);
+    }
+}
+
+TEST(HttpsClient, AnswerLongerThanTheLimitFailsTheRequest) {
+    FakeReceiver receiver(testCertificate(0));
+    receiver.setScript([](const FakeReceiver::Request &request) {
+        return FakeReceiver::Answer{200, QByteArray(request.path == "/long" ? 101 : 100, 'a')};
+    });
+    HttpsClientOptions options = pinnedTo(testCertificate(0).fingerprint);
+    options.maxAnswerBytes = 100;
+    HttpsClient client(options);
+    const auto url = [&](const char *path) { return httpsUrl(QStringLiteral("127.0.0.1"), receiver.port(), QString::fromLatin1(path)); };
+    EXPECT_EQ(testsupport::run(client.request("GET", url("/fits"))).body.size(), 100);
+    try {
+        testsupport::run(client.request("GET", url("/long")));
+        ADD_FAILURE() << "no failure";
+    } catch (const NetworkError &error) {
+        EXPECT_EQ(error.message(), QStringLiteral("The answer of 127.0.0.1 is longer than 100 bytes."));
+    }
+}
+
+TEST(HttpsClient, RequestThatAsksToCloseDoesNotKeepItsConnection) {
+    FakeReceiver receiver(testCertificate(0));
+    receiver.setScript(answerOk());
+    HttpsClient client(pinnedTo(testCertificate(0).fingerprint));
+    const QUrl url = httpsUrl(QStringLiteral("127.0.0.1"), receiver.port(), QStringLiteral("/"));
+    testsupport::run(client.request("GET", url, {{"Connection", "close"}}));
+    testsupport::run(client.request("GET", url));
+    testsupport::run(client.request("GET", url));
+    EXPECT_EQ(receiver.connectionsAccepted, 2);
+}
+
 TEST(HttpsClient, RefusedConnectionIsANetworkErrorWithReadableText) {
     QTcpServer closed;
     ASSERT_TRUE(closed.listen(QHostAddress::LocalHost, 0));

@@ -13,6 +13,8 @@
 #include <QTcpServer>
 #include <QTest>
 
+#include <sys/resource.h>
+
 using namespace quaylet;
 using namespace std::chrono_literals;
 using nlohmann::ordered_json;
@@ -96,6 +98,44 @@ TEST(LocalSubnetHosts, CoversEachLocalNetworkOnceInSystemOrder) {
     ASSERT_EQ(two.size(), 508);
     EXPECT_EQ(two[0], "10.0.7.1");
     EXPECT_EQ(two[254], "192.168.1.1");
+
+    // Containers' and virtual machines' bridges, tunnels and interfaces that
+    // are down are never swept.
+    const QStringList real = localSubnetHosts(FixedNetworkInterfaces({
+        address("docker0", "172.17.0.1"), address("br-5e1f", "172.18.0.1"), address("virbr0", "192.168.122.1"),
+        address("veth1c2", "10.9.9.1"), InterfaceAddress{"tun0", "10.8.0.2", false, true, true},
+        InterfaceAddress{"wlan0", "192.168.7.3", false, false}, address("wlp2s0", "192.168.1.9")}));
+    ASSERT_EQ(real.size(), 254);
+    EXPECT_EQ(real.first(), "192.168.1.1");
+}
+
+TEST(LanSweep, FindsItsReceiverAmongFiveNetworksUnderTheUsualOpenFileLimit) {
+    // With every probe open at once, 1,270 sockets pass the limit and the last
+    // network's probes fail unseen.
+    rlimit saved{};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &saved), 0);
+    rlimit usual = saved;
+    usual.rlim_cur = std::min<rlim_t>(1024, saved.rlim_max);
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &usual), 0);
+    struct Restore {
+        rlimit limit;
+        ~Restore() { ::setrlimit(RLIMIT_NOFILE, &limit); }
+    } restore{saved};
+
+    const quint16 port = freePort();
+    const auto &mine = testCertificate(0);
+    InfoServer receiver("127.0.5.200", port, mine, 200, identity("Desk", mine.fingerprint));
+    ASSERT_TRUE(receiver.listening);
+    platform::FakeClock clock;
+    TransferContext context;
+    context.clock = &clock;
+    LanSweepOptions options;
+    options.port = port;
+    for (int network = 1; network <= 5; ++network) {
+        for (int last = 1; last <= 254; ++last) options.probeHosts.append(QStringLiteral("127.0.%1.%2").arg(network).arg(last));
+    }
+    const QStringList found = testsupport::run(scanLanReceivers(context, FixedNetworkInterfaces(), options));
+    EXPECT_EQ(found, QStringList{QString::fromUtf8(identity("Desk", mine.fingerprint))});
 }
 
 TEST(LanSweep, KeepsExactlyTheValidAnswersOfTheCertificatesThatGaveThem) {
@@ -252,4 +292,67 @@ TEST_F(PeerCallsTest, VerificationSendsTheFilesAndReadsTheCurrentIds) {
               "Could not verify files on Desk: Bulk Sync verification failed (500)");
     answer(200, R"({"currentFileIds":[1]})");
     EXPECT_TRUE(failureOf(verifyReceivedSyncFiles(context(), {a}, "Mine", peer())).startsWith("Could not verify files on Desk: "));
+}
+
+namespace {
+
+template <typename T>
+QCoro::Task<void> ending(QCoro::Task<T> task, std::shared_ptr<QString> failure) {
+    try {
+        co_await std::move(task);
+        *failure = QStringLiteral("(no failure)");
+    } catch (const platform::QuayletError &error) {
+        *failure = error.message();
+    }
+}
+
+} // namespace
+
+TEST_F(PeerCallsTest, SilentPeerFailsEveryCallAfterTheIdleLimit) {
+    const QString silence = QStringLiteral("Nothing moved to or from 127.0.0.1 for 60 seconds.");
+    UploadFile file;
+    file.fileId = "f";
+    file.fileName = "f.txt";
+    file.sizeBytes = 3;
+    file.bytes = QByteArray("abc");
+    ordered_json payload;
+    payload["deviceId"] = "me";
+    struct Case {
+        const char *name;
+        std::function<QCoro::Task<void>(std::shared_ptr<QString>)> call;
+        QByteArray silentOn; // the first request of this path gets no answer
+        QString failure;
+    };
+    const QList<Case> cases = {
+        {"announcement", [&](auto out) { return ending(announcePeer(context(), payload, peer()), out); }, "/api/pair",
+         "Could not establish reciprocal discovery: " + silence},
+        {"connection test", [&](auto out) { return ending(testPeerConnection(context(), peer()), out); }, "/api/info",
+         "Could not reach the device: " + silence},
+        {"sync level", [&](auto out) { return ending(syncMetadataVersionForPeer(context(), peer()), out); }, "/api/info",
+         "Could not verify Sync support: " + silence},
+        {"sync check", [&](auto out) { return ending(verifyReceivedSyncFiles(context(), {file}, "Mine", peer()), out); },
+         "/api/sync/verify", "Could not verify files on Desk: " + silence},
+        {"session", [&](auto out) { return ending(uploadFiles(context(), {file}, "Mine", {}, peer(), true), out); },
+         "/api/session", "Could not reach Desk on any shared address: " + silence},
+        {"status", [&](auto out) { return ending(uploadFiles(context(), {file}, "Mine", {}, peer(), true), out); },
+         "/api/session/", silence},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        receiver.requests.clear();
+        receiver.setScript([&c](const FakeReceiver::Request &request) -> std::optional<FakeReceiver::Answer> {
+            const bool silent = c.silentOn.endsWith('/') ? request.path.startsWith(c.silentOn) : request.path == c.silentOn;
+            if (silent) return FakeReceiver::Answer{200, {}, true};
+            return std::nullopt;
+        });
+        auto failure = std::make_shared<QString>();
+        auto running = c.call(failure);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !receiver.requestsTo(c.silentOn).isEmpty(); }, 20'000));
+        clock.advance(59'999ms);
+        platform::drainEvents();
+        EXPECT_TRUE(failure->isEmpty()) << failure->toStdString();
+        clock.advance(1ms);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !failure->isEmpty(); }, 20'000));
+        EXPECT_EQ(*failure, c.failure);
+    }
 }

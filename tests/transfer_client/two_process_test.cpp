@@ -19,6 +19,12 @@ using testsupport::receiverProgram;
 
 namespace {
 
+QString senderProgram() {
+    QDirIterator it(QStringLiteral(QUAYLET_BINARY_DIR "/tests/tools"), {QStringLiteral("sender")},
+                    QDir::Files | QDir::Executable, QDirIterator::Subdirectories);
+    return it.hasNext() ? it.next() : QString();
+}
+
 QByteArray sha256OfFile(const QString &path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) return {};
@@ -95,6 +101,82 @@ TEST(TwoProcesses, SendResumesAfterTheReceiverIsKilledMidFile) {
     EXPECT_EQ(sha256OfFile(received + QStringLiteral("/Laptop/movie.bin")), sha256OfFile(source));
     EXPECT_FALSE(QFileInfo::exists(received + QStringLiteral("/Laptop/movie.bin.") +
                                    QString::number(*file.modifiedMilliseconds) + QStringLiteral(".part")));
+}
+
+// The progress lines of a sender harness run, as numbers: batchBytes,
+// batchTotal, filesDone, fileCount, fileSent, fileSize.
+QList<QList<qint64>> progressLines(const QByteArray &out) {
+    QList<QList<qint64>> lines;
+    for (const QByteArray &line : out.split('\n')) {
+        if (!line.startsWith("progress ")) continue;
+        const QList<QByteArray> fields = line.split(' ');
+        QList<qint64> numbers;
+        for (int i = 1; i <= 6; ++i) numbers.append(fields.value(i).toLongLong());
+        lines.append(numbers);
+    }
+    return lines;
+}
+
+TEST(TwoProcesses, FilesOfOneSendThatShareANameNeverReplaceEachOtherAcrossAResume) {
+    const QString receiver = receiverProgram(), sender = senderProgram();
+    if (receiver.isEmpty() || sender.isEmpty()) GTEST_SKIP() << "the harnesses are not built";
+    testsupport::TempDir dir;
+    const QString received = dir.file(QStringLiteral("received"));
+    QDir().mkpath(received);
+    QDir().mkpath(dir.file(QStringLiteral("receiver-state")));
+
+    // Four files that land on two names after sanitising, each of its own size
+    // and bytes, so a swap or a replacement shows.
+    const QStringList sources = {QStringLiteral("a/IMG_0001.JPG"), QStringLiteral("b/IMG_0001.JPG"),
+                                 QStringLiteral("x?.txt"), QStringLiteral("x*.txt")};
+    const QStringList arrived = {QStringLiteral("IMG_0001.JPG"), QStringLiteral("IMG_0001 (2).JPG"),
+                                 QStringLiteral("x_.txt"), QStringLiteral("x_ (2).txt")};
+    const qint64 mib = 1024 * 1024;
+    QStringList paths;
+    qint64 total = 0;
+    for (int i = 0; i < sources.size(); ++i) {
+        QByteArray bytes(2 * mib + i * 4099, Qt::Uninitialized);
+        for (qsizetype k = 0; k < bytes.size(); ++k) bytes[k] = char((k * (i + 3) + k / 1021) & 0xff);
+        paths.append(dir.file(QStringLiteral("send/") + sources[i]));
+        testsupport::writeFile(paths.last(), bytes);
+        total += bytes.size();
+    }
+
+    ReceiverProcess running;
+    ASSERT_TRUE(running.start(receiver, received, dir.file(QStringLiteral("receiver-state"))));
+    const auto send = [&](QStringList extra) {
+        QProcess process;
+        process.start(sender, QStringList{QStringLiteral("--host"), QStringLiteral("127.0.0.1"), QStringLiteral("--port"),
+                                          QString::number(running.port), QStringLiteral("--fingerprint"), running.fingerprint,
+                                          QStringLiteral("--state"), dir.file(QStringLiteral("sender-state"))} +
+                                  extra + paths);
+        EXPECT_TRUE(process.waitForFinished(120'000));
+        return std::make_pair(process.exitCode(), process.readAllStandardOutput());
+    };
+
+    // The first send ends abruptly in the second file, as a crash would.
+    const qint64 stopAt = 3 * mib;
+    const auto [firstCode, firstOut] = send({QStringLiteral("--exit-after"), QString::number(stopAt)});
+    ASSERT_EQ(firstCode, 3) << firstOut.toStdString();
+
+    const auto [secondCode, secondOut] = send({});
+    ASSERT_EQ(secondCode, 0) << secondOut.toStdString();
+    EXPECT_TRUE(secondOut.contains("sent 4 " + QByteArray::number(total))) << secondOut.toStdString();
+    // Reopened, the session mapped the second IMG_0001.JPG to the same part
+    // file, so its first report starts where the first send stopped.
+    const auto lines = progressLines(secondOut);
+    const auto secondImage = std::find_if(lines.begin(), lines.end(), [](const QList<qint64> &l) {
+        return l[2] == 1 && l[4] < l[5];
+    });
+    ASSERT_NE(secondImage, lines.end());
+    EXPECT_GT((*secondImage)[4], 0);
+
+    for (int i = 0; i < sources.size(); ++i) {
+        SCOPED_TRACE(sources[i].toStdString());
+        EXPECT_EQ(sha256OfFile(received + QStringLiteral("/Sender harness/") + arrived[i]), sha256OfFile(paths[i]));
+    }
+    const QStringList left = QDir(received + QStringLiteral("/Sender harness")).entryList(QDir::Files | QDir::Hidden);
+    EXPECT_EQ(left.size(), 4) << left.join(", ").toStdString();
 }
 
 } // namespace

@@ -59,12 +59,15 @@ protected:
                       fingerprint.isEmpty() ? testCertificate(0).fingerprint : fingerprint, hosts, receiver.port(),
                       detail::identityExpiry(), 2);
     }
-    QCoro::Task<void> start(QList<UploadFile> files, bool verify = true, std::optional<QrPeer> target = {}) {
-        return uploadFiles(context(), std::move(files), QStringLiteral("Laptop"),
-                           [this](const UploadProgress &p) { progress.append(p); }, target ? *target : peer(), verify);
+    QStringList delivered; // as onDelivered reported them
+    QCoro::Task<QStringList> start(QList<UploadFile> files, bool verify = true, std::optional<QrPeer> target = {}) {
+        return uploadFiles(
+            context(), std::move(files), QStringLiteral("Laptop"), [this](const UploadProgress &p) { progress.append(p); },
+            target ? *target : peer(), verify, [this](const UploadFile &file) { delivered.append(file.fileId); });
     }
-    void send(QList<UploadFile> files, bool verify = true, std::optional<QrPeer> target = {}) {
-        testsupport::run(start(std::move(files), verify, std::move(target)));
+    // The confirmed ids the call answered.
+    QStringList send(QList<UploadFile> files, bool verify = true, std::optional<QrPeer> target = {}) {
+        return testsupport::run(start(std::move(files), verify, std::move(target)));
     }
     // The failure text of a send that must fail.
     QString failureOf(QList<UploadFile> files, bool verify = true, std::optional<QrPeer> target = {}) {
@@ -342,6 +345,81 @@ TEST_F(UploadTest, SessionIdIsKeptUntilTheWholeBatchHasGone) {
     EXPECT_EQ(openings().last(), fresh.toStdString());
 }
 
+TEST_F(UploadTest, AnswersWhatTheReceiverConfirmedAndKeepsTheSessionForTheRest) {
+    const QByteArray bytesA = pattern(10, 1), bytesB = pattern(20, 2);
+    using Script = std::function<std::optional<Answer>(FakeReceiver &, const FakeReceiver::Request &)>;
+    const auto status = [](ordered_json files) {
+        return [files](FakeReceiver &, const FakeReceiver::Request &request) -> std::optional<Answer> {
+            if (request.path.endsWith("/status")) return json(200, {{"files", files}});
+            return std::nullopt;
+        };
+    };
+    struct Case {
+        const char *name;
+        Script script;
+        QByteArray heldOfA; // what the receiver holds of "a" before the call
+        QList<QByteArray> uploads; // "<fileId>@<offset>" in order
+        QStringList confirmed;
+        bool sessionKept;
+    };
+    const QList<Case> cases = {
+        {"both sent", {}, {}, {"a@0", "b@0"}, {"a", "b"}, false},
+        {"a held whole", status({{{"fileId", "a"}, {"bytesReceived", 10}}}), bytesA, {"b@0"}, {"a", "b"}, false},
+        {"a held whole and complete", status({{{"fileId", "a"}, {"status", "completed"}, {"bytesReceived", 10}}}), bytesA,
+         {"b@0"}, {"a", "b"}, false},
+        {"a whole but still in progress gets its empty tail",
+         status({{{"fileId", "a"}, {"status", "in_progress"}, {"bytesReceived", 10}}}), bytesA, {"a@10", "b@0"},
+         {"a", "b"}, false},
+        {"session leaves b out",
+         [](FakeReceiver &fresh, const FakeReceiver::Request &request) -> std::optional<Answer> {
+             if (request.path != "/api/session") return std::nullopt;
+             fresh.sizes[QStringLiteral("a")] = 10;
+             fresh.offeredIds = {QStringLiteral("a")};
+             return json(201, {{"sessionId", "s"}, {"uploadUrls", {{{"fileId", "a"}, {"url", "/api/upload/s/a"}}}}});
+         },
+         {}, {"a@0"}, {"a"}, true},
+        {"conflict at b's size ends b unconfirmed",
+         [](FakeReceiver &, const FakeReceiver::Request &request) -> std::optional<Answer> {
+             if (request.path.endsWith("/b")) return json(409, {{"bytesReceived", 20}});
+             return std::nullopt;
+         },
+         {}, {"a@0", "b@0"}, {"a"}, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const QString &key : preferences.keys()) preferences.remove(key);
+        delivered.clear();
+        FakeReceiver fresh(testCertificate(0));
+        if (!c.heldOfA.isEmpty()) fresh.received[QStringLiteral("a")] = c.heldOfA;
+        if (c.script) fresh.setScript([&](const FakeReceiver::Request &request) { return c.script(fresh, request); });
+        QrPeer target(QStringLiteral("p"), QStringLiteral("Desk"), QStringLiteral("linux"), QStringLiteral("127.0.0.1"),
+                      testCertificate(0).fingerprint, {}, fresh.port(), detail::identityExpiry());
+        const QStringList confirmed = send({memoryFile(QStringLiteral("a"), QStringLiteral("a"), bytesA),
+                                            memoryFile(QStringLiteral("b"), QStringLiteral("b"), bytesB)},
+                                           true, target);
+        QList<QByteArray> uploads;
+        for (const auto &upload : fresh.requestsTo("/api/upload/")) {
+            uploads.append(upload.path.split('/').last() + '@' + upload.header("x-file-offset"));
+        }
+        EXPECT_EQ(uploads, c.uploads);
+        EXPECT_EQ(confirmed, c.confirmed);
+        EXPECT_EQ(delivered, c.confirmed);
+        EXPECT_EQ(!storedSession().isEmpty(), c.sessionKept);
+        if (c.confirmed.contains(QStringLiteral("a"))) {
+            EXPECT_EQ(fresh.received.value(QStringLiteral("a")), bytesA);
+        }
+    }
+}
+
+TEST_F(UploadTest, RefusedRemovalOfTheFinishedSessionIsNoFailure) {
+    const QStringList confirmed = testsupport::run(uploadFiles(
+        context(), {memoryFile(QStringLiteral("f"), QStringLiteral("f"), pattern(100))}, QStringLiteral("Laptop"),
+        [this](const UploadProgress &) { preferences.setRefuseWrites(true); }, peer(), true));
+    EXPECT_EQ(confirmed, QStringList{QStringLiteral("f")});
+    EXPECT_EQ(receiver.received.value(QStringLiteral("f")), pattern(100));
+    EXPECT_FALSE(storedSession().isEmpty()); // the next send of the same file reuses it; no harm done
+}
+
 TEST_F(UploadTest, SessionAnswerWithoutIdUsesOwnId) {
     receiver.setScript([](const FakeReceiver::Request &request) -> std::optional<Answer> {
         if (request.path != "/api/session") return std::nullopt;
@@ -422,7 +500,7 @@ TEST_F(UploadTest, WatchdogAbortsAnUploadWithoutProgressFor60Seconds) {
     bool finished = false;
     QString message;
     bool timedOut = false;
-    auto watcher = [](QCoro::Task<void> task, bool &finished, QString &message, bool &timedOut) -> QCoro::Task<void> {
+    auto watcher = [](QCoro::Task<QStringList> task, bool &finished, QString &message, bool &timedOut) -> QCoro::Task<void> {
         try {
             co_await std::move(task);
         } catch (const platform::NetworkError &error) {

@@ -168,18 +168,29 @@ TEST_F(RoutesTest, UploadToUnknownSessionOrFileIsNotFound) {
     EXPECT_EQ(client->upload(QStringLiteral("/api/upload/s1/f1"), "abc", 0).status, 200);
 }
 
-TEST_F(RoutesTest, JsonBodiesAreBoundedAt64MiB) {
+TEST_F(RoutesTest, JsonBodiesAreBoundedBeforeTheyAreParsed) {
     start();
-    QByteArray body = R"({"files":[],"pad":")";
-    body += QByteArray(64 * 1024 * 1024, 'x');
-    body += R"("})";
-    const HttpAnswer answer = client->post(QStringLiteral("/api/session"), body);
-    EXPECT_EQ(answer.status, 500);
-    const ordered_json parsed = ordered_json::parse(answer.body.toStdString(), nullptr, false);
-    EXPECT_EQ(parsed.value("error", ""), "server_error");
-    EXPECT_FALSE(parsed.value("message", "").empty());
-    // The server keeps serving.
-    EXPECT_EQ(client->get(QStringLiteral("/api/info")).status, 503);
+    // A JSON object of exactly `size` bytes.
+    const auto padded = [](qint64 size) {
+        const QByteArray open = R"({"files":[],"pad":")", close = R"("})";
+        return open + QByteArray(size - open.size() - close.size(), 'x') + close;
+    };
+    const struct {
+        const char *path;
+        qint64 limit;
+        int statusAtLimit;
+    } routes[] = {{"/api/pair", 64 * 1024, 200}, {"/api/session", 64LL * 1024 * 1024, 201}};
+    for (const auto &route : routes) {
+        SCOPED_TRACE(route.path);
+        EXPECT_EQ(client->post(QString::fromLatin1(route.path), padded(route.limit)).status, route.statusAtLimit);
+        const HttpAnswer answer = client->post(QString::fromLatin1(route.path), padded(route.limit + 1));
+        EXPECT_EQ(answer.status, 413);
+        const ordered_json parsed = ordered_json::parse(answer.body.toStdString(), nullptr, false);
+        EXPECT_EQ(parsed.value("error", ""), "payload_too_large");
+        EXPECT_FALSE(parsed.value("message", "").empty());
+        // The server keeps serving.
+        EXPECT_EQ(client->get(QStringLiteral("/api/info")).status, 503);
+    }
 }
 
 TEST_F(RoutesTest, TwentyThousandFileSessionIsServed) {

@@ -177,10 +177,10 @@ TEST_F(SyncVerifyTest, AnswersTheCurrentFilesInRequestOrder) {
     start();
     const qint64 t = 1'500'000'000'000;
     const QString root = receipts();
-    testsupport::writeFile(root + QStringLiteral("/Bob_s Mac/Trip/a.jpg"), "aaaa");
-    setModified(root + QStringLiteral("/Bob_s Mac/Trip/a.jpg"), t + 100);
-    testsupport::writeFile(root + QStringLiteral("/Bob_s Mac/b.jpg"), "bb");
-    setModified(root + QStringLiteral("/Bob_s Mac/b.jpg"), t + 100);
+    testsupport::writeFile(root + QStringLiteral("/Bob's Mac/Trip/a.jpg"), "aaaa");
+    setModified(root + QStringLiteral("/Bob's Mac/Trip/a.jpg"), t + 100);
+    testsupport::writeFile(root + QStringLiteral("/Bob's Mac/b.jpg"), "bb");
+    setModified(root + QStringLiteral("/Bob's Mac/b.jpg"), t + 100);
 
     const QByteArray body = R"({"folderName":"Bob's Mac","files":[
         {"fileId":"b","fileName":"b.jpg","sizeBytes":2,"modifiedMilliseconds":1500000000999},
@@ -195,6 +195,20 @@ TEST_F(SyncVerifyTest, AnswersTheCurrentFilesInRequestOrder) {
 
     answer = client->post(QStringLiteral("/api/sync/verify"), R"({"files":null})");
     EXPECT_EQ(answer.body, R"({"currentFileIds":[]})");
+}
+
+TEST_F(SyncVerifyTest, NamesThatShareATargetAreLookedForWhereTheirSessionPutThem) {
+    start();
+    const qint64 t = 1'500'000'000'000;
+    // Where a session of x?.txt then x*.txt put them.
+    testsupport::writeFile(receipts() + QStringLiteral("/Bob/x_.txt"), "1");
+    setModified(receipts() + QStringLiteral("/Bob/x_.txt"), t);
+    testsupport::writeFile(receipts() + QStringLiteral("/Bob/x_ (2).txt"), "22");
+    setModified(receipts() + QStringLiteral("/Bob/x_ (2).txt"), t);
+    const HttpAnswer answer = client->post(QStringLiteral("/api/sync/verify"), R"({"folderName":"Bob","files":[
+        {"fileId":"q","fileName":"x?.txt","sizeBytes":1,"modifiedMilliseconds":1500000000000},
+        {"fileId":"s","fileName":"x*.txt","sizeBytes":2,"modifiedMilliseconds":1500000000000}]})");
+    EXPECT_EQ(answer.body, R"({"currentFileIds":["q","s"]})");
 }
 
 TEST_F(SyncVerifyTest, SessionWithTheMetadataShortcutReportsMatchingFilesCompleted) {

@@ -66,6 +66,25 @@ TEST_F(UploadTest, WholeFileWithTheRightHashCompletesAtItsTarget) {
               R"("bytesReceived":300000,"sizeBytes":300000,"errorMessage":""}]})");
 }
 
+TEST_F(UploadTest, WholePartFileCompletedAtSessionOpenIsReportedAsReceived) {
+    start();
+    EventLog log;
+    const QByteArray bytes = patternBytes(70'000);
+    modifiedMs_ = 1'600'000'000'123;
+    testsupport::writeFile(part(), bytes); // every byte arrived, the answer did not
+    openOneFile(bytes, sha256Hex(bytes));
+    waitUntil([&] { return !log.received.empty(); }, "the completion event");
+    const quaylet::ReceivedTransfer done{QStringLiteral("s1:f1"), QStringLiteral("report.bin"),
+                                         QStringLiteral("Nearby device"), 70'000, 70'000, true};
+    EXPECT_EQ(log.received, std::vector<quaylet::ReceivedTransfer>{done});
+    EXPECT_EQ(testsupport::readFile(target()), bytes);
+
+    // A target that was already in place is no new receipt.
+    openOneFile(bytes, sha256Hex(bytes));
+    EXPECT_EQ(client->get(QStringLiteral("/api/session/s1/status")).status, 200);
+    EXPECT_EQ(log.received.size(), 1u);
+}
+
 TEST_F(UploadTest, WrongHashDeletesThePartFile) {
     start();
     const QByteArray bytes = patternBytes(5000);

@@ -28,29 +28,63 @@ bool holdsDotSegment(const QString &path) {
 
 } // namespace
 
-TEST(SafeFileName, ReplacesEveryUnitOutsideTheAllowedSetAndTrimsSpaces) {
+TEST(SafeFileName, ReplacesOnlyWhatIsUnsafeAndKeepsEveryScript) {
     const QString longName = QString(300, QLatin1Char('a')) + QStringLiteral(".bin");
+    const QString loneHigh(QChar(0xD83D)), loneLow(QChar(0xDE00));
     const FileNameCase cases[] = {
         {"leading and trailing spaces", QStringLiteral("  report 2024.pdf "), QStringLiteral("report 2024.pdf")},
         {"separators and colon", QStringLiteral("a/b:c"), QStringLiteral("a_b_c")},
-        {"precomposed accents", QStringLiteral("r\u00e9sum\u00e9.pdf"), QStringLiteral("r_sum_.pdf")},
-        {"decomposed accent is its own unit", QStringLiteral("e\u0301.txt"), QStringLiteral("e_.txt")},
-        {"emoji outside the BMP is two units", QStringLiteral("\U0001F600"), QStringLiteral("__")},
-        {"three dots stay", QStringLiteral("..."), QStringLiteral("...")},
-        {"dot-dot stays (the path rule drops it)", QStringLiteral(".."), QStringLiteral("..")},
         {"backslash", QStringLiteral("..\\..\\boot.ini"), QStringLiteral(".._.._boot.ini")},
+        {"every character a removable drive refuses", QStringLiteral("a:b*c?d\"e<f>g|h"), QStringLiteral("a_b_c_d_e_f_g_h")},
         {"NUL", QStringLiteral("a") + QChar(0) + QStringLiteral("b"), QStringLiteral("a_b")},
         {"tab and newline become underscores, not trimmed", QStringLiteral("\tx\n"), QStringLiteral("_x_")},
+        {"DEL and C1 controls", QStringLiteral("a\u007Fb\u0085c\u009Fd"), QStringLiteral("a_b_c_d")},
+        {"right-to-left override cannot disguise an extension", QStringLiteral("photo\u202Egpj.exe"),
+         QStringLiteral("photo_gpj.exe")},
+        {"every bidirectional control", QStringLiteral("\u202A\u202B\u202C\u202D\u202E\u2066\u2067\u2068\u2069x"),
+         QStringLiteral("_________x")},
+        {"unpaired surrogates", QStringLiteral("a") + loneHigh + QStringLiteral("b") + loneLow + QStringLiteral("c") + loneHigh,
+         QStringLiteral("a_b_c_")},
+        {"Cyrillic", QStringLiteral("\u043E\u0442\u0447\u0451\u0442.txt"), QStringLiteral("\u043E\u0442\u0447\u0451\u0442.txt")},
+        {"CJK", QStringLiteral("\u6587\u4ef6.txt"), QStringLiteral("\u6587\u4ef6.txt")},
+        {"Arabic", QStringLiteral("\u062A\u0642\u0631\u064A\u0631.pdf"), QStringLiteral("\u062A\u0642\u0631\u064A\u0631.pdf")},
+        {"Devanagari with combining signs", QStringLiteral("\u0930\u093F\u092A\u094B\u0930\u094D\u091F.pdf"),
+         QStringLiteral("\u0930\u093F\u092A\u094B\u0930\u094D\u091F.pdf")},
+        {"emoji outside the BMP", QStringLiteral("\U0001F600 party.jpg"), QStringLiteral("\U0001F600 party.jpg")},
+        {"precomposed accents", QStringLiteral("r\u00e9sum\u00e9.pdf"), QStringLiteral("r\u00e9sum\u00e9.pdf")},
+        {"decomposed accent stays decomposed", QStringLiteral("e\u0301.txt"), QStringLiteral("e\u0301.txt")},
+        {"Unicode spaces at the ends go, inside they stay", QStringLiteral("\u3000a\u00A0b\u3000"), QStringLiteral("a\u00A0b")},
+        {"three dots stay", QStringLiteral("..."), QStringLiteral("...")},
+        {"dot-dot stays (the path rule drops it)", QStringLiteral(".."), QStringLiteral("..")},
+        {"dots and spaces", QStringLiteral(" . . "), QStringLiteral(". .")},
         {"only spaces", QStringLiteral("   "), QString()},
         {"empty", QString(), QString()},
-        {"CJK", QStringLiteral("\u6587\u4ef6.txt"), QStringLiteral("__.txt")},
-        {"allowed set passes unchanged", QStringLiteral("Az09._ -"), QStringLiteral("Az09._ -")},
         {"no length limit", longName, longName},
-        {"shell metacharacters", QStringLiteral("$(rm -rf ~);`x`|&>"), QStringLiteral("__rm -rf ____x____")},
+        {"shell metacharacters are only text", QStringLiteral("$(rm -rf ~);`x`|&>"), QStringLiteral("$(rm -rf ~);`x`_&_")},
     };
     for (const auto &c : cases) {
         EXPECT_EQ(safeFileName(c.input), c.expected) << c.label;
     }
+}
+
+TEST(DistinctRelativePaths, LaterEntriesOfOnePathGetTheNextFreeNumber) {
+    const struct {
+        const char *label;
+        QStringList paths;
+        QStringList expected;
+    } cases[] = {
+        {"distinct paths stay", {"Bob/a.jpg", "Bob/b.jpg"}, {"Bob/a.jpg", "Bob/b.jpg"}},
+        {"three of one name", {"Bob/IMG.JPG", "Bob/IMG.JPG", "Bob/IMG.JPG"}, {"Bob/IMG.JPG", "Bob/IMG (2).JPG", "Bob/IMG (3).JPG"}},
+        {"a number an entry already has is skipped", {"a.txt", "a.txt", "a (2).txt"}, {"a.txt", "a (3).txt", "a (2).txt"}},
+        {"the stem ends at the last dot", {"x/p.tar.gz", "x/p.tar.gz"}, {"x/p.tar.gz", "x/p.tar (2).gz"}},
+        {"a leading dot is no extension", {".profile", ".profile"}, {".profile", ".profile (2)"}},
+        {"past twenty", QStringList(22, QStringLiteral("n")), [] {
+             QStringList names{QStringLiteral("n")};
+             for (int i = 2; i <= 22; ++i) names.append(QStringLiteral("n (%1)").arg(i));
+             return names;
+         }()},
+    };
+    for (const auto &c : cases) EXPECT_EQ(distinctRelativePaths(c.paths), c.expected) << c.label;
 }
 
 TEST(SafeRelativePath, KeepsEveryPeerPathInsideTheRoot) {
@@ -71,8 +105,9 @@ TEST(SafeRelativePath, KeepsEveryPeerPathInsideTheRoot) {
         {"fallback of one dot", QString(), none, QStringLiteral("."), QStringLiteral("file")},
         {"segments of spaces vanish", QStringLiteral("a/   /b"), none, none, QStringLiteral("a/b")},
         {"NUL inside a segment", QStringLiteral("a/") + QChar(0) + QStringLiteral("/b"), none, none, QStringLiteral("a/_/b")},
-        {"unicode folder", QStringLiteral("x.jpg"), QStringLiteral("J\u00f6rg's Phone"), none, QStringLiteral("J_rg_s Phone/x.jpg")},
-        {"emoji segment", QStringLiteral("\U0001F4F7/pic.jpg"), none, none, QStringLiteral("__/pic.jpg")},
+        {"unicode folder", QStringLiteral("x.jpg"), QStringLiteral("J\u00f6rg's Phone"), none, QStringLiteral("J\u00f6rg's Phone/x.jpg")},
+        {"emoji segment", QStringLiteral("\U0001F4F7/pic.jpg"), none, none, QStringLiteral("\U0001F4F7/pic.jpg")},
+        {"bidi control in the folder", QStringLiteral("x.jpg"), QStringLiteral("Bob\u202E"), none, QStringLiteral("Bob_/x.jpg")},
     };
     for (const auto &c : cases) {
         const QString result = safeRelativePath(c.path, c.folder, c.fallbackName);

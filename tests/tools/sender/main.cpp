@@ -2,14 +2,20 @@
 // the outcome, for end-to-end tests and benchmarks.
 //
 //   sender [--identity JSON|@file] [--host H]... [--port P] [--fingerprint F]
-//          [--name SENDER] [--state DIR] [--no-checksum] [--quiet] PATH...
+//          [--name SENDER] [--state DIR] [--no-checksum] [--quiet]
+//          [--each] [--exit-after BYTES] PATH...
+//
+// --each sends every file in a call of its own (a session, a status read and
+// an upload over a fresh connection each); --exit-after ends the process at
+// once, as a crash would, when the batch has reached BYTES.
 //
 // Lines on stdout: "progress <batchBytes> <batchTotal> <filesDone> <fileCount>
-// <fileSent> <fileSize> <fileName>" (at most one per percent of the batch and
-// one per file), "delivered <relative path or name>" when a file is done, then
-// "sent <files> <bytes> in <milliseconds> ms" or "failed: <message>" (exit 1).
-// The time is that of the send alone, as a running application sees it: from
-// the call to its end, without starting this program or listing the files.
+// <fileSent> <fileSize> <fileName>" (at most one per percent of the batch, plus
+// the first and last report of every file), "delivered <relative path or name>"
+// when the receiver has confirmed a file, then "sent <files> <bytes> in
+// <milliseconds> ms" or "failed: <message>" (exit 1). The time is that of the
+// send alone, as a running application sees it: from the call to its end,
+// without starting this program or listing the files.
 #include "app/transfer/qr_identity_io.h"
 #include "app/transfer/upload_client.h"
 #include "platform/clock.h"
@@ -26,6 +32,7 @@
 #include <QTimer>
 #include <QUuid>
 #include <cstdio>
+#include <cstdlib>
 
 using namespace quaylet;
 
@@ -40,13 +47,16 @@ struct Options {
     QString stateDir;
     bool verifyChecksum = true;
     bool quiet = false;
+    bool each = false;
+    qint64 exitAfter = -1;
     QStringList paths;
 };
 
 [[noreturn]] void usage(const QString &problem) {
     fprintf(stderr, "sender: %s\n", qPrintable(problem));
     fprintf(stderr, "usage: sender [--identity JSON|@file] [--host H]... [--port P] [--fingerprint F]\n"
-                    "              [--name SENDER] [--state DIR] [--no-checksum] [--quiet] PATH...\n");
+                    "              [--name SENDER] [--state DIR] [--no-checksum] [--quiet]\n"
+                    "              [--each] [--exit-after BYTES] PATH...\n");
     exit(2);
 }
 
@@ -84,6 +94,10 @@ Options parseArguments(const QStringList &arguments) {
             options.verifyChecksum = false;
         } else if (argument == QLatin1String("--quiet")) {
             options.quiet = true;
+        } else if (argument == QLatin1String("--each")) {
+            options.each = true;
+        } else if (argument == QLatin1String("--exit-after")) {
+            options.exitAfter = value().toLongLong();
         } else if (argument.startsWith(QLatin1String("--"))) {
             usage(QStringLiteral("unknown option ") + argument);
         } else {
@@ -146,26 +160,34 @@ QCoro::Task<int> run(Options options) {
     const QList<UploadFile> files = collect(options.paths);
     QTextStream out(stdout);
     qint64 lastPercent = -1;
-    QString lastFile;
-    qint64 delivered = 0;
+    bool fileEnded = true; // the next report is the first of a file
     auto onProgress = [&](const UploadProgress &p) {
+        if (options.exitAfter >= 0 && p.batchBytes >= options.exitAfter) std::_Exit(3);
         if (options.quiet) return;
-        // The receiver answers the files in the order they were offered.
-        for (; delivered < p.filesDone && delivered < files.size(); ++delivered) {
-            const UploadFile &done = files[delivered];
-            out << "delivered " << done.relativePath.value_or(done.fileName) << Qt::endl;
-        }
         const qint64 percent = p.batchTotal > 0 ? p.batchBytes * 100 / p.batchTotal : 100;
-        if (percent == lastPercent && p.fileName == lastFile && p.fileSent != p.fileSize) return;
+        const bool ends = p.fileSent == p.fileSize;
+        if (percent == lastPercent && !fileEnded && !ends) return;
         lastPercent = percent;
-        lastFile = p.fileName;
+        fileEnded = ends;
         out << "progress " << p.batchBytes << ' ' << p.batchTotal << ' ' << p.filesDone << ' ' << p.fileCount << ' '
             << p.fileSent << ' ' << p.fileSize << ' ' << p.fileName << Qt::endl;
+    };
+    auto onDelivered = [&](const UploadFile &done) {
+        if (!options.quiet) out << "delivered " << done.relativePath.value_or(done.fileName) << Qt::endl;
     };
     QElapsedTimer sending;
     sending.start();
     try {
-        co_await uploadFiles(context, files, options.senderName, onProgress, *options.peer, options.verifyChecksum);
+        if (options.each) {
+            for (const UploadFile &file : files) {
+                const QList<UploadFile> one{file}; // GCC 12 cannot build the list inside co_await
+                co_await uploadFiles(context, one, options.senderName, onProgress, *options.peer, options.verifyChecksum,
+                                    onDelivered);
+            }
+        } else {
+            co_await uploadFiles(context, files, options.senderName, onProgress, *options.peer, options.verifyChecksum,
+                                onDelivered);
+        }
     } catch (const std::exception &error) {
         out << "failed: " << platform::describeError(error) << Qt::endl;
         co_return 1;

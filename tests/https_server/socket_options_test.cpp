@@ -1,0 +1,75 @@
+// Both ends of a connection ask the kernel for no Nagle delay and for
+// keep-alive probes. Without TCP_NODELAY on the accepted socket an answer that
+// leaves in two segments waits about 40 ms for the client's delayed ACK.
+#include "tests/https_server/https_test_support.h"
+#include "tests/support/test_support.h"
+
+#include "platform/clock.h"
+#include "platform/https_client.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QSslCertificate>
+
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+
+using namespace httptest;
+
+namespace {
+
+struct SocketOptions {
+    bool noDelay = false;
+    bool keepAlive = false;
+};
+
+int intOption(int fd, int level, int name) {
+    int value = 0;
+    socklen_t length = sizeof(value);
+    return ::getsockopt(fd, level, name, &value, &length) == 0 ? value : -1;
+}
+
+// The connected TCP sockets of this process whose local (`local` true) or
+// remote port is `port`, found through /proc/self/fd.
+QList<SocketOptions> connectedSockets(quint16 port, bool local) {
+    QList<SocketOptions> found;
+    const QStringList fds = QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::NoDotAndDotDot | QDir::AllEntries);
+    for (const QString &name : fds) {
+        const int fd = name.toInt();
+        if (intOption(fd, SOL_SOCKET, SO_TYPE) != SOCK_STREAM || intOption(fd, SOL_SOCKET, SO_ACCEPTCONN) != 0) continue;
+        sockaddr_in address{};
+        socklen_t length = sizeof(address);
+        const int got = local ? ::getsockname(fd, reinterpret_cast<sockaddr *>(&address), &length)
+                              : ::getpeername(fd, reinterpret_cast<sockaddr *>(&address), &length);
+        if (got != 0 || address.sin_family != AF_INET || ntohs(address.sin_port) != port) continue;
+        found.append({intOption(fd, IPPROTO_TCP, TCP_NODELAY) == 1, intOption(fd, SOL_SOCKET, SO_KEEPALIVE) == 1});
+    }
+    return found;
+}
+
+TEST(SocketOptions, ServerAndClientSocketsSendAtOnceAndProbeIdlePeers) {
+    platform::HttpsServer server(testIdentity().certificatePem, testIdentity().privateKeyPem);
+    server.setHandler(echoHandler(std::make_shared<RequestLog>()));
+    server.listen(QHostAddress::LocalHost, 0);
+
+    const QSslCertificate certificate(testIdentity().certificatePem, QSsl::Pem);
+    platform::HttpsClientOptions options;
+    options.acceptCertificate = platform::pinnedCertificate(platform::certificateFingerprint(certificate));
+    platform::HttpsClient client(options);
+    const auto answer = testsupport::run(
+        client.request("GET", platform::httpsUrl(QStringLiteral("127.0.0.1"), server.serverPort(), QStringLiteral("/x"))));
+    ASSERT_EQ(answer.status, 200);
+
+    // The client keeps its connection for the next request, and the server its end.
+    const QList<SocketOptions> accepted = connectedSockets(server.serverPort(), true);
+    const QList<SocketOptions> dialled = connectedSockets(server.serverPort(), false);
+    ASSERT_EQ(accepted.size(), 1);
+    ASSERT_EQ(dialled.size(), 1);
+    EXPECT_TRUE(accepted[0].noDelay);
+    EXPECT_TRUE(accepted[0].keepAlive);
+    EXPECT_TRUE(dialled[0].noDelay);
+    EXPECT_TRUE(dialled[0].keepAlive);
+}
+
+} // namespace
