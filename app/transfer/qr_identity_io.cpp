@@ -107,7 +107,11 @@ QrPeer QrPeer::parse(const QString &input, const platform::Clock &clock) {
     if (!expiryMicros || *expiryMicros <= clock.microsecondsSinceEpoch()) {
         throw FormatError(QString::fromLatin1(expiredIdentityMessage));
     }
-    const QDateTime expiry = QDateTime::fromMSecsSinceEpoch(*expiryMicros / 1000, Qt::UTC);
+    // An offset can carry a date past year 9999 once it is written in UTC, and
+    // such a text does not read back: a saved device would be lost at the next
+    // start. Nothing expires later than the last instant that can be written.
+    const QDateTime lastWritable(QDate(9999, 12, 31), QTime(23, 59, 59, 999), Qt::UTC);
+    const QDateTime expiry = std::min(QDateTime::fromMSecsSinceEpoch(*expiryMicros / 1000, Qt::UTC), lastWritable);
 
     const QString platformText = isText(platformWord) ? text(*platformWord) : QStringLiteral("unknown");
     qint64 version = 0;
