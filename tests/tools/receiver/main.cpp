@@ -1,11 +1,14 @@
 // The receiving server alone, for end-to-end tests and benchmarks:
 //   receiver --port N --received DIR --preferences DIR [--listen ADDRESS] [--events] [--print-announcements]
+//            [--no-flush]
 // Prints the certificate fingerprint on its first line, "port N" on the second
 // and "identity " followed by its identity JSON on the third, then serves until it is terminated (SIGTERM or SIGINT).
 // With --events it also prints one line per progress event of an incoming file:
 //   "event <bytesReceived> <totalBytes> <completed 0|1> <id> <fileName>".
 // With --print-announcements, every pairing announcement it takes follows as
-// a line "announcement " and the JSON object posted.
+// a line "announcement " and the JSON object posted. --no-flush never waits for
+// the disk (received files may be lost to a power cut): only for benchmarks to
+// measure what the flushes cost.
 //
 //   receiver --list --received DIR --preferences DIR
 // prints the received folder's listing instead, one JSON object a line
@@ -17,6 +20,7 @@
 #include "platform/network_interfaces.h"
 #include "platform/channels.h"
 #include "platform/clock.h"
+#include "platform/file_sync.h"
 #include "platform/preferences.h"
 #include "platform/credentials_file.h"
 
@@ -34,6 +38,12 @@
 namespace {
 
 int signalPipe[2] = {-1, -1};
+
+class NoFileSync : public platform::FileSync {
+public:
+    QCoro::Task<void> syncFile(QString) override { co_return; }
+    QCoro::Task<void> syncFolder(QString) override { co_return; }
+};
 
 void onSignal(int) {
     const char byte = 1;
@@ -95,6 +105,7 @@ int main(int argc, char **argv) {
     parser.addOption({QStringLiteral("events"), QStringLiteral("Print a line per progress event of an incoming file.")});
     parser.addOption({QStringLiteral("list"), QStringLiteral("Print the received folder's listing and exit.")});
     parser.addOption({QStringLiteral("print-announcements"), QStringLiteral("Print each pairing announcement.")});
+    parser.addOption({QStringLiteral("no-flush"), QStringLiteral("Never flush received files to the disk (benchmarks only).")});
     parser.process(app);
     if (!parser.isSet(QStringLiteral("received")) || !parser.isSet(QStringLiteral("preferences"))) {
         std::fprintf(stderr, "receiver: --received and --preferences are required\n");
@@ -117,6 +128,8 @@ int main(int argc, char **argv) {
     ctx.port = quint16(parser.value(QStringLiteral("port")).toUInt());
     ctx.listenAddress = QHostAddress(parser.value(QStringLiteral("listen")));
     ctx.documentsPath = received;
+    NoFileSync noFileSync;
+    if (parser.isSet(QStringLiteral("no-flush"))) ctx.fileSync = &noFileSync;
 
     if (parser.isSet(QStringLiteral("list"))) {
         // Started from the event loop, so that an early exit() is not lost.
