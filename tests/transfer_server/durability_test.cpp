@@ -102,11 +102,14 @@ TEST_F(DurabilityTest, EmptyFileIsReceivedWhenItsSessionOpens) {
         const char *what;
         std::optional<std::string> sha256;
         bool received;
+        size_t events; // over two openings of the session
     };
+    // Without a hash nothing proves the target whole, so the second opening
+    // receives it again, as it would receive any other file again.
     const Case cases[] = {
-        {"no hash", std::nullopt, true},
-        {"the empty file's hash", sha256Hex({}).toStdString(), true},
-        {"another hash", sha256Hex("x").toStdString(), false},
+        {"no hash", std::nullopt, true, 2},
+        {"the empty file's hash", sha256Hex({}).toStdString(), true, 1},
+        {"another hash", sha256Hex("x").toStdString(), false, 0},
     };
     start();
     const QString target = receipts() + QStringLiteral("/Bob/sub/empty.txt");
@@ -115,8 +118,16 @@ TEST_F(DurabilityTest, EmptyFileIsReceivedWhenItsSessionOpens) {
         ordered_json file = {{"fileId", "e"}, {"fileName", "empty.txt"}, {"sizeBytes", 0},
                              {"relativePath", "sub/empty.txt"}, {"modifiedMilliseconds", 1'600'000'000'000}};
         if (c.sha256) file["sha256"] = *c.sha256;
-        openSession(QByteArray::fromStdString(ordered_json{{"sessionId", "s2"}, {"folderName", "Bob"}, {"files", {file}}}.dump()));
+        const QByteArray body =
+            QByteArray::fromStdString(ordered_json{{"sessionId", "s2"}, {"folderName", "Bob"}, {"files", {file}}}.dump());
+        EventLog log;
+        openSession(body);
         const QByteArray status = client->get(QStringLiteral("/api/session/s2/status")).body;
+        // Reported as received like any upload.
+        openSession(body);
+        client->get(QStringLiteral("/api/session/s2/status"));
+        ASSERT_EQ(log.received.size(), c.events) << c.what;
+        for (const auto &event : log.received) EXPECT_TRUE(event.completed && event.totalBytes == 0) << c.what;
         EXPECT_EQ(status.contains("\"status\":\"completed\""), c.received) << c.what;
         EXPECT_EQ(QFileInfo(target).isFile(), c.received) << c.what;
         if (c.received) {
