@@ -1,10 +1,15 @@
 #include "app/home/home_panes.h"
 
 #include "app/home/home_state.h"
+#include "app/home/receiving_controller.h"
+#include "app/home/sending_controller.h"
+#include "app/home/sync_controller.h"
 #include "app/l10n/app_localizations.h"
 #include "app/screens/device_panes.h"
 #include "app/screens/elided_label.h"
 #include "app/screens/icons.h"
+#include "app/screens/received_browser.h"
+#include "app/screens/transfers_pane.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -62,9 +67,8 @@ QWidget *makeSendPane(const detail::HomeControllers &controllers, bool, QWidget 
                                [](const AppLocalizations &l10n) { return l10n.myFilesTitle(); }, trailing);
 }
 
-QWidget *makeReceivedBrowser(const detail::HomeControllers &controllers, bool, QWidget *trailing) {
-    return new PanePlaceholder(controllers, "receivedBrowser", icons::Icon::moveToInbox,
-                               [](const AppLocalizations &l10n) { return l10n.receivedTitle(); }, trailing);
+QWidget *makeReceivedBrowser(const detail::HomeControllers &controllers, bool compact, QWidget *trailing) {
+    return new MobileReceivedHome(controllers, compact, trailing);
 }
 
 QWidget *makeDevicesPane(const detail::HomeControllers &controllers, double margin) {
@@ -72,8 +76,20 @@ QWidget *makeDevicesPane(const detail::HomeControllers &controllers, double marg
 }
 
 QWidget *makeTransfersPane(const detail::HomeControllers &controllers) {
-    return new PanePlaceholder(controllers, "transfersPane", icons::Icon::swapVert,
-                               [](const AppLocalizations &l10n) { return l10n.navTransfers(); }, nullptr);
+    TransfersPaneActions actions;
+    auto state = controllers.state;
+    auto sending = controllers.sending;
+    auto sync = controllers.sync;
+    actions.onResume = [sending](std::shared_ptr<TransferItem> row) { sending->resumeTransfer(std::move(row)); };
+    actions.onRemove = [state](std::shared_ptr<TransferItem> row) { state->removeFromHistory(*row); };
+    actions.onClear = [state] { state->clearHistory(); };
+    actions.onAddSync = [sync] { sync->addSyncConfig(); };
+    actions.onDeleteSync = [sync](const SyncConfig &profile) { sync->deleteSyncConfig(profile); };
+    actions.onToggleSync = [sync](const SyncConfig &profile) { sync->toggleSync(profile); };
+    actions.onChangeFolder = [receiving = std::weak_ptr<detail::ReceivingController>(controllers.receiving)] {
+        if (auto r = receiving.lock()) r->chooseDesktopReceivedFolder();
+    };
+    return new MobileTransfers(controllers, std::move(actions));
 }
 
 HomePaneFactory standardHomePanes() {

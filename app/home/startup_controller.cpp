@@ -52,6 +52,7 @@ void StartupController::initState() {
     pruneTimer_ = state_->services().clock->schedule(prunePeriod, [weak = std::weak_ptr(pairing_)] {
         if (auto pairing = weak.lock()) pairing->pruneExpiredPeers();
     }, true);
+    receiving_->subscribe();
 }
 
 void StartupController::installDeviceChannelHandler() {
@@ -69,11 +70,13 @@ void StartupController::installDeviceChannelHandler() {
 
 void StartupController::dispose() {
     state_->finishedBlink().dispose();
+    sync_->dispose();
     HomeFields &fields = state_->fieldsWithoutRebuild();
     if (fields.syncPause) {
         fields.syncPause->complete({});
         fields.syncPause.reset();
     }
+    receiving_->unsubscribe();
     QObject::disconnect(peersSub_);
     if (pruneTimer_) pruneTimer_->cancel();
     pruneTimer_.reset();
@@ -102,6 +105,7 @@ QCoro::Task<void> StartupController::initializeReceiving() {
     co_await pairing_->loadSavedPeers();
     co_await pairing_->loadLastDevice();
     co_await sync_->loadSyncConfigs();
+    sync_->startSavedSyncs();
 }
 
 QCoro::Task<void> StartupController::leaveSplash() {

@@ -30,14 +30,16 @@ public:
 
     // Starts the start-up sequence, the splash's wait and the background work.
     void initState();
-    // The screen goes: timers stop, a paused sync run is released, Bluetooth
-    // stops. The receiving server keeps running.
+    // The screen goes: timers stop, a running sync stores its checkpoint as
+    // stopped, a paused one is released, Bluetooth stops. The receiving
+    // server keeps running.
     void dispose();
     void didChangeAppLifecycleState(AppLifecycleState state);
 
     // The start-up sequence: received folder, received files, identity, saved
-    // devices, last device, sync profiles. Each step shows its own failure and
-    // waits for that popup to close before the next one runs.
+    // devices, last device, sync profiles, then the saved syncs start (not
+    // waited for). Each step shows its own failure and waits for that popup to
+    // close before the next one runs.
     QCoro::Task<void> initializeReceiving();
     // Leaves the splash once start-up finished, but not before 1.8 s and not
     // after 3 s.

@@ -61,6 +61,13 @@ enum class Icon : char16_t {
     chevronRight = 0xE5CC,
     networkCheck = 0xE640,
     arrowBack = 0xE5C4,
+    // The Transfers pane and the add-Sync dialog.
+    sync = 0xE627,
+    add = 0xE145,
+    clearAll = 0xE0B8,
+    // The received-files browser.
+    folderOpen = 0xE2C8,
+    photoLibrary = 0xE413,
 };
 
 // The font file shipped by the system's icon font package.

@@ -275,22 +275,4 @@ QString freeNameIn(const QString &folder, const QString &name) {
     throw platform::FileSystemError(QStringLiteral("Every name for ") + name + QStringLiteral(" is taken."), folder);
 }
 
-QCoro::Task<void> carryReceipts(QString oldFolder, QString newFolder) {
-    if (oldFolder == newFolder || !QFileInfo(oldFolder).isDir()) co_return;
-    if (!QDir().mkpath(newFolder)) {
-        throw platform::FileSystemError(QStringLiteral("Cannot create the folder %1").arg(newFolder), newFolder);
-    }
-    const detail::EntriesResult entries = co_await QtConcurrent::run(detail::directEntries, oldFolder);
-    if (!entries.error.isEmpty()) throw platform::FileSystemError(entries.error, oldFolder);
-    for (const QString &name : entries.names) {
-        try {
-            const QString target = newFolder + QLatin1Char('/') + freeNameIn(newFolder, name);
-            detail::renameWithoutReplacing(oldFolder + QLatin1Char('/') + name, target);
-        } catch (const platform::FileSystemError &) {
-            // That entry stays in the old folder; the others still move.
-        }
-    }
-    QDir().rmdir(oldFolder); // only succeeds when everything moved
-}
-
 } // namespace quaylet

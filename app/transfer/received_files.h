@@ -69,9 +69,19 @@ QCoro::Task<QString> transferFileSha256(QString path);
 // top-level "Quaylet Shared Imports" folder are left out.
 QCoro::Task<QList<LocalFile>> listLocalFiles(TransferContext ctx);
 
-// Moves every entry of the old received folder into the new one by rename,
-// under a free name; entries that cannot move stay.
-QCoro::Task<void> carryReceipts(QString oldFolder, QString newFolder);
+// What a carry of the received folder left behind.
+struct CarryResult {
+    int left = 0; // entries of the old folder that could not be moved and stay there
+};
+
+// Moves every entry of the old received folder into the new one under a free
+// name, and removes the old folder when it is empty then. Entries move by
+// rename; across file systems each is copied (times and modes kept, flushed to
+// disk) and only then deleted. An entry that cannot move stays where it was,
+// and so does a partial copy never. Nothing happens when both name the same
+// folder (through a link too) or the old one does not exist. Throws when the
+// new folder cannot be made or the old one cannot be read.
+QCoro::Task<CarryResult> carryReceipts(QString oldFolder, QString newFolder);
 
 // The first of name, "stem (2).ext" ... "stem (20).ext" that nothing in the
 // folder uses. Throws FileSystemError when all are taken.

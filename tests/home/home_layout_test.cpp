@@ -210,8 +210,7 @@ TEST(HomeLayoutFrame, NarrowReceivedToolsActOnlyOnASelection) {
     f.set([](HomeFields &h) { h.mobileTab = 1; });
     NarrowHome *n = f.narrow();
     EXPECT_TRUE(n->deleteButton()->isVisible());
-    EXPECT_FALSE(n->deleteButton()->isEnabled()) << "delete waits for its operation";
-    EXPECT_FALSE(n->moveButton()->isEnabled());
+    EXPECT_FALSE(n->deleteButton()->isEnabled()) << "nothing received, nothing selected";
     EXPECT_FALSE(n->mediaSelectButton()->isVisible());
 
     int selected = 0;

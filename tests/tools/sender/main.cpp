@@ -117,7 +117,9 @@ Options parseArguments(const QStringList &arguments) {
 UploadFile describe(const QFileInfo &info, std::optional<QString> relativePath) {
     static QMimeDatabase mimeTypes;
     UploadFile file;
-    file.fileId = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    // The same file keeps its id from one run to the next, so sending it again
+    // continues the receiver's row for it, as a retry within one run does.
+    file.fileId = QUuid::createUuidV5(QUuid(), info.absoluteFilePath()).toString(QUuid::WithoutBraces);
     file.fileName = info.fileName();
     file.mimeType = mimeTypes.mimeTypeForFile(info, QMimeDatabase::MatchExtension).name();
     file.sizeBytes = info.size();
