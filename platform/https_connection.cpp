@@ -236,13 +236,14 @@ QCoro::Task<void> ServerExchange::respond(int status, QList<QPair<QByteArray, QB
 
 // ---------------------------------------------------------------------------
 
-HttpConnection::HttpConnection(qintptr descriptor, const QSslConfiguration &tls, const HttpsServerLimits &limits,
+HttpConnection::HttpConnection(qintptr descriptor, const QSslConfiguration *tls, const HttpsServerLimits &limits,
                                Clock &clock, std::shared_ptr<const HttpHandler> handler)
     : socket_(new QSslSocket), context_(std::make_unique<QObject>()), limits_(limits), clock_(clock),
       handler_(std::move(handler)) {
     http_parser_init(&parser_, HTTP_REQUEST);
     parser_.data = this;
-    socket_->setSslConfiguration(tls);
+    encrypted_ = tls != nullptr;
+    if (tls) socket_->setSslConfiguration(*tls);
     socket_->setReadBufferSize(limits_.bodyChunkBytes);
     if (!socket_->setSocketDescriptor(descriptor)) {
         ::close(int(descriptor));
@@ -272,7 +273,7 @@ void HttpConnection::start(std::function<void(HttpConnection *)> onEnded) {
     touch();
     armHeaderTimer();
     armIdleTimer(limits_.idleTimeoutMs);
-    if (!peerGone_) socket->startServerEncryption();
+    if (!peerGone_ && encrypted_) socket->startServerEncryption();
     auto serving = serve(shared_from_this()); // runs on by itself; its frame holds the connection
 }
 

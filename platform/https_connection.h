@@ -46,7 +46,9 @@ private:
 
 class HttpConnection : public std::enable_shared_from_this<HttpConnection> {
 public:
-    HttpConnection(qintptr descriptor, const QSslConfiguration &tls, const HttpsServerLimits &limits,
+    // A null tls serves plain HTTP on the descriptor: only the fuzz target of the
+    // request parsing does that, so its inputs need no handshake.
+    HttpConnection(qintptr descriptor, const QSslConfiguration *tls, const HttpsServerLimits &limits,
                    Clock &clock, std::shared_ptr<const HttpHandler> handler);
     ~HttpConnection();
     HttpConnection(const HttpConnection &) = delete;
@@ -121,6 +123,7 @@ private:
     std::function<void(HttpConnection *)> onEnded_;
 
     http_parser parser_{};
+    bool encrypted_ = true;
     bool closed_ = false;
     bool peerGone_ = false;
     std::optional<NetworkError> closeReason_;

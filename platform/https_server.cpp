@@ -76,7 +76,7 @@ public:
             ::close(int(descriptor));
             return;
         }
-        auto connection = std::make_shared<detail::HttpConnection>(descriptor, tls_, limits_, clock_, handler_);
+        auto connection = std::make_shared<detail::HttpConnection>(descriptor, &tls_, limits_, clock_, handler_);
         connections_.emplace(connection.get(), connection);
         connection->start([this](detail::HttpConnection *ended) { connections_.erase(ended); });
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/transfer/transfer_context.h"
+#include "platform/file_sync.h"
 
 #include <QDateTime>
 #include <QList>
@@ -50,9 +51,16 @@ QString partFilePath(const QString &targetPath, std::optional<qint64> modifiedMi
 
 // Moves a complete part file over its target. Answers false (and changes
 // nothing) when the part file's length is not sizeBytes; answers false and
-// deletes the part file when its hash differs from sha256.
+// deletes the part file when its hash differs from sha256. When it answers
+// true the file is on the disk for good: its bytes are flushed before the
+// rename, its folder after it.
 QCoro::Task<bool> saveCompletedReceipt(std::optional<QString> sha256, std::optional<qint64> modifiedMilliseconds,
-                                       QString partPath, qint64 sizeBytes, QString targetPath);
+                                       QString partPath, qint64 sizeBytes, QString targetPath,
+                                       platform::FileSync &sync = platform::diskFileSync());
+
+// Creates a folder with its parents, each new folder's entry flushed into its
+// parent, so a file flushed into it later cannot vanish with the folder.
+QCoro::Task<void> createFolderDurably(QString folder, platform::FileSync &sync);
 
 // Lower-case hexadecimal SHA-256 of a file's bytes, computed on a worker.
 QCoro::Task<QString> transferFileSha256(QString path);

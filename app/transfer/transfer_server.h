@@ -15,6 +15,7 @@
 namespace platform {
 class HttpsServer;
 class HttpExchange;
+class FileSync;
 } // namespace platform
 
 namespace quaylet {
@@ -80,7 +81,7 @@ private:
     static QCoro::Task<BodyOutcome> receiveBody(std::shared_ptr<platform::HttpExchange> exchange,
                                          std::shared_ptr<detail::PartFileWriter> writer,
                                          std::shared_ptr<detail::ReceivedFile> record, QString sessionId, QString part,
-                                         QString target);
+                                         QString target, platform::FileSync *sync);
     QCoro::Task<void> answerStatus(std::shared_ptr<platform::HttpExchange> exchange, QString sessionId);
     QCoro::Task<void> cancelSession(std::shared_ptr<platform::HttpExchange> exchange, QString sessionId);
 
@@ -89,6 +90,7 @@ private:
                                bool completed, bool interrupted = false);
 
     QString targetFile(const detail::ReceivedFile &file) const;
+    platform::FileSync &fileSync() const;
     QString partFile(const detail::ReceivedFile &file) const;
     // Ends an upload of the same part file that is still running, so only one
     // request ever writes a part file.

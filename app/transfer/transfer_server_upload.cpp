@@ -102,8 +102,8 @@ QCoro::Task<void> TransferServer::upload(std::shared_ptr<platform::HttpExchange>
     const QString target = targetFile(*record);
     const QString part = partFile(*record);
     const QString folder = QFileInfo(part).absolutePath();
-    if (!QDir().mkpath(folder))
-        throw platform::FileSystemError(QStringLiteral("Could not create the folder %1").arg(folder), folder);
+    platform::FileSync &sync = fileSync();
+    co_await createFolderDurably(folder, sync);
     const qint64 offset = bodyOffset(*exchange);
 
     // A sender that retries after a stall must not be locked out by its own
@@ -138,7 +138,7 @@ QCoro::Task<void> TransferServer::upload(std::shared_ptr<platform::HttpExchange>
     BodyOutcome outcome = BodyOutcome::sizeMismatch;
     std::exception_ptr failure;
     try {
-        outcome = co_await receiveBody(exchange, writer, record, sessionId, part, target);
+        outcome = co_await receiveBody(exchange, writer, record, sessionId, part, target, &sync);
     } catch (...) {
         failure = std::current_exception();
     }
@@ -167,7 +167,8 @@ QCoro::Task<void> TransferServer::upload(std::shared_ptr<platform::HttpExchange>
 
 QCoro::Task<TransferServer::BodyOutcome> TransferServer::receiveBody(
     std::shared_ptr<platform::HttpExchange> exchange, std::shared_ptr<detail::PartFileWriter> writer,
-    std::shared_ptr<detail::ReceivedFile> record, QString sessionId, QString part, QString target) {
+    std::shared_ptr<detail::ReceivedFile> record, QString sessionId, QString part, QString target,
+    platform::FileSync *sync) {
     while (true) {
         std::optional<QByteArray> chunk = co_await exchange->readChunk();
         if (writer->superseded) lostToNewerUpload();
@@ -200,7 +201,13 @@ QCoro::Task<TransferServer::BodyOutcome> TransferServer::receiveBody(
         }
     }
     if (record->modifiedMilliseconds) setFileModifiedMilliseconds(part, *record->modifiedMilliseconds);
+    // "ok" is a promise that the file survives a power cut: its bytes and
+    // time reach the disk before its name says it is complete, and the
+    // folder holding the new name before the answer goes out.
+    co_await sync->syncFile(part);
+    if (writer->superseded) lostToNewerUpload();
     moveOver(part, target);
+    co_await sync->syncFolder(QFileInfo(target).absolutePath());
     record->completed = true;
     reportProgress(sessionId, *record, length, true);
     co_return BodyOutcome::completed;

@@ -11,7 +11,8 @@
 //
 // Lines on stdout: "progress <batchBytes> <batchTotal> <filesDone> <fileCount>
 // <fileSent> <fileSize> <fileName>" (at most one per percent of the batch, plus
-// the first and last report of every file), then "sent <files> <bytes> in
+// the first and last report of every file), "delivered <relative path or name>"
+// when the receiver has confirmed a file, then "sent <files> <bytes> in
 // <milliseconds> ms" or "failed: <message>" (exit 1). The time is that of the
 // send alone, as a running application sees it: from the call to its end,
 // without starting this program or listing the files.
@@ -173,16 +174,21 @@ QCoro::Task<int> run(Options options) {
         out << "progress " << p.batchBytes << ' ' << p.batchTotal << ' ' << p.filesDone << ' ' << p.fileCount << ' '
             << p.fileSent << ' ' << p.fileSize << ' ' << p.fileName << Qt::endl;
     };
+    auto onDelivered = [&](const UploadFile &done) {
+        if (!options.quiet) out << "delivered " << done.relativePath.value_or(done.fileName) << Qt::endl;
+    };
     QElapsedTimer sending;
     sending.start();
     try {
         if (options.each) {
             for (const UploadFile &file : files) {
                 const QList<UploadFile> one{file}; // GCC 12 cannot build the list inside co_await
-                co_await uploadFiles(context, one, options.senderName, onProgress, *options.peer, options.verifyChecksum);
+                co_await uploadFiles(context, one, options.senderName, onProgress, *options.peer, options.verifyChecksum,
+                                    onDelivered);
             }
         } else {
-            co_await uploadFiles(context, files, options.senderName, onProgress, *options.peer, options.verifyChecksum);
+            co_await uploadFiles(context, files, options.senderName, onProgress, *options.peer, options.verifyChecksum,
+                                onDelivered);
         }
     } catch (const std::exception &error) {
         out << "failed: " << platform::describeError(error) << Qt::endl;
