@@ -20,6 +20,7 @@
 #include "app/transfer/upload_client.h"
 #include "platform/clock.h"
 #include "platform/errors.h"
+#include "tests/tools/identity_argument.h"
 #include "platform/preferences.h"
 
 #include <QCoreApplication>
@@ -69,14 +70,8 @@ Options parseArguments(const QStringList &arguments) {
             return arguments[++i];
         };
         if (argument == QLatin1String("--identity")) {
-            QString text = value();
-            if (text.startsWith(QLatin1Char('@'))) {
-                QFile file(text.mid(1));
-                if (!file.open(QIODevice::ReadOnly)) usage(QStringLiteral("cannot read ") + text.mid(1));
-                text = QString::fromUtf8(file.readAll());
-            }
             try {
-                options.peer = QrPeer::parse(text.trimmed());
+                options.peer = identityArgument(value());
             } catch (const platform::QuayletError &error) {
                 usage(error.message());
             }
