@@ -1,5 +1,5 @@
 # The two commands of the README: `make run` and `make test`.
-.PHONY: deps configure build run test bench clean
+.PHONY: deps configure build run test bench clean fuzz
 
 deps:
 	@scripts/install-deps
@@ -16,5 +16,11 @@ run: build
 test: build
 	@ctest --preset default
 
+# The fuzz targets with libFuzzer (clang 14, ASan, UBSan), FUZZ_SECONDS each.
+fuzz: deps
+	@cmake --preset fuzz >/dev/null
+	@cmake --build --preset fuzz
+	@tests/fuzz/run build-fuzz
+
 clean:
-	rm -rf build
+	rm -rf build build-fuzz

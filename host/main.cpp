@@ -4,6 +4,7 @@
 #include "host/main_window.h"
 #include "platform/errors.h"
 #include "platform/open_file_limit.h"
+#include "platform/termination_signals.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -35,6 +36,9 @@ int main(int argc, char **argv) {
     }
     host::MainWindow window(services->hostServices());
     delegate.attach(window);
+    // Asked to end by the session or a terminal, the window closes as when the
+    // user closes it: a running sync stores where it stood.
+    platform::TerminationSignals termination([](int) { QCoreApplication::quit(); });
     window.show();
     return application.exec();
 }

@@ -5,6 +5,7 @@
 #include <QDialog>
 #include <QFileDialog>
 #include <QPointer>
+#include <memory>
 
 namespace platform {
 
@@ -40,6 +41,37 @@ QCoro::Task<std::optional<QString>> DesktopFolderPicker::chooseFolder() {
     const int result = co_await showDialog(dialog);
     if (result != QDialog::Accepted || !chosen || chosen->isEmpty()) co_return std::nullopt;
     co_return chosen;
+}
+
+namespace {
+
+// Opens `dialog` and answers what it selected once it has finished; none when
+// it was closed without a choice.
+QCoro::Task<std::optional<QStringList>> selectionOf(QFileDialog *dialog) {
+    // The selection must be read before the dialog deletes itself.
+    auto chosen = std::make_shared<std::optional<QStringList>>();
+    QObject::connect(dialog, &QFileDialog::filesSelected, dialog,
+                     [chosen](const QStringList &paths) { *chosen = paths; });
+    const int result = co_await showDialog(dialog);
+    if (result != QDialog::Accepted || !*chosen || (*chosen)->isEmpty()) co_return std::nullopt;
+    co_return **chosen;
+}
+
+} // namespace
+
+QCoro::Task<std::optional<QStringList>> chooseFiles(QWidget *parent) {
+    auto *dialog = new QFileDialog(parent ? parent->window() : nullptr);
+    dialog->setFileMode(QFileDialog::ExistingFiles);
+    co_return co_await selectionOf(dialog);
+}
+
+QCoro::Task<std::optional<QString>> chooseFolder(QWidget *parent, QString title) {
+    auto *dialog = new QFileDialog(parent ? parent->window() : nullptr, title);
+    dialog->setFileMode(QFileDialog::Directory);
+    dialog->setOption(QFileDialog::ShowDirsOnly, true);
+    const std::optional<QStringList> chosen = co_await selectionOf(dialog);
+    if (!chosen || chosen->first().isEmpty()) co_return std::nullopt;
+    co_return chosen->first();
 }
 
 } // namespace platform

@@ -3,6 +3,7 @@
 #include <QFileDialog>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 #include <optional>
 
@@ -43,5 +44,12 @@ private:
     QString acceptLabel_;
     QPointer<QFileDialog> open_;
 };
+
+// The desktop's file dialog for several existing files of any type,
+// window-modal over `parent`'s window: the chosen paths, none when closed.
+QCoro::Task<std::optional<QStringList>> chooseFiles(QWidget *parent);
+// The desktop's folder dialog titled `title`, window-modal over `parent`'s
+// window: the chosen folder, none when closed.
+QCoro::Task<std::optional<QString>> chooseFolder(QWidget *parent, QString title);
 
 } // namespace platform

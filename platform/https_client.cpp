@@ -305,10 +305,11 @@ private:
             try {
                 do {
                     next = streamed_->nextChunk();
-                } while (next && next->isEmpty());
+                } while (next && next->isEmpty() && !streamed_->whenReady);
             } catch (...) {
                 return fail(std::current_exception());
             }
+            if (next && next->isEmpty()) return waitForBody();
             if (!next) {
                 if (delivered_ != streamed_->length) {
                     return fail(std::make_exception_ptr(QuayletError(QStringLiteral("The request body ended after %1 of %2 bytes.")
@@ -339,6 +340,14 @@ private:
         flushing_ = true;
         socket_->write(bytes);
         flushing_ = false;
+    }
+
+    // The producer has nothing ready: pumping goes on once it says so.
+    void waitForBody() {
+        std::weak_ptr<Request> weak = weak_from_this();
+        streamed_->whenReady([weak] {
+            if (auto self = weak.lock()) self->pump();
+        });
     }
 
     void resumeLater() {

@@ -69,6 +69,10 @@ struct StreamedBody {
     qint64 length = 0; // sent as Content-Length; the stream must deliver exactly this many bytes
     std::function<std::optional<QByteArray>()> nextChunk;
     std::function<void(qint64 chunkBytes)> onChunkTaken;
+    // Optional, for a producer that reads ahead on a worker: its empty chunk
+    // then means "nothing ready yet", and the client waits for the callback it
+    // hands here before it asks again. Without it empty chunks are skipped.
+    std::function<void(std::function<void()> ready)> whenReady;
 };
 
 class HttpsClient;

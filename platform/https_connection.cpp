@@ -237,10 +237,11 @@ QCoro::Task<void> ServerExchange::respond(int status, QList<QPair<QByteArray, QB
 
 HttpConnection::HttpConnection(qintptr descriptor, std::shared_ptr<TlsContext> tls, const HttpsServerLimits &limits,
                                Clock &clock, std::shared_ptr<const HttpHandler> handler)
-    : socket_(new TlsSocket(std::move(tls))), context_(std::make_unique<QObject>()), limits_(limits), clock_(clock),
+    : socket_(new TlsSocket(tls)), context_(std::make_unique<QObject>()), limits_(limits), clock_(clock),
       handler_(std::move(handler)) {
     http_parser_init(&parser_, HTTP_REQUEST);
     parser_.data = this;
+    encrypted_ = tls != nullptr;
     socket_->setReadBufferSize(limits_.bodyChunkBytes);
     if (!socket_->setSocketDescriptor(descriptor)) {
         ::close(int(descriptor));
@@ -269,7 +270,7 @@ void HttpConnection::start(std::function<void(HttpConnection *)> onEnded) {
     touch();
     armHeaderTimer();
     armIdleTimer(limits_.idleTimeoutMs);
-    if (!peerGone_) socket->startServerEncryption();
+    if (!peerGone_ && encrypted_) socket->startServerEncryption();
     auto serving = serve(shared_from_this()); // runs on by itself; its frame holds the connection
 }
 

@@ -46,6 +46,8 @@ private:
 
 class HttpConnection : public std::enable_shared_from_this<HttpConnection> {
 public:
+    // A null tls serves plain HTTP on the descriptor: only the fuzz target of the
+    // request parsing does that, so its inputs need no handshake.
     HttpConnection(qintptr descriptor, std::shared_ptr<TlsContext> tls, const HttpsServerLimits &limits,
                    Clock &clock, std::shared_ptr<const HttpHandler> handler);
     ~HttpConnection();
@@ -121,6 +123,7 @@ private:
     std::function<void(HttpConnection *)> onEnded_;
 
     http_parser parser_{};
+    bool encrypted_ = true;
     bool closed_ = false;
     bool peerGone_ = false;
     std::optional<NetworkError> closeReason_;

@@ -56,7 +56,9 @@ struct HttpsServerLimits {
     qint64 maxHeaderBytes = 64 * 1024;
     int headerTimeoutMs = 30'000;
     int idleTimeoutMs = 120'000;
-    int maxConnections = 256;
+    // Room for a few hundred clients that trickle their headers (each is cut at
+    // the header time-out) next to the real transfers.
+    int maxConnections = 512;
     int drainAfterEarlyAnswerMs = 2'000;
     // Largest piece of body handed to readChunk, and the most the socket buffers
     // while the handler has not asked for more.

@@ -159,6 +159,19 @@ void SqlitePreferences::setStringList(const QString &key, const QStringList &val
     write(key, Kind::stringList, encodeList(value));
 }
 
+void SqlitePreferences::setStringDurably(const QString &key, const QString &value) {
+    // In WAL mode FULL flushes the journal at this commit; ordinary writes go
+    // back to NORMAL whatever happens here.
+    if (sqlite3_exec(db_, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr) != SQLITE_OK) {
+        fail(QStringLiteral("Could not save the preference ") + key);
+    }
+    struct BackToNormal {
+        sqlite3 *db;
+        ~BackToNormal() { sqlite3_exec(db, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr); }
+    } backToNormal{db_};
+    write(key, Kind::string, value);
+}
+
 void SqlitePreferences::remove(const QString &key) {
     Statement s;
     if (sqlite3_prepare_v2(db_, "DELETE FROM preferences WHERE key = ?1", -1, &s.stmt, nullptr) != SQLITE_OK) {
@@ -195,7 +208,15 @@ void MemoryPreferences::checkWritable(const QString &key) {
     ++writeCount_;
 }
 
-void MemoryPreferences::setString(const QString &key, const QString &value) { checkWritable(key); values_[key] = value; }
+void MemoryPreferences::setString(const QString &key, const QString &value) {
+    checkWritable(key);
+    values_[key] = value;
+    durableKeys_.remove(key);
+}
+void MemoryPreferences::setStringDurably(const QString &key, const QString &value) {
+    setString(key, value);
+    durableKeys_.insert(key);
+}
 void MemoryPreferences::setBool(const QString &key, bool value) { checkWritable(key); values_[key] = value; }
 void MemoryPreferences::setStringList(const QString &key, const QStringList &value) {
     checkWritable(key);

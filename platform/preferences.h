@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QMap>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -13,6 +14,11 @@ namespace platform {
 // The persistent key-value store: strings, booleans and string lists by key. A
 // value of another kind than asked for throws FormatError; a write the store
 // refuses throws FileSystemError. Each save writes only its own key.
+//
+// An ordinary write survives a crash of the application, and a power cut never
+// damages the store, but may take back the last writes: fine for values that
+// are found again otherwise (a sync checkpoint is checked against the device).
+// What nothing could bring back is written durably.
 class Preferences {
 public:
     virtual ~Preferences() = default;
@@ -27,6 +33,8 @@ public:
     virtual void setBool(const QString &key, bool value) = 0;
     virtual void setStringList(const QString &key, const QStringList &value) = 0;
     virtual void remove(const QString &key) = 0;
+    // Like setString, but on the disk before it returns, even across a power cut.
+    virtual void setStringDurably(const QString &key, const QString &value) { setString(key, value); }
 };
 
 // Preferences in one SQLite table (WAL journal). Every key is stored behind the
@@ -50,6 +58,7 @@ public:
     void setBool(const QString &key, bool value) override;
     void setStringList(const QString &key, const QStringList &value) override;
     void remove(const QString &key) override;
+    void setStringDurably(const QString &key, const QString &value) override;
 
 private:
     enum class Kind { string = 1, boolean = 2, stringList = 3 };
@@ -74,13 +83,17 @@ public:
     void setBool(const QString &key, bool value) override;
     void setStringList(const QString &key, const QStringList &value) override;
     void remove(const QString &key) override;
+    void setStringDurably(const QString &key, const QString &value) override;
 
     void setRefuseWrites(bool refuse) { refuseWrites_ = refuse; }
     int writeCount() const { return writeCount_; }
+    // The keys last written durably, and not overwritten by an ordinary write since.
+    const QSet<QString> &durableKeys() const { return durableKeys_; }
 
 private:
     void checkWritable(const QString &key);
     QMap<QString, QVariant> values_;
+    QSet<QString> durableKeys_;
     bool refuseWrites_ = false;
     int writeCount_ = 0;
 };

@@ -140,6 +140,11 @@ QByteArray TlsSocket::read(qint64 maxSize) {
 qint64 TlsSocket::skip(qint64 maxSize) { return read(maxSize).size(); }
 
 void TlsSocket::write(const QByteArray &data) {
+    if (!context_ && !data.isEmpty()) {
+        Busy busy(busy_);
+        if (tcp_->state() == QAbstractSocket::ConnectedState && tcp_->write(data) < 0) noteTcpFailure();
+        return;
+    }
     if (!ssl_ || failed_ || data.isEmpty()) return;
     if (!encrypted_) {
         pendingOut_ += data;
@@ -226,7 +231,7 @@ void TlsSocket::onTcpError(QAbstractSocket::SocketError error) {
     if (error == QAbstractSocket::RemoteHostClosedError) {
         // What arrived before the end is read first, as a plain socket would.
         QPointer<TlsSocket> alive(this);
-        if (encrypted_ && !shutdownSent_) advance(true);
+        if ((encrypted_ || !context_) && !shutdownSent_) advance(true);
         if (alive) reportPeerClosed();
         return;
     }
@@ -237,7 +242,7 @@ void TlsSocket::onTcpError(QAbstractSocket::SocketError error) {
 
 void TlsSocket::onTcpDisconnected() {
     QPointer<TlsSocket> alive(this);
-    if (encrypted_ && !failed_ && !shutdownSent_) advance(true);
+    if ((encrypted_ || !context_) && !failed_ && !shutdownSent_) advance(true);
     if (alive) reportDisconnected();
 }
 
@@ -256,10 +261,36 @@ void TlsSocket::pullLater() {
 bool TlsSocket::feedFromTcp() {
     if (!tcp_->isReadable()) return false; // aborted: nothing is left to read
     char *scratch = scratchBuffer();
+    const bool connected = tcp_->state() == QAbstractSocket::ConnectedState;
     const qint64 got = tcp_->read(scratch, scratchBytes);
+    if (got < 0 && connected) noteTcpFailure();
     if (got <= 0) return false;
     BIO_write(in_, scratch, int(got));
     return true;
+}
+
+// An unbuffered QTcpSocket whose read or write fails (a reset connection)
+// only drops to the unconnected state, with neither errorOccurred nor
+// disconnected: told here, once the event loop turns, as a closed socket would.
+void TlsSocket::noteTcpFailure() {
+    if (failureNoted_) return;
+    failureNoted_ = true;
+    QMetaObject::invokeMethod(this, [this] { reportTcpFailure(); }, Qt::QueuedConnection);
+}
+
+void TlsSocket::reportTcpFailure() {
+    QPointer<TlsSocket> alive(this);
+    const QAbstractSocket::SocketError error = tcp_->error();
+    if (!failed_ && !endReported_) {
+        if (error == QAbstractSocket::RemoteHostClosedError || error == QAbstractSocket::UnknownSocketError) {
+            reportPeerClosed();
+        } else {
+            errorString_ = tcp_->errorString();
+            emit errorOccurred(error);
+        }
+    }
+    if (alive) tcp_->abort(); // a failed write leaves the TCP socket thinking itself connected
+    if (alive) reportDisconnected();
 }
 
 void TlsSocket::flushOut() {
@@ -269,7 +300,7 @@ void TlsSocket::flushOut() {
         if (got <= 0) return;
         // Unbuffered: straight to the kernel, and only what it cannot take
         // yet is kept (and told by bytesWritten once it has gone).
-        if (tcp_->state() == QAbstractSocket::ConnectedState) tcp_->write(scratch, got);
+        if (tcp_->state() == QAbstractSocket::ConnectedState && tcp_->write(scratch, got) < 0) noteTcpFailure();
     }
 }
 
@@ -328,7 +359,34 @@ bool TlsSocket::decrypt(bool toTheEnd) {
     return true;
 }
 
+void TlsSocket::readPlain(bool toTheEnd) {
+    stoppedAtLimit_ = false;
+    for (;;) {
+        if (!toTheEnd && readLimit_ > 0 && plain_.size() >= readLimit_) {
+            stoppedAtLimit_ = tcp_->bytesAvailable() > 0;
+            return;
+        }
+        if (!tcp_->isReadable()) return;
+        const qsizetype at = plain_.size();
+        plain_.resize(at + recordBytes);
+        const bool connected = tcp_->state() == QAbstractSocket::ConnectedState;
+        const qint64 got = tcp_->read(plain_.data() + at, recordBytes);
+        plain_.resize(at + std::max<qint64>(got, 0));
+        if (got < 0 && connected) noteTcpFailure();
+        if (got <= 0) return;
+    }
+}
+
 void TlsSocket::advance(bool toTheEnd) {
+    if (!context_) {
+        const qsizetype before = plain_.size();
+        {
+            Busy busy(busy_);
+            readPlain(toTheEnd);
+        }
+        if (plain_.size() > before) emit readyRead();
+        return;
+    }
     if (!ssl_ || failed_ || !handshaking_) return;
     const qsizetype before = plain_.size();
     bool justEncrypted = false;

@@ -27,6 +27,8 @@ public:
     // hexadecimal SHA-256 of its DER form).
     using CertificateCheck = std::function<bool(const QString &fingerprint)>;
 
+    // A null context makes a plain TCP socket with the same interface: what
+    // arrives is handed out as it came and nothing is encrypted.
     explicit TlsSocket(std::shared_ptr<TlsContext> context, QObject *parent = nullptr);
     ~TlsSocket() override;
 
@@ -90,6 +92,9 @@ private:
     bool shakeHands(bool &justEncrypted); // false once failed
     bool decrypt(bool toTheEnd);          // false once failed
     bool feedFromTcp();
+    void readPlain(bool toTheEnd);
+    void noteTcpFailure();
+    void reportTcpFailure();
     void flushOut();
     void failTls(const QString &message);
     void reportPeerClosed();
@@ -119,6 +124,7 @@ private:
     bool disconnectReported_ = false;
     bool shutdownSent_ = false;
     bool pullPending_ = false;
+    bool failureNoted_ = false; // a read or write of the TCP socket failed without a signal of its own
     bool stoppedAtLimit_ = false; // decrypting paused with the read limit reached
 };
 

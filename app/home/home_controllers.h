@@ -9,6 +9,7 @@ namespace quaylet::detail {
 class IdentityLoader;
 class LayoutController;
 class PairingController;
+class PhotoSelectionController;
 class QuayletHomeState;
 class ReceivingController;
 class SendingController;
@@ -24,6 +25,7 @@ struct HomeControllers {
     std::shared_ptr<PairingController> pairing;
     std::shared_ptr<StartupController> startup;
     std::shared_ptr<SendingController> sending;
+    std::shared_ptr<PhotoSelectionController> photos;
     std::shared_ptr<LayoutController> layout;
 
     static HomeControllers make(HomeServices services);

@@ -54,7 +54,7 @@ struct HomeFields {
     bool syncFileInFlight = false;
     bool syncStopRequested = false;
     std::shared_ptr<TransferItem> syncItem; // the running sync's history row
-    std::optional<SyncCheckpoint> syncCheckpoint;
+    std::shared_ptr<SyncCheckpoint> syncCheckpoint; // the running sync's, shared with the run
 
     // Received files
     std::optional<QString> receivedFolder;

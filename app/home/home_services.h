@@ -2,9 +2,13 @@
 
 #include "app/devices/media_library.h"
 #include "app/devices/video_frames.h"
+#include "app/home/send_payload.h"
 #include "app/home/transfer_item.h"
+#include "app/screens/sync_draft.h"
 #include "app/transfer/qr_identity_io.h"
+#include "app/transfer/receipt_export.h"
 #include "app/transfer/received_files.h"
+#include "app/transfer/received_transfer.h"
 #include "app/transfer/upload_client.h"
 
 #include <QList>
@@ -30,6 +34,12 @@ namespace quaylet {
 class AppLocalizations;
 class BleDiscovery;
 
+// A subscription to a stream of events; dropping it ends it.
+class Subscription {
+public:
+    virtual ~Subscription() = default;
+};
+
 // The transfer service as the home screen drives it.
 class HomeTransferService {
 public:
@@ -42,6 +52,25 @@ public:
     virtual QCoro::Task<void> restartServer() = 0;
     virtual QCoro::Task<QString> receivedFolderPath() = 0;
     virtual QCoro::Task<QList<LocalFile>> listLocalFiles() = 0;
+    // Every ReceivedTransfer of the receiving server, from whichever instance
+    // runs, until the subscription is dropped.
+    virtual std::unique_ptr<Subscription> subscribeReceived(std::function<void(const ReceivedTransfer &)> onEvent) = 0;
+    // Stops the receiving server and forgets the stored key and certificate,
+    // so the next identity load makes a new one.
+    virtual QCoro::Task<void> resetIdentity() = 0;
+    // Stores the device name, trimmed.
+    virtual QCoro::Task<void> saveDeviceName(QString name) = 0;
+    // The host's folder panel ("choose"): the picked path, or none when the
+    // user cancelled.
+    virtual QCoro::Task<std::optional<QString>> chooseReceivedFolder() = 0;
+    virtual QCoro::Task<void> setDesktopReceivedFolderSetting(QString path) = 0;
+    virtual QCoro::Task<CarryResult> carryReceipts(QString oldFolder, QString newFolder) = 0;
+    // The received folder, made first when it is missing.
+    virtual QCoro::Task<QString> makeReceivedFolder() = 0;
+    virtual QCoro::Task<void> deleteReceivedFile(LocalFile file) = 0;
+    // Asks for a folder and moves the files there, each failure a line of the
+    // result; only a failure of the folder dialog itself is thrown.
+    virtual QCoro::Task<ReceiptExportResult> moveReceiptsToFolder(QList<LocalFile> files) = 0;
     // Whether the receiving server's listener is open.
     virtual bool serverListening() const = 0;
     // HTTPS connections to the receiving server open right now; a peer idle
@@ -69,6 +98,25 @@ public:
     virtual const AppLocalizations &localizations() const = 0;
     // Shows the privacy and disclaimer page; completes once it was closed.
     virtual QCoro::Task<void> openLegalPage() = 0;
+};
+
+// The questions and results of the receiving operations.
+class ReceivingDialogs {
+public:
+    virtual ~ReceivingDialogs() = default;
+    // The device-name dialog: the text as typed, or none when cancelled.
+    virtual QCoro::Task<std::optional<QString>> askDeviceName(QString initial) = 0;
+    // True only when the user chose Reset.
+    virtual QCoro::Task<bool> confirmReset() = 0;
+    virtual QCoro::Task<bool> confirmDeleteReceipts(QList<LocalFile> files) = 0;
+    virtual QCoro::Task<void> showReceiptMoveResult(ReceiptExportResult result) = 0;
+};
+
+// Shows a folder in the desktop's file manager; false when it could not.
+class FolderOpener {
+public:
+    virtual ~FolderOpener() = default;
+    virtual QCoro::Task<bool> openFolder(QString path) = 0;
 };
 
 // Sends files to paired devices.
@@ -113,6 +161,40 @@ public:
     virtual QCoro::Task<void> chooseDevice(ChooseDeviceInputs inputs) = 0;
 };
 
+// What a sync run asks of its device. A run that lost its device looks for it
+// again through PeerNetwork.
+class SyncPeerCalls {
+public:
+    virtual ~SyncPeerCalls() = default;
+    // The sync protocol level the device announces (syncMetadataVersionForPeer).
+    virtual QCoro::Task<qint64> syncMetadataVersion(QrPeer peer) = 0;
+    // The ids of those `files` the device holds in current form (verifyReceivedSyncFiles).
+    virtual QCoro::Task<QStringList> verifyReceivedSyncFiles(QList<UploadFile> files, QString folderName,
+                                                             QrPeer peer) = 0;
+};
+
+// What a sync run reads of a folder on disk, off the event loop.
+class SyncFolderReader {
+public:
+    virtual ~SyncFolderReader() = default;
+    // Every regular file below `path` (links neither followed nor kept, files
+    // whose own name begins with "." left out), with its size and modification
+    // time, its relativePath starting with the folder's name, sorted by
+    // relativePath; entries have no ids yet. A folder that is missing or cannot
+    // be read fails with a FileSystemError.
+    virtual QCoro::Task<QList<PickedFile>> listFolder(QString path) = 0;
+    // The file at `path` as it is now; none when it is gone or no longer a regular file.
+    virtual QCoro::Task<std::optional<FileNow>> fileNow(QString path) = 0;
+};
+
+// The add-Sync dialog.
+class SyncDialogs {
+public:
+    virtual ~SyncDialogs() = default;
+    // The new profile, made with `profileId`, or none when cancelled.
+    virtual QCoro::Task<std::optional<SyncDraft>> addSync(QList<QrPeer> peers, QString profileId) = 0;
+};
+
 // Calls to other devices around pairing.
 class PeerNetwork {
 public:
@@ -155,6 +237,8 @@ struct HomeServices {
     std::shared_ptr<HomeTransferService> transfer;
     std::shared_ptr<IdentityAdvertiser> advertiser;
     std::shared_ptr<HomeDialogs> dialogs;
+    std::shared_ptr<ReceivingDialogs> receivingDialogs;
+    std::shared_ptr<FolderOpener> folderOpener;
     std::shared_ptr<PeerNetwork> peerNetwork;
     std::shared_ptr<PairingDialogs> pairingDialogs;
     std::shared_ptr<ReceiveCodeDialog> receiveCode;
@@ -175,6 +259,10 @@ struct HomeServices {
     // The width of the window the home screen lies in, in logical pixels; it
     // chooses the arrangement (see isNarrowLayout). None counts as wide.
     std::function<int()> windowWidth;
+    // Sync runs: the device's answers, the folders and the add-Sync dialog.
+    std::shared_ptr<SyncPeerCalls> syncPeers;
+    std::shared_ptr<SyncFolderReader> syncFolders;
+    std::shared_ptr<SyncDialogs> syncDialogs;
 };
 
 } // namespace quaylet

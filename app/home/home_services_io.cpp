@@ -6,11 +6,23 @@
 #include "app/screens/device_dialogs.h"
 #include "app/screens/error_dialog.h"
 #include "app/screens/legal.h"
+#include "app/screens/sync_config_dialog.h"
 #include "app/transfer/device_name.h"
+#include "app/transfer/receipt_export.h"
 #include "app/transfer/peer_calls.h"
 #include "app/transfer/transfer_server.h"
 #include "app/transfer/upload_client.h"
+#include "platform/channels.h"
+#include "platform/dialogs.h"
+#include "platform/errors.h"
 #include "platform/network_interfaces.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QtConcurrent/QtConcurrentRun>
+#include <algorithm>
+
+#include <qcoro/qcorofuture.h>
 
 namespace quaylet {
 
@@ -34,6 +46,44 @@ int ContextTransferService::openConnections() const {
     return server ? server->openConnections() : 0;
 }
 
+namespace {
+
+// Name and size of each chosen file, read on a worker: a folder on a network
+// disk may take its time to answer.
+QList<ChosenFile> describeChosen(const QStringList &paths) {
+    QList<ChosenFile> files;
+    files.reserve(paths.size());
+    for (const QString &path : paths) {
+        const QFileInfo info(path);
+        files.append(ChosenFile{path, info.fileName(), info.size(), std::nullopt});
+    }
+    return files;
+}
+
+QCoro::Task<QList<ChosenFile>> describeOnWorker(QStringList paths) {
+    co_return co_await QtConcurrent::run(describeChosen, paths);
+}
+
+} // namespace
+
+QCoro::Task<std::optional<QList<ChosenFile>>> WidgetSendDialogs::pickFiles() {
+    if (!context_) co_return std::nullopt;
+    const std::optional<QStringList> paths = co_await platform::chooseFiles(context_);
+    if (!paths) co_return std::nullopt;
+    co_return co_await describeOnWorker(*paths);
+}
+
+QCoro::Task<std::optional<QString>> WidgetSendDialogs::pickFolder(QString title) {
+    if (!context_) co_return std::nullopt;
+    co_return co_await platform::chooseFolder(context_, title);
+}
+
+QCoro::Task<void> WidgetSendDialogs::chooseDevice(ChooseDeviceInputs inputs) {
+    if (!context_) co_return;
+    QCoro::Task<void> showing = showChooseDeviceDialog(context_, inputs, urlOpener_);
+    co_await std::move(showing);
+}
+
 QCoro::Task<QString> ContextUploader::sha256(UploadFile file) { return detail::sha256UploadFile(std::move(file)); }
 
 QCoro::Task<QStringList> ContextUploader::uploadFiles(QList<UploadFile> files, QString senderName,
@@ -43,6 +93,117 @@ QCoro::Task<QStringList> ContextUploader::uploadFiles(QList<UploadFile> files, Q
                                                             std::move(onProgress), std::move(peer), verifyChecksum,
                                                             std::move(onDelivered));
     co_return co_await std::move(sending);
+}
+
+QCoro::Task<qint64> ContextSyncPeerCalls::syncMetadataVersion(QrPeer peer) {
+    return quaylet::syncMetadataVersionForPeer(context_, std::move(peer));
+}
+
+QCoro::Task<QStringList> ContextSyncPeerCalls::verifyReceivedSyncFiles(QList<UploadFile> files, QString folderName,
+                                                                       QrPeer peer) {
+    return quaylet::verifyReceivedSyncFiles(context_, std::move(files), std::move(folderName), std::move(peer));
+}
+
+namespace {
+
+// The listing sorted by relative path, by UTF-16 code units as QString compares.
+FolderListing sortedSyncListing(QString path) {
+    FolderListing listing = listFolderToSync(path);
+    std::sort(listing.entries.begin(), listing.entries.end(),
+              [](const PickedFile &a, const PickedFile &b) { return *a.relativePath < *b.relativePath; });
+    return listing;
+}
+
+} // namespace
+
+QCoro::Task<QList<PickedFile>> WorkerSyncFolderReader::listFolder(QString path) {
+    FolderListing listing = co_await QtConcurrent::run(sortedSyncListing, path);
+    if (!listing.error.isEmpty()) throw platform::FileSystemError(listing.error, listing.errorPath);
+    co_return listing.entries;
+}
+
+namespace {
+
+std::optional<FileNow> statOne(QString path) { return statFiles(QStringList(path)).value(0); }
+
+} // namespace
+
+QCoro::Task<std::optional<FileNow>> WorkerSyncFolderReader::fileNow(QString path) {
+    co_return co_await QtConcurrent::run(statOne, path);
+}
+
+QCoro::Task<std::optional<SyncDraft>> WidgetSyncDialogs::addSync(QList<QrPeer> peers, QString profileId) {
+    if (!context_) co_return std::nullopt;
+    co_return co_await showSyncConfigDialog(context_, std::move(peers), std::move(profileId));
+}
+
+namespace {
+
+class SignalSubscription final : public Subscription {
+public:
+    explicit SignalSubscription(QMetaObject::Connection connection) : connection_(connection) {}
+    ~SignalSubscription() override { QObject::disconnect(connection_); }
+
+private:
+    QMetaObject::Connection connection_;
+};
+
+// Stands in for the folder dialog where none is given: the user cancelled.
+class NoFolderPicker final : public platform::FolderPicker {
+public:
+    QCoro::Task<std::optional<QString>> chooseFolder() override { co_return std::nullopt; }
+};
+
+} // namespace
+
+std::unique_ptr<Subscription>
+ContextTransferService::subscribeReceived(std::function<void(const ReceivedTransfer &)> onEvent) {
+    return std::make_unique<SignalSubscription>(
+        QObject::connect(&TransferEvents::instance(), &TransferEvents::received, std::move(onEvent)));
+}
+
+QCoro::Task<void> ContextTransferService::resetIdentity() { return TransferServer::resetIdentity(context_); }
+
+QCoro::Task<void> ContextTransferService::saveDeviceName(QString name) {
+    return quaylet::saveDeviceName(context_, std::move(name));
+}
+
+QCoro::Task<std::optional<QString>> ContextTransferService::chooseReceivedFolder() {
+    if (!context_.channels) {
+        throw platform::MissingHandlerError(QStringLiteral("quaylet/receiving-folder"), QStringLiteral("choose"));
+    }
+    const QVariant reply =
+        co_await context_.channels->invokeMethod(QStringLiteral("quaylet/receiving-folder"), QStringLiteral("choose"));
+    if (!reply.isValid() || reply.isNull()) co_return std::nullopt;
+    if (reply.typeId() != QMetaType::QString) {
+        throw platform::FormatError(QStringLiteral("The host answered \"choose\" with something other than a folder path."));
+    }
+    co_return reply.toString();
+}
+
+QCoro::Task<void> ContextTransferService::setDesktopReceivedFolderSetting(QString path) {
+    quaylet::setDesktopReceivedFolderSetting(context_, path);
+    co_return;
+}
+
+QCoro::Task<CarryResult> ContextTransferService::carryReceipts(QString oldFolder, QString newFolder) {
+    return quaylet::carryReceipts(std::move(oldFolder), std::move(newFolder));
+}
+
+QCoro::Task<QString> ContextTransferService::makeReceivedFolder() {
+    const QString root = co_await quaylet::receivedFolderPath(context_);
+    if (!QDir().mkpath(root)) throw platform::FileSystemError(QStringLiteral("Could not create the folder %1").arg(root), root);
+    co_return root;
+}
+
+QCoro::Task<void> ContextTransferService::deleteReceivedFile(LocalFile file) {
+    return quaylet::deleteReceivedFile(context_, std::move(file));
+}
+
+QCoro::Task<ReceiptExportResult> ContextTransferService::moveReceiptsToFolder(QList<LocalFile> files) {
+    // Held here, so the picker outlives the move whatever happens to the screen.
+    std::shared_ptr<platform::FolderPicker> picker = picker_ ? picker_ : std::make_shared<NoFolderPicker>();
+    co_return co_await quaylet::moveReceiptsToFolder(context_, std::move(files), *picker);
 }
 
 BleIdentityAdvertiser::BleIdentityAdvertiser(std::shared_ptr<BleDiscovery> ble) : ble_(std::move(ble)) {}

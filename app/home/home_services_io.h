@@ -9,6 +9,7 @@
 
 namespace platform {
 class BleRoles;
+class FolderPicker;
 class UrlOpener;
 } // namespace platform
 
@@ -19,17 +20,44 @@ class BleDiscovery;
 // The transfer service of this process, over its context.
 class ContextTransferService final : public HomeTransferService {
 public:
-    explicit ContextTransferService(TransferContext context) : context_(std::move(context)) {}
+    // `picker` asks where received files are moved to (none: every move is cancelled).
+    explicit ContextTransferService(TransferContext context, std::shared_ptr<platform::FolderPicker> picker = {})
+        : context_(std::move(context)), picker_(std::move(picker)) {}
     QCoro::Task<QString> loadDeviceName() override;
     QCoro::Task<QrPeer> loadLocalPeer(QString deviceName, bool receiving) override;
     QCoro::Task<void> restartServer() override;
     QCoro::Task<QString> receivedFolderPath() override;
     QCoro::Task<QList<LocalFile>> listLocalFiles() override;
+    std::unique_ptr<Subscription> subscribeReceived(std::function<void(const ReceivedTransfer &)> onEvent) override;
+    QCoro::Task<void> resetIdentity() override;
+    QCoro::Task<void> saveDeviceName(QString name) override;
+    QCoro::Task<std::optional<QString>> chooseReceivedFolder() override;
+    QCoro::Task<void> setDesktopReceivedFolderSetting(QString path) override;
+    QCoro::Task<CarryResult> carryReceipts(QString oldFolder, QString newFolder) override;
+    QCoro::Task<QString> makeReceivedFolder() override;
+    QCoro::Task<void> deleteReceivedFile(LocalFile file) override;
+    QCoro::Task<ReceiptExportResult> moveReceiptsToFolder(QList<LocalFile> files) override;
     bool serverListening() const override;
     int openConnections() const override;
 
 private:
     TransferContext context_;
+    std::shared_ptr<platform::FolderPicker> picker_;
+};
+
+// The desktop's file and folder dialogs and the send-to-device dialog, over
+// the window `context` lies in. With the window gone, each counts as closed.
+class WidgetSendDialogs final : public SendDialogs {
+public:
+    WidgetSendDialogs(QWidget *context, platform::UrlOpener *urlOpener)
+        : context_(context), urlOpener_(urlOpener) {}
+    QCoro::Task<std::optional<QList<ChosenFile>>> pickFiles() override;
+    QCoro::Task<std::optional<QString>> pickFolder(QString title) override;
+    QCoro::Task<void> chooseDevice(ChooseDeviceInputs inputs) override;
+
+private:
+    QPointer<QWidget> context_;
+    platform::UrlOpener *urlOpener_;
 };
 
 // The sending client of this process, over its context.
@@ -42,6 +70,35 @@ public:
 
 private:
     TransferContext context_;
+};
+
+// A sync run's calls to its device through the transfer service of this process.
+class ContextSyncPeerCalls final : public SyncPeerCalls {
+public:
+    explicit ContextSyncPeerCalls(TransferContext context) : context_(std::move(context)) {}
+    QCoro::Task<qint64> syncMetadataVersion(QrPeer peer) override;
+    QCoro::Task<QStringList> verifyReceivedSyncFiles(QList<UploadFile> files, QString folderName, QrPeer peer) override;
+
+private:
+    TransferContext context_;
+};
+
+// Sync folders as they are on disk, read on a worker.
+class WorkerSyncFolderReader final : public SyncFolderReader {
+public:
+    QCoro::Task<QList<PickedFile>> listFolder(QString path) override;
+    QCoro::Task<std::optional<FileNow>> fileNow(QString path) override;
+};
+
+// The add-Sync dialog over the window `context` lies in; with the window gone
+// it counts as cancelled.
+class WidgetSyncDialogs final : public SyncDialogs {
+public:
+    explicit WidgetSyncDialogs(QWidget *context) : context_(context) {}
+    QCoro::Task<std::optional<SyncDraft>> addSync(QList<QrPeer> peers, QString profileId) override;
+
+private:
+    QPointer<QWidget> context_;
 };
 
 // Bluetooth LE advertising; a host without a Bluetooth layer advertises nothing.

@@ -34,8 +34,17 @@ QCoro::Task<bool> IdentityLoader::loadIdentity(FailurePopup popup) {
         if (failure) waiter.fail(failure);
         else waiter.complete(loaded);
     }
+    for (auto &idle : std::exchange(idleWaiters_, {})) idle.complete({});
     if (failure) std::rethrow_exception(failure);
     co_return loaded;
+}
+
+QCoro::Task<void> IdentityLoader::whenIdle() {
+    auto keep = shared_from_this();
+    if (!loading_) co_return;
+    platform::VoidCompleter idle;
+    idleWaiters_.push_back(idle);
+    co_await idle;
 }
 
 QCoro::Task<bool> IdentityLoader::loadIdentityOnce(FailurePopup popup) {

@@ -31,6 +31,9 @@ public:
     // `popup` says. Loads never overlap: one asked for during another runs once
     // more after it, and every caller waiting gets the result of that run.
     QCoro::Task<bool> loadIdentity(FailurePopup popup = FailurePopup::always);
+    bool loading() const { return loading_; }
+    // Completes once no load runs (at once when none does); starts none.
+    QCoro::Task<void> whenIdle();
 
 private:
     QCoro::Task<bool> loadIdentityOnce(FailurePopup popup);
@@ -41,6 +44,7 @@ private:
     // (`always` as soon as one of them wants it).
     std::optional<FailurePopup> again_;
     std::vector<platform::Completer<bool>> waiters_;
+    std::vector<platform::VoidCompleter> idleWaiters_;
 };
 
 } // namespace quaylet::detail

@@ -164,10 +164,9 @@ void PairingController::pruneExpiredPeers() {
         const bool selectedRemains =
             std::any_of(f.peers.cbegin(), f.peers.cend(), [&f](const QrPeer &p) { return p.deviceId() == f.selectedPeerId; });
         if (!selectedRemains) f.selectedPeerId.reset();
-        f.syncConfigs.removeIf([&expiredIds](const SyncConfig &c) { return expiredIds.contains(c.peerId); });
     });
     savePeers();
-    sync_->saveSyncConfigs();
+    sync_->removeProfilesOfDevices(expiredIds);
     state_->snack(state_->l10n().expiredRemoved(quint64(expiredCount)));
 }
 
@@ -396,10 +395,9 @@ void PairingController::removePeer(const QrPeer &peer) {
     state_->update([&id](HomeFields &f) {
         f.peers.removeIf([&id](const QrPeer &p) { return p.deviceId() == id; });
         if (f.selectedPeerId == id) f.selectedPeerId.reset();
-        f.syncConfigs.removeIf([&id](const SyncConfig &c) { return c.peerId == id; });
     });
     savePeers();
-    sync_->saveSyncConfigs();
+    sync_->removeProfilesOfDevices({id});
     state_->snack(state_->l10n().peerRemoved(shortPeerName(peer.deviceName())));
 }
 

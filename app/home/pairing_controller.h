@@ -30,7 +30,8 @@ public:
     QCoro::Task<void> loadSavedPeers();
     // Restores the device last sent to. Never fails.
     QCoro::Task<void> loadLastDevice();
-    // Drops the devices whose identity expired, with their sync profiles.
+    // Drops the devices whose identity expired, with their sync profiles and
+    // checkpoints.
     void pruneExpiredPeers();
     // Stores the paired devices. Until the stored list was read nothing is
     // written, so an early pairing cannot overwrite it; a save asked for

@@ -4,9 +4,11 @@
 #include "app/devices/video_frames_io.h"
 #include "app/home/home_layout.h"
 #include "app/home/home_services_io.h"
+#include "app/home/receiving_services_io.h"
 #include "app/home/home_state.h"
 #include "app/home/splash_screen.h"
 #include "app/home/startup_controller.h"
+#include "platform/dialogs.h"
 #include "app/screens/screen_scope.h"
 
 #include <QGuiApplication>
@@ -22,23 +24,30 @@ QString newUuid() { return QUuid::createUuid().toString(QUuid::WithoutBraces); }
 
 HomeServices productionServices(const AppPlatform &platform, QWidget *context) {
     HomeServices services;
-    services.transfer = std::make_shared<ContextTransferService>(platform.transfer);
+    services.transfer = std::make_shared<ContextTransferService>(
+        platform.transfer, std::make_shared<platform::DesktopFolderPicker>(context));
     services.ble = makeBleDiscovery(platform.bleRoles, *platform.transfer.clock);
     services.advertiser = std::make_shared<BleIdentityAdvertiser>(services.ble);
     services.dialogs = std::make_shared<WidgetDialogs>(context, platform.urlOpener);
     services.peerNetwork = std::make_shared<ContextPeerNetwork>(platform.transfer);
     services.pairingDialogs = std::make_shared<WidgetPairingDialogs>(context);
     services.receiveCode = std::make_shared<WidgetReceiveCodeDialog>(context);
+    services.receivingDialogs = std::make_shared<WidgetReceivingDialogs>(context);
+    services.folderOpener = std::make_shared<DesktopFolderOpener>(platform.urlOpener);
     services.preferences = platform.transfer.preferences;
     services.channels = platform.transfer.channels;
     services.clock = platform.transfer.clock;
     services.newUuid = newUuid;
     services.urlOpener = platform.urlOpener;
     services.uploader = std::make_shared<ContextUploader>(platform.transfer);
+    services.sendDialogs = std::make_shared<WidgetSendDialogs>(context, platform.urlOpener);
     if (platform::MethodChannels *channels = platform.transfer.channels) {
         services.media = createPlatformMediaLibrary(*channels, platform.urlOpener);
         services.readVideoFrame = [channels](QString path) { return readVideoFrameFromPlatform(*channels, std::move(path)); };
     }
+    services.syncPeers = std::make_shared<ContextSyncPeerCalls>(platform.transfer);
+    services.syncFolders = std::make_shared<WorkerSyncFolderReader>();
+    services.syncDialogs = std::make_shared<WidgetSyncDialogs>(context);
     services.windowWidth = [context = QPointer<QWidget>(context)] {
         if (!context) return 0;
         const ScreenScope *scope = ScreenScope::maybeOf(context);

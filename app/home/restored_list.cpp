@@ -57,11 +57,11 @@ void RestoredList::markUnreadable(QString text) {
 void RestoredList::write(platform::Preferences &preferences, const QString &text) {
     if (!mayWrite()) throw platform::StateError(QStringLiteral("%1 was not read back yet").arg(key_));
     if (state_ == State::unreadable) {
-        preferences.setString(backupKey_, unreadableText_);
+        preferences.setStringDurably(backupKey_, unreadableText_);
         state_ = State::restored;
         unreadableText_.clear();
     }
-    preferences.setString(key_, text);
+    preferences.setStringDurably(key_, text);
 }
 
 } // namespace quaylet::detail

@@ -35,8 +35,9 @@ public:
     // The last read failed in the store itself: worth trying again before a write.
     bool readFailed() const { return state_ == State::readFailed; }
 
-    // Stores `text` under the key; an unreadable text goes to the backup key
-    // first. Only when mayWrite(). Throws what the store throws.
+    // Stores `text` under the key, durably (nothing could rebuild these lists);
+    // an unreadable text goes to the backup key first. Only when mayWrite().
+    // Throws what the store throws.
     void write(platform::Preferences &preferences, const QString &text);
 
 private:

@@ -35,6 +35,10 @@ QString numberedName(const QString &name, int number) {
 
 QString errnoText(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
 
+qint64 modifiedMilliseconds(const struct stat &status) {
+    return qint64(status.st_mtim.tv_sec) * 1000 + status.st_mtim.tv_nsec / 1'000'000;
+}
+
 } // namespace
 
 void makeSendNamesUnique(QList<UploadFile> &files) {
@@ -68,8 +72,7 @@ QList<std::optional<FileNow>> statFiles(const QStringList &paths) {
             result.append(std::nullopt);
             continue;
         }
-        const qint64 millis = qint64(status.st_mtim.tv_sec) * 1000 + status.st_mtim.tv_nsec / 1'000'000;
-        result.append(FileNow{qint64(status.st_size), millis});
+        result.append(FileNow{qint64(status.st_size), modifiedMilliseconds(status)});
     }
     return result;
 }
@@ -82,6 +85,7 @@ struct Walk {
     QList<PickedFile> entries;
     QString error;
     QString errorPath;
+    bool withTimes = false;
 
     // Depth first, each folder's entries in name order.
     bool visit(const QString &folder) {
@@ -128,6 +132,9 @@ struct Walk {
             file.file.size = qint64(status.st_size);
             file.queued = true;
             file.relativePath = folderName + QLatin1Char('/') + inside;
+            if (withTimes) {
+                file.modified = QDateTime::fromMSecsSinceEpoch(modifiedMilliseconds(status), Qt::UTC);
+            }
             entries.append(std::move(file));
         }
         return true;
@@ -136,7 +143,9 @@ struct Walk {
 
 } // namespace
 
-FolderListing listFolderToSend(const QString &root) {
+namespace {
+
+FolderListing listFolder(const QString &root, bool withTimes) {
     FolderListing listing;
     const QStringList segments = QDir::fromNativeSeparators(root).split(QLatin1Char('/'), Qt::SkipEmptyParts);
     if (segments.isEmpty()) {
@@ -147,6 +156,7 @@ FolderListing listFolderToSend(const QString &root) {
     Walk walk;
     walk.root = root.endsWith(QLatin1Char('/')) && root.size() > 1 ? root.chopped(1) : root;
     walk.folderName = segments.last();
+    walk.withTimes = withTimes;
     if (walk.visit(walk.root)) {
         listing.entries = std::move(walk.entries);
     } else {
@@ -156,5 +166,11 @@ FolderListing listFolderToSend(const QString &root) {
     listing.folderName = walk.folderName;
     return listing;
 }
+
+} // namespace
+
+FolderListing listFolderToSend(const QString &root) { return listFolder(root, false); }
+
+FolderListing listFolderToSync(const QString &root) { return listFolder(root, true); }
 
 } // namespace quaylet

@@ -50,5 +50,8 @@ struct FolderListing {
 // out files whose own name begins with "." (files inside folders whose names
 // begin with "." stay). A folder that cannot be read fails the listing.
 FolderListing listFolderToSend(const QString &root);
+// The same listing, every entry also with its modification time, as a sync
+// run reads its folder.
+FolderListing listFolderToSync(const QString &root);
 
 } // namespace quaylet

@@ -53,6 +53,8 @@ struct SendingController::Run {
     QSet<QString> delivered;  // ids the receiver confirmed, over all attempts
     QStringList offered;      // ids of the last attempt's payload
     QHash<QString, MadeHash> hashes; // by file id
+    QHash<QString, FileNow> offeredNow; // by file id: the last attempt's files as it read them
+    std::exception_ptr sourceFailure;   // the files' own failure, under sourceFailureEndsUpload
 };
 
 struct SendingController::Payload {
@@ -256,6 +258,10 @@ QCoro::Task<void> SendingController::upload(QrPeer peer, std::shared_ptr<Transfe
     } catch (...) {
         failure = std::current_exception();
     }
+    if (!failure && run->sourceFailure) {
+        state_->syncTransferService();
+        std::rethrow_exception(run->sourceFailure);
+    }
 
     if (!failure) {
         if (state_->mounted() && run->options.complete) {
@@ -318,6 +324,59 @@ QCoro::Task<void> SendingController::failed(std::shared_ptr<Run> run, std::excep
 
 QCoro::Task<void> SendingController::attempt(std::shared_ptr<Run> run) {
     auto keep = shared_from_this();
+    std::exception_ptr failure;
+    try {
+        co_await attemptOnce(run);
+        co_return;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (run->options.sourceFailureEndsUpload) {
+        // Returning ends the retries; upload() then passes the failure on.
+        if (co_await failedAtSource(run, failure)) co_return;
+    }
+    std::rethrow_exception(failure);
+}
+
+QCoro::Task<bool> SendingController::failedAtSource(std::shared_ptr<Run> run, std::exception_ptr failure) {
+    auto keep = shared_from_this();
+    bool readFailure = false; // only local files are read with these
+    try {
+        std::rethrow_exception(failure);
+    } catch (const platform::FileSystemError &) {
+        readFailure = true;
+    } catch (const FileReadFailure &) {
+        readFailure = true;
+    } catch (...) {
+    }
+    if (readFailure) {
+        run->sourceFailure = failure;
+        co_return true;
+    }
+    // Anything else may still come from the files: one that shrank ends its
+    // request body early.
+    Payload now;
+    try {
+        now = co_await payloadOf(run->files);
+    } catch (...) {
+        run->sourceFailure = std::current_exception();
+    }
+    if (run->sourceFailure) co_return true;
+    for (const UploadFile &file : now.files) {
+        const auto offered = run->offeredNow.constFind(file.fileId);
+        if (offered == run->offeredNow.cend()) continue;
+        if (offered->size != file.sizeBytes || offered->modifiedMilliseconds != now.modified.value(file.fileId)) {
+            const QString path = file.path.value_or(file.fileName);
+            run->sourceFailure = std::make_exception_ptr(
+                platform::FileSystemError(QStringLiteral("%1 changed while it was being sent.").arg(path), path));
+            co_return true;
+        }
+    }
+    co_return false;
+}
+
+QCoro::Task<void> SendingController::attemptOnce(std::shared_ptr<Run> run) {
+    auto keep = shared_from_this();
     if (state_->mounted()) state_->update([&run](HomeFields &) { run->row->retrying = false; });
     const HomeFields &fields = state_->fields();
     const QString senderName = fields.deviceName ? *fields.deviceName
@@ -333,7 +392,11 @@ QCoro::Task<void> SendingController::attempt(std::shared_ptr<Run> run) {
     }
     co_await hashUnchanged(run, payload);
     run->offered.clear();
-    for (const UploadFile &file : payload.files) run->offered.append(file.fileId);
+    run->offeredNow.clear();
+    for (const UploadFile &file : payload.files) {
+        run->offered.append(file.fileId);
+        run->offeredNow.insert(file.fileId, FileNow{file.sizeBytes, payload.modified.value(file.fileId)});
+    }
 
     std::weak_ptr<SendingController> weak = weak_from_this();
     UploadProgressCallback onProgress = [weak, run](const UploadProgress &p) {

@@ -36,6 +36,11 @@ struct UploadOptions {
     // Send every file's SHA-256 for the receiver to check; off lets it accept
     // a copy it holds by size and modification time.
     bool verifyChecksum = true;
+    // A failure that lies with the files rather than the device (one that is
+    // gone or cannot be read, or that is no longer as the attempt offered it)
+    // ends the upload at once: no further attempt, no popup, the row as it
+    // is. upload() then fails with it.
+    bool sourceFailureEndsUpload = false;
 };
 
 // The send flow: filling the queue from the file and folder dialogs, the
@@ -67,7 +72,8 @@ public:
     // Uploads `files` to `peer` within at most five attempts, writing progress
     // into `row`. Completes when the upload has ended, after its failure popup
     // closed. Success needs every file confirmed by the receiver. Fails only
-    // when the failure handling itself fails.
+    // when the failure handling itself fails, or with the files' own failure
+    // under sourceFailureEndsUpload.
     QCoro::Task<void> upload(QrPeer peer, std::shared_ptr<TransferItem> row, QList<PickedFile> files,
                              UploadOptions options = {});
     // The files to send for the queued entries: sizes as the files are now,
@@ -92,6 +98,9 @@ private:
     QCoro::Task<void> sendAndSettle(QrPeer peer, std::shared_ptr<TransferItem> row, QList<PickedFile> files,
                                     std::function<void()> onSettled);
     QCoro::Task<void> attempt(std::shared_ptr<Run> run);
+    QCoro::Task<void> attemptOnce(std::shared_ptr<Run> run);
+    // Whether `failure` lies with the files; if so it is kept in the run.
+    QCoro::Task<bool> failedAtSource(std::shared_ptr<Run> run, std::exception_ptr failure);
     QCoro::Task<Payload> payloadOf(QList<PickedFile> files);
     QCoro::Task<void> hashUnchanged(std::shared_ptr<Run> run, Payload &payload);
     void applyProgress(const Run &run, const UploadProgress &p);

@@ -3,6 +3,7 @@
 #include "app/home/home_state.h"
 #include "app/home/identity_loader.h"
 #include "app/home/pairing_controller.h"
+#include "app/home/photo_selection_controller.h"
 #include "app/home/receiving_controller.h"
 #include "app/home/sync_controller.h"
 #include "app/l10n/app_localizations.h"
@@ -30,13 +31,15 @@ QCoro::Task<void> completeWhenDone(platform::VoidCompleter source, platform::Voi
 
 StartupController::StartupController(std::shared_ptr<QuayletHomeState> state, std::shared_ptr<IdentityLoader> identity,
                                      std::shared_ptr<ReceivingController> receiving,
-                                     std::shared_ptr<PairingController> pairing, std::shared_ptr<SyncController> sync)
+                                     std::shared_ptr<PairingController> pairing, std::shared_ptr<SyncController> sync,
+                                     std::shared_ptr<PhotoSelectionController> photos)
     : state_(std::move(state)), identity_(std::move(identity)), receiving_(std::move(receiving)),
-      pairing_(std::move(pairing)), sync_(std::move(sync)) {}
+      pairing_(std::move(pairing)), sync_(std::move(sync)), photos_(std::move(photos)) {}
 
 void StartupController::initState() {
     runStartup();
     leaveSplash();
+    photos_->loadMedia(false, MediaReload::keepWhenUnchanged);
     // Pairing announcements that the receiving server took; whatever the
     // handling throws is dropped.
     peersSub_ = QObject::connect(&TransferServer::events(), &TransferEvents::peers, state_.get(),
@@ -52,6 +55,7 @@ void StartupController::initState() {
     pruneTimer_ = state_->services().clock->schedule(prunePeriod, [weak = std::weak_ptr(pairing_)] {
         if (auto pairing = weak.lock()) pairing->pruneExpiredPeers();
     }, true);
+    receiving_->subscribe();
 }
 
 void StartupController::installDeviceChannelHandler() {
@@ -69,14 +73,17 @@ void StartupController::installDeviceChannelHandler() {
 
 void StartupController::dispose() {
     state_->finishedBlink().dispose();
+    sync_->dispose();
     HomeFields &fields = state_->fieldsWithoutRebuild();
     if (fields.syncPause) {
         fields.syncPause->complete({});
         fields.syncPause.reset();
     }
+    receiving_->unsubscribe();
     QObject::disconnect(peersSub_);
     if (pruneTimer_) pruneTimer_->cancel();
     pruneTimer_.reset();
+    photos_->dispose();
     state_->services().advertiser->dispose();
     state_->unmount();
 }
@@ -102,6 +109,7 @@ QCoro::Task<void> StartupController::initializeReceiving() {
     co_await pairing_->loadSavedPeers();
     co_await pairing_->loadLastDevice();
     co_await sync_->loadSyncConfigs();
+    sync_->startSavedSyncs();
 }
 
 QCoro::Task<void> StartupController::leaveSplash() {
@@ -121,6 +129,7 @@ void StartupController::didChangeAppLifecycleState(AppLifecycleState lifecycle) 
     const HomeFields &fields = state_->fields();
     if (fields.receivingReady && fields.receiving) renewReceiving();
     receiving_->refreshLibrary();
+    photos_->loadMedia(false, MediaReload::keepWhenUnchanged);
 }
 
 // On this desktop every focus change is a return to the foreground. A restart

@@ -15,6 +15,7 @@ namespace quaylet::detail {
 
 class IdentityLoader;
 class PairingController;
+class PhotoSelectionController;
 class QuayletHomeState;
 class ReceivingController;
 class SyncController;
@@ -26,18 +27,20 @@ class StartupController : public std::enable_shared_from_this<StartupController>
 public:
     StartupController(std::shared_ptr<QuayletHomeState> state, std::shared_ptr<IdentityLoader> identity,
                       std::shared_ptr<ReceivingController> receiving, std::shared_ptr<PairingController> pairing,
-                      std::shared_ptr<SyncController> sync);
+                      std::shared_ptr<SyncController> sync, std::shared_ptr<PhotoSelectionController> photos);
 
     // Starts the start-up sequence, the splash's wait and the background work.
     void initState();
-    // The screen goes: timers stop, a paused sync run is released, Bluetooth
-    // stops. The receiving server keeps running.
+    // The screen goes: timers stop, a running sync stores its checkpoint as
+    // stopped, a paused one is released, Bluetooth stops. The receiving
+    // server keeps running.
     void dispose();
     void didChangeAppLifecycleState(AppLifecycleState state);
 
     // The start-up sequence: received folder, received files, identity, saved
-    // devices, last device, sync profiles. Each step shows its own failure and
-    // waits for that popup to close before the next one runs.
+    // devices, last device, sync profiles, then the saved syncs start (not
+    // waited for). Each step shows its own failure and waits for that popup to
+    // close before the next one runs.
     QCoro::Task<void> initializeReceiving();
     // Leaves the splash once start-up finished, but not before 1.8 s and not
     // after 3 s.
@@ -56,6 +59,7 @@ private:
     std::shared_ptr<ReceivingController> receiving_;
     std::shared_ptr<PairingController> pairing_;
     std::shared_ptr<SyncController> sync_;
+    std::shared_ptr<PhotoSelectionController> photos_;
     platform::VoidCompleter startup_;
     std::shared_ptr<platform::TimerHandle> pruneTimer_;
     QMetaObject::Connection peersSub_;

@@ -106,6 +106,8 @@ public:
     qint64 currentFileSent = 0;
     qint64 currentFileSize = 0;
     std::optional<QrPeer> target;
+    // The sync profile whose run this row is; none for other rows.
+    std::optional<QString> syncProfileId;
 };
 
 // Rows are shared: a running send or sync run keeps writing its row after the

@@ -60,6 +60,13 @@ void AppDialog::resizeEvent(QResizeEvent *event) {
     if (bodyFit_ > 0) applyBodyFit();
 }
 
+void AppDialog::showEvent(QShowEvent *event) {
+    QDialog::showEvent(event);
+    // Before the first show the body's widgets are not polished and measure
+    // short; the size may not change on showing, so no resize comes.
+    if (bodyFit_ > 0) applyBodyFit();
+}
+
 void AppDialog::applyBodyFit() {
     QWidget *content = scroll_->widget();
     // The width the body gets from this dialog's own width: the scroll area

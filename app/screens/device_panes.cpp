@@ -3,6 +3,7 @@
 #include "app/home/home_controllers.h"
 #include "app/home/home_state.h"
 #include "app/home/pairing_controller.h"
+#include "app/home/receiving_controller.h"
 #include "app/build_settings.h"
 #include "app/l10n/app_localizations.h"
 #include "app/screens/legal.h"
@@ -43,19 +44,6 @@ QLabel *plainLabel(const QString &text, const QString &role, QWidget *parent = n
     return label;
 }
 
-// A one-line peer text (its whole text in a tooltip while cut) in a font and
-// colour of its own.
-ElidedLabel *lineLabel(int pixelSize, QFont::Weight weight, QColor colour, QWidget *parent) {
-    auto *label = new ElidedLabel({}, parent);
-    QFont font = label->font();
-    font.setPixelSize(pixelSize);
-    font.setWeight(weight);
-    label->setFont(font);
-    label->setColor(colour);
-    label->setToolTipWhenCut(true);
-    return label;
-}
-
 // A white card with a fine edge, so it reads as a card on the page's tint and
 // on the desk's white column alike.
 QString cardStyle(const char *objectName) {
@@ -84,7 +72,7 @@ public:
         glyph_ = icons::iconLabel(icon, 18, iconColor);
         glyph_->setAttribute(Qt::WA_TransparentForMouseEvents);
         row->addWidget(glyph_);
-        label_ = lineLabel(13, QFont::DemiBold, rgb(scheme::primary), this);
+        label_ = elidedLine(13, QFont::DemiBold, rgb(scheme::primary), this);
         label_->setText(label);
         label_->setToolTipWhenCut(false); // the button has its own tooltip
         label_->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -383,9 +371,9 @@ public:
         row->addWidget(avatar_);
         auto *text = new QVBoxLayout;
         text->setSpacing(2);
-        name_ = lineLabel(15, QFont::DemiBold, rgb(scheme::onSurface), this);
+        name_ = elidedLine(15, QFont::DemiBold, rgb(scheme::onSurface), this);
         name_->setObjectName(QStringLiteral("deviceName"));
-        status_ = lineLabel(13, QFont::Normal, rgb(scheme::onSurfaceVariant), this);
+        status_ = elidedLine(13, QFont::Normal, rgb(scheme::onSurfaceVariant), this);
         status_->setObjectName(QStringLiteral("deviceStatus"));
         text->addWidget(name_);
         text->addWidget(status_);
@@ -426,7 +414,7 @@ ConnectedDeviceList::ConnectedDeviceList(const AppLocalizations &l10n, Callbacks
 
     auto *header = new QHBoxLayout;
     header->setContentsMargins(8, 0, 0, 0);
-    title_ = lineLabel(16, QFont::Bold, rgb(scheme::onSurface), this);
+    title_ = elidedLine(16, QFont::Bold, rgb(scheme::onSurface), this);
     title_->setText(l10n.devicesTitle());
     title_->setObjectName(QStringLiteral("deviceListTitle"));
     header->addWidget(title_, 1);
@@ -544,10 +532,11 @@ void ConnectedDeviceList::openPairPicker() {
 struct MobileDevices::Links {
     std::shared_ptr<detail::QuayletHomeState> state;
     std::shared_ptr<detail::PairingController> pairing;
+    std::shared_ptr<detail::ReceivingController> receiving;
 };
 
 MobileDevices::MobileDevices(const detail::HomeControllers &controllers, double margin, QWidget *parent)
-    : QWidget(parent), links_(std::make_unique<Links>(Links{controllers.state, controllers.pairing})) {
+    : QWidget(parent), links_(std::make_unique<Links>(Links{controllers.state, controllers.pairing, controllers.receiving})) {
     setObjectName(QStringLiteral("devicesPane"));
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -565,10 +554,14 @@ MobileDevices::MobileDevices(const detail::HomeControllers &controllers, double 
     column->setSpacing(14);
 
     const auto pairing = links_->pairing;
+    const std::weak_ptr<detail::ReceivingController> receiving = links_->receiving;
     const AppLocalizations &l10n = links_->state->l10n();
     column->addWidget(new DeviceDiscoveryActions(l10n, [pairing] { pairing->scanBle(); },
                                                  [pairing] { pairing->scanNetwork(); },
-                                                 /*onShowReceive*/ {}, content));
+                                                 [receiving] {
+                                                     if (auto r = receiving.lock()) r->showReceive();
+                                                 },
+                                                 content));
     column->addWidget(receivingStrip());
     list_ = new ConnectedDeviceList(
         l10n,
@@ -612,9 +605,11 @@ QWidget *MobileDevices::receivingStrip() {
     row->addLayout(text, 1);
     switch_ = new ToggleSwitch(strip);
     switch_->setObjectName(QStringLiteral("receivingSwitch"));
-    // Receiving is switched by the receiving controller; until it offers the
-    // switch, the switch only shows the state.
-    switch_->setEnabled(false);
+    // The switch shows the home state; a press asks the receiving controller,
+    // whose change comes back with the next refresh.
+    connect(switch_, &QAbstractButton::clicked, this, [receiving = std::weak_ptr(links_->receiving)] {
+        if (auto r = receiving.lock()) r->toggleReceiving();
+    });
     row->addWidget(switch_);
     return strip;
 }

@@ -21,27 +21,39 @@ DurationBadge::DurationBadge(std::chrono::microseconds duration, QWidget *parent
 
 QString DurationBadge::text() const { return formatDuration(duration_); }
 
-QFont DurationBadge::badgeFont() const {
-    QFont small = font();
+QFont DurationBadge::badgeFont(const QFont &base) {
+    QFont small = base;
     small.setPixelSize(10);
     small.setWeight(QFont::Bold);
     return small;
 }
 
 QSize DurationBadge::sizeHint() const {
-    const QFontMetrics metrics(badgeFont());
+    const QFontMetrics metrics(badgeFont(font()));
     return {metrics.horizontalAdvance(text()) + 2 * kPadX, metrics.height() + 2 * kPadY};
+}
+
+void DurationBadge::paintAt(QPainter &painter, const QPointF &bottomLeft, std::chrono::microseconds duration,
+                            const QFont &base) {
+    const QFont font = badgeFont(base);
+    const QString label = formatDuration(duration);
+    const QFontMetrics metrics(font);
+    const QSizeF size(metrics.horizontalAdvance(label) + 2 * kPadX, metrics.height() + 2 * kPadY);
+    const QRectF box(QPointF(bottomLeft.x(), bottomLeft.y() - size.height()), size);
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor::fromRgba(background));
+    painter.drawRoundedRect(box, kRadius, kRadius);
+    painter.setFont(font);
+    painter.setPen(Qt::white);
+    painter.drawText(box, Qt::AlignCenter, label);
+    painter.restore();
 }
 
 void DurationBadge::paintEvent(QPaintEvent *) {
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing, true);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(QColor::fromRgba(background));
-    painter.drawRoundedRect(QRectF(rect()), kRadius, kRadius);
-    painter.setFont(badgeFont());
-    painter.setPen(Qt::white);
-    painter.drawText(rect(), Qt::AlignCenter, text());
+    paintAt(painter, QPointF(0, height()), duration_, font());
 }
 
 } // namespace quaylet

@@ -3,6 +3,8 @@
 #include <QWidget>
 #include <chrono>
 
+class QPainter;
+
 namespace quaylet {
 
 // The duration of a video tile: minutes and seconds in small bold white text
@@ -17,11 +19,15 @@ public:
     QString text() const;
     QSize sizeHint() const override;
 
+    // The same badge painted by a delegate, its bottom-left corner at `bottomLeft`.
+    static void paintAt(QPainter &painter, const QPointF &bottomLeft, std::chrono::microseconds duration,
+                        const QFont &base);
+
 protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    QFont badgeFont() const;
+    static QFont badgeFont(const QFont &base);
 
     std::chrono::microseconds duration_;
 };

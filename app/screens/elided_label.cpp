@@ -71,4 +71,15 @@ void ElidedLabel::changeEvent(QEvent *event) {
     }
 }
 
+ElidedLabel *elidedLine(int pixelSize, QFont::Weight weight, const QColor &colour, QWidget *parent) {
+    auto *label = new ElidedLabel({}, parent);
+    QFont font = label->font();
+    font.setPixelSize(pixelSize);
+    font.setWeight(weight);
+    label->setFont(font);
+    label->setColor(colour);
+    label->setToolTipWhenCut(true);
+    return label;
+}
+
 } // namespace quaylet

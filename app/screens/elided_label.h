@@ -38,4 +38,8 @@ private:
     Qt::Alignment alignment_ = Qt::AlignLeft | Qt::AlignVCenter;
 };
 
+// A one-line text in a font and colour of its own, its whole text in a
+// tooltip while cut.
+ElidedLabel *elidedLine(int pixelSize, QFont::Weight weight, const QColor &colour, QWidget *parent);
+
 } // namespace quaylet

@@ -105,6 +105,8 @@ private:
 FilterChipRow::FilterChipRow(QWidget *parent) : QScrollArea(parent) {
     setObjectName(QStringLiteral("filterChipRow"));
     setFrameShape(QFrame::NoFrame);
+    // The chips take the keyboard; the row around them is no stop of its own.
+    setFocusPolicy(Qt::NoFocus);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setWidgetResizable(true);

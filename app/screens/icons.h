@@ -61,6 +61,22 @@ enum class Icon : char16_t {
     chevronRight = 0xE5CC,
     networkCheck = 0xE640,
     arrowBack = 0xE5C4,
+    // Sending: the send pane, the media grid and the history.
+    error = 0xE000,
+    fileUpload = 0xE2C6,
+    history = 0xE889,
+    createNewFolder = 0xE2CC,
+    send = 0xE163,
+    computer = 0xE30A,
+    lock = 0xE897,
+    brokenImage = 0xE3AD,
+    // The Transfers pane and the add-Sync dialog.
+    sync = 0xE627,
+    add = 0xE145,
+    clearAll = 0xE0B8,
+    // The received-files browser and the send bar.
+    folderOpen = 0xE2C8,
+    photoLibrary = 0xE413,
 };
 
 // The font file shipped by the system's icon font package.

@@ -121,6 +121,13 @@ QWidget#noteOverlay QLabel { color: %15; font-size: 14px; }
         + chromeStyleSheet();
 }
 
+QFont pixelFont(int pixels, int weight) {
+    QFont font;
+    font.setPixelSize(pixels);
+    font.setWeight(QFont::Weight(weight));
+    return font;
+}
+
 void applyTheme(QApplication &app) {
     app.setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     app.setPalette(palette());

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QFont>
 #include <QPalette>
 #include <QString>
 
@@ -17,6 +18,10 @@ inline constexpr QRgb errorAccent = 0xFFD93025;
 
 QPalette palette();
 QString styleSheet();
+
+// The application's font at `pixels` logical pixels and `weight`, for what
+// views paint themselves.
+QFont pixelFont(int pixels, int weight = QFont::Normal);
 
 // Fusion underneath, the scheme's palette and the one style sheet, applied to
 // the whole application once, before the first window is shown.

@@ -107,7 +107,11 @@ QrPeer QrPeer::parse(const QString &input, const platform::Clock &clock) {
     if (!expiryMicros || *expiryMicros <= clock.microsecondsSinceEpoch()) {
         throw FormatError(QString::fromLatin1(expiredIdentityMessage));
     }
-    const QDateTime expiry = QDateTime::fromMSecsSinceEpoch(*expiryMicros / 1000, Qt::UTC);
+    // An offset can carry a date past year 9999 once it is written in UTC, and
+    // such a text does not read back: a saved device would be lost at the next
+    // start. Nothing expires later than the last instant that can be written.
+    const QDateTime lastWritable(QDate(9999, 12, 31), QTime(23, 59, 59, 999), Qt::UTC);
+    const QDateTime expiry = std::min(QDateTime::fromMSecsSinceEpoch(*expiryMicros / 1000, Qt::UTC), lastWritable);
 
     const QString platformText = isText(platformWord) ? text(*platformWord) : QStringLiteral("unknown");
     qint64 version = 0;
@@ -204,8 +208,14 @@ LocalHosts localHosts(const platform::NetworkInterfaces &interfaces) {
 
 QString loadDeviceId(const TransferContext &context) {
     std::optional<QString> stored = context.preferences->getString(QStringLiteral("device_id"));
-    const QString id = stored && !stored->isEmpty() ? *stored : QUuid::createUuid().toString(QUuid::WithoutBraces).toLower();
-    context.preferences->setString(QStringLiteral("device_id"), id);
+    const bool made = !stored || stored->isEmpty();
+    const QString id = made ? QUuid::createUuid().toString(QUuid::WithoutBraces).toLower() : *stored;
+    // Peers know the device by this id; a new one must not be lost to a power cut.
+    if (made) {
+        context.preferences->setStringDurably(QStringLiteral("device_id"), id);
+    } else {
+        context.preferences->setString(QStringLiteral("device_id"), id);
+    }
     return id;
 }
 

@@ -174,8 +174,24 @@ void setFileModifiedMilliseconds(const QString &path, qint64 modifiedMillisecond
 
 QCoro::Task<QString> transferFileSha256(QString path) { co_return co_await platform::sha256OfFile(path); }
 
+QCoro::Task<void> createFolderDurably(QString folder, platform::FileSync &sync) {
+    QStringList missing; // outermost first
+    for (QString at = QDir::cleanPath(folder); !QFileInfo(at).isDir();) {
+        missing.prepend(at);
+        const QString parent = QFileInfo(at).path();
+        if (parent == at) break;
+        at = parent;
+    }
+    if (missing.isEmpty()) co_return;
+    if (!QDir().mkpath(folder)) {
+        throw platform::FileSystemError(QStringLiteral("Cannot create the folder %1").arg(folder), folder);
+    }
+    for (const QString &made : missing) co_await sync.syncFolder(QFileInfo(made).path());
+}
+
 QCoro::Task<bool> saveCompletedReceipt(std::optional<QString> sha256, std::optional<qint64> modifiedMilliseconds,
-                                       QString partPath, qint64 sizeBytes, QString targetPath) {
+                                       QString partPath, qint64 sizeBytes, QString targetPath,
+                                       platform::FileSync &sync) {
     const QFileInfo part(partPath);
     if (!part.isFile() || part.size() != sizeBytes) co_return false;
     if (sha256) {
@@ -188,10 +204,11 @@ QCoro::Task<bool> saveCompletedReceipt(std::optional<QString> sha256, std::optio
         }
     }
     if (modifiedMilliseconds) setFileModifiedMilliseconds(partPath, *modifiedMilliseconds);
+    // The bytes were written by an earlier request that may have died before
+    // flushing them; they must be on the disk before the name says "complete".
+    co_await sync.syncFile(partPath);
     const QString folder = QFileInfo(targetPath).absolutePath();
-    if (!QDir().mkpath(folder)) {
-        throw platform::FileSystemError(QStringLiteral("Cannot create the folder %1").arg(folder), folder);
-    }
+    co_await createFolderDurably(folder, sync);
     // rename(2) replaces an existing target in one step, so the target is never
     // missing in between.
     if (::rename(QFile::encodeName(partPath).constData(), QFile::encodeName(targetPath).constData()) != 0) {
@@ -199,6 +216,7 @@ QCoro::Task<bool> saveCompletedReceipt(std::optional<QString> sha256, std::optio
         throw platform::FileSystemError(
             QStringLiteral("Cannot move %1 to %2: %3").arg(partPath, targetPath, systemMessage(error)), targetPath);
     }
+    co_await sync.syncFolder(folder);
     co_return true;
 }
 
@@ -255,24 +273,6 @@ QString freeNameIn(const QString &folder, const QString &name) {
         }
     }
     throw platform::FileSystemError(QStringLiteral("Every name for ") + name + QStringLiteral(" is taken."), folder);
-}
-
-QCoro::Task<void> carryReceipts(QString oldFolder, QString newFolder) {
-    if (oldFolder == newFolder || !QFileInfo(oldFolder).isDir()) co_return;
-    if (!QDir().mkpath(newFolder)) {
-        throw platform::FileSystemError(QStringLiteral("Cannot create the folder %1").arg(newFolder), newFolder);
-    }
-    const detail::EntriesResult entries = co_await QtConcurrent::run(detail::directEntries, oldFolder);
-    if (!entries.error.isEmpty()) throw platform::FileSystemError(entries.error, oldFolder);
-    for (const QString &name : entries.names) {
-        try {
-            const QString target = newFolder + QLatin1Char('/') + freeNameIn(newFolder, name);
-            detail::renameWithoutReplacing(oldFolder + QLatin1Char('/') + name, target);
-        } catch (const platform::FileSystemError &) {
-            // That entry stays in the old folder; the others still move.
-        }
-    }
-    QDir().rmdir(oldFolder); // only succeeds when everything moved
 }
 
 } // namespace quaylet

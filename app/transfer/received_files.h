@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/transfer/transfer_context.h"
+#include "platform/file_sync.h"
 
 #include <QDateTime>
 #include <QList>
@@ -50,9 +51,16 @@ QString partFilePath(const QString &targetPath, std::optional<qint64> modifiedMi
 
 // Moves a complete part file over its target. Answers false (and changes
 // nothing) when the part file's length is not sizeBytes; answers false and
-// deletes the part file when its hash differs from sha256.
+// deletes the part file when its hash differs from sha256. When it answers
+// true the file is on the disk for good: its bytes are flushed before the
+// rename, its folder after it.
 QCoro::Task<bool> saveCompletedReceipt(std::optional<QString> sha256, std::optional<qint64> modifiedMilliseconds,
-                                       QString partPath, qint64 sizeBytes, QString targetPath);
+                                       QString partPath, qint64 sizeBytes, QString targetPath,
+                                       platform::FileSync &sync = platform::diskFileSync());
+
+// Creates a folder with its parents, each new folder's entry flushed into its
+// parent, so a file flushed into it later cannot vanish with the folder.
+QCoro::Task<void> createFolderDurably(QString folder, platform::FileSync &sync);
 
 // Lower-case hexadecimal SHA-256 of a file's bytes, computed on a worker.
 QCoro::Task<QString> transferFileSha256(QString path);
@@ -61,9 +69,19 @@ QCoro::Task<QString> transferFileSha256(QString path);
 // top-level "Quaylet Shared Imports" folder are left out.
 QCoro::Task<QList<LocalFile>> listLocalFiles(TransferContext ctx);
 
-// Moves every entry of the old received folder into the new one by rename,
-// under a free name; entries that cannot move stay.
-QCoro::Task<void> carryReceipts(QString oldFolder, QString newFolder);
+// What a carry of the received folder left behind.
+struct CarryResult {
+    int left = 0; // entries of the old folder that could not be moved and stay there
+};
+
+// Moves every entry of the old received folder into the new one under a free
+// name, and removes the old folder when it is empty then. Entries move by
+// rename; across file systems each is copied (times and modes kept, flushed to
+// disk) and only then deleted. An entry that cannot move stays where it was,
+// and so does a partial copy never. Nothing happens when both name the same
+// folder (through a link too) or the old one does not exist. Throws when the
+// new folder cannot be made or the old one cannot be read.
+QCoro::Task<CarryResult> carryReceipts(QString oldFolder, QString newFolder);
 
 // The first of name, "stem (2).ext" ... "stem (20).ext" that nothing in the
 // folder uses. Throws FileSystemError when all are taken.

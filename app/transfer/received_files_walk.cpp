@@ -125,20 +125,18 @@ EntriesResult directEntries(const QString &folder) {
     return result;
 }
 
-void renameWithoutReplacing(const QString &from, const QString &to) {
+int renameWithoutReplacing(const QString &from, const QString &to) {
     const QByteArray source = QFile::encodeName(from);
     const QByteArray target = QFile::encodeName(to);
-    if (::renameat2(AT_FDCWD, source.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE) != 0) {
-        int error = errno;
-        // Some file systems do not know the no-replace flag; the name was found
-        // free a moment ago, so a plain rename after one more look is the best left.
-        struct stat status {};
-        if (error == EINVAL && ::lstat(target.constData(), &status) != 0 && errno == ENOENT) {
-            if (::rename(source.constData(), target.constData()) == 0) return;
-            error = errno;
-        }
-        throw platform::FileSystemError(QStringLiteral("Cannot move %1 to %2: %3").arg(from, to, systemMessage(error)), to);
+    if (::renameat2(AT_FDCWD, source.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE) == 0) return 0;
+    const int error = errno;
+    // Some file systems do not know the no-replace flag; the name was found
+    // free a moment ago, so a plain rename after one more look is the best left.
+    struct stat status {};
+    if (error == EINVAL && ::lstat(target.constData(), &status) != 0 && errno == ENOENT) {
+        return ::rename(source.constData(), target.constData()) == 0 ? 0 : errno;
     }
+    return error;
 }
 
 } // namespace quaylet::detail

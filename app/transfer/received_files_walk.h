@@ -26,7 +26,8 @@ struct EntriesResult {
 EntriesResult directEntries(const QString &folder);
 
 // Renames, failing instead of replacing anything that appeared at the target
-// since its name was found free. Throws FileSystemError.
-void renameWithoutReplacing(const QString &from, const QString &to);
+// since its name was found free. Answers 0, or the system's error number
+// (EXDEV when the two lie on different file systems).
+int renameWithoutReplacing(const QString &from, const QString &to);
 
 } // namespace quaylet::detail

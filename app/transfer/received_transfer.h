@@ -6,7 +6,10 @@
 namespace quaylet {
 
 // One progress event of an incoming file: one per body chunk written, and a
-// last one with `completed` set once the file is complete at its target.
+// last one with `completed` set once the file is complete at its target, or
+// with `interrupted` set when an upload request ended with the file still
+// incomplete (connection lost, size or hash mismatch). A later upload of the
+// same file sends events under the same id again.
 struct ReceivedTransfer {
     QString id;         // session id + ":" + file id
     QString fileName;   // the sanitised file name
@@ -14,6 +17,7 @@ struct ReceivedTransfer {
     qint64 bytesReceived = 0;
     qint64 totalBytes = 0;
     bool completed = false;
+    bool interrupted = false;
 
     bool operator==(const ReceivedTransfer &) const = default;
 };

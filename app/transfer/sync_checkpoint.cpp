@@ -113,7 +113,11 @@ struct ConfirmedOrder {
     bool operator()(int depth, nlohmann::json::parse_event_t event, nlohmann::json &parsed) {
         using E = nlohmann::json::parse_event_t;
         if (depth == 1 && event == E::key) topKey = parsed.get<std::string>();
-        if (depth == 1 && event == E::object_start) inConfirmed = topKey == "confirmedFiles";
+        if (depth == 1 && event == E::object_start) {
+            inConfirmed = topKey == "confirmedFiles";
+            // A key given twice keeps its last value, so only the last object's order counts.
+            if (inConfirmed) keys.clear();
+        }
         if (depth == 1 && event == E::object_end) inConfirmed = false;
         if (depth == 2 && inConfirmed && event == E::key) keys.push_back(parsed.get<std::string>());
         return true;
@@ -157,7 +161,8 @@ SyncCheckpoint SyncCheckpoint::fromStoredText(const QString &stored) {
             std::set<std::string_view> seen;
             for (const auto &name : order.keys) {
                 if (!seen.insert(name).second) continue; // a repeated key keeps its first place
-                confirmed.emplace_back(QString::fromStdString(name), it->at(name).get<qint64>());
+                const auto size = it->find(name);
+                if (size != it->end()) confirmed.emplace_back(QString::fromStdString(name), size->get<qint64>());
             }
             c.confirmedFiles = std::move(confirmed);
         }

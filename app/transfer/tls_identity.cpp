@@ -72,7 +72,8 @@ QCoro::Task<TlsIdentity> loadTlsIdentity(TransferContext ctx, QString deviceId) 
         key = QString::fromUtf8(made.privateKeyPem);
         certificate = QString::fromUtf8(made.certificatePem);
         co_await credentials.write(keyEntry(), *key);
-        preferences.setString(kCertificate, *certificate);
+        // Peers pin this certificate: losing it to a power cut would unpair them all.
+        preferences.setStringDurably(kCertificate, *certificate);
     }
 
     TlsIdentity identity{certificate->toUtf8(), key->toUtf8(), QString()};

@@ -9,6 +9,7 @@ class MethodChannels;
 class CredentialStore;
 class Clock;
 class NetworkInterfaces;
+class FileSync;
 } // namespace platform
 
 namespace quaylet {
@@ -27,6 +28,8 @@ struct TransferContext {
     QString documentsPath;
     // The machine's addresses and host name; null means the real machine's.
     platform::NetworkInterfaces *interfaces = nullptr;
+    // Where received files are flushed to the disk; null means the real disks.
+    platform::FileSync *fileSync = nullptr;
 };
 
 } // namespace quaylet

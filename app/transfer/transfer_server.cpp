@@ -94,8 +94,7 @@ QCoro::Task<std::shared_ptr<TransferServer>> TransferServer::startNow(TransferCo
     std::exception_ptr failure;
     try {
         root = co_await receiptsRoot(ctx);
-        if (!QDir().mkpath(root))
-            throw platform::FileSystemError(QStringLiteral("Could not create the received folder %1").arg(root), root);
+        co_await createFolderDurably(root, ctx.fileSync ? *ctx.fileSync : platform::diskFileSync());
     } catch (...) {
         failure = std::current_exception();
     }
@@ -151,6 +150,10 @@ QCoro::Task<void> TransferServer::serve(std::shared_ptr<TransferServer> self,
     } catch (...) {
         // The connection is gone; nobody is left to tell.
     }
+}
+
+platform::FileSync &TransferServer::fileSync() const {
+    return ctx_.fileSync ? *ctx_.fileSync : platform::diskFileSync();
 }
 
 QString TransferServer::targetFile(const detail::ReceivedFile &file) const {

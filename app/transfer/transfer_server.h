@@ -15,6 +15,7 @@
 namespace platform {
 class HttpsServer;
 class HttpExchange;
+class FileSync;
 } // namespace platform
 
 namespace quaylet {
@@ -75,14 +76,21 @@ private:
     QCoro::Task<void> answerSyncVerify(std::shared_ptr<platform::HttpExchange> exchange);
     QCoro::Task<void> openSession(std::shared_ptr<platform::HttpExchange> exchange);
     QCoro::Task<void> upload(std::shared_ptr<platform::HttpExchange> exchange, QString sessionId, QString fileId);
+    enum class BodyOutcome { completed, sizeMismatch, hashMismatch };
+    // Appends the body to the part file and completes the file when it is whole.
+    static QCoro::Task<BodyOutcome> receiveBody(std::shared_ptr<platform::HttpExchange> exchange,
+                                         std::shared_ptr<detail::PartFileWriter> writer,
+                                         std::shared_ptr<detail::ReceivedFile> record, QString sessionId, QString part,
+                                         QString target, platform::FileSync *sync);
     QCoro::Task<void> answerStatus(std::shared_ptr<platform::HttpExchange> exchange, QString sessionId);
     QCoro::Task<void> cancelSession(std::shared_ptr<platform::HttpExchange> exchange, QString sessionId);
 
     // One ReceivedTransfer on the `received` stream for a file of a session.
     static void reportProgress(const QString &sessionId, const detail::ReceivedFile &record, qint64 bytesReceived,
-                               bool completed);
+                               bool completed, bool interrupted = false);
 
     QString targetFile(const detail::ReceivedFile &file) const;
+    platform::FileSync &fileSync() const;
     QString partFile(const detail::ReceivedFile &file) const;
     // Ends an upload of the same part file that is still running, so only one
     // request ever writes a part file.

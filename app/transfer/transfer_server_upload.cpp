@@ -61,7 +61,7 @@ void moveOver(const QString &from, const QString &to) {
 } // namespace
 
 void TransferServer::reportProgress(const QString &sessionId, const detail::ReceivedFile &record, qint64 bytesReceived,
-                                    bool completed) {
+                                    bool completed, bool interrupted) {
     ReceivedTransfer event;
     event.id = sessionId + QLatin1Char(':') + record.fileId;
     event.fileName = record.fileName;
@@ -69,6 +69,7 @@ void TransferServer::reportProgress(const QString &sessionId, const detail::Rece
     event.bytesReceived = bytesReceived;
     event.totalBytes = record.sizeBytes;
     event.completed = completed;
+    event.interrupted = interrupted;
     TransferEvents::instance().sendReceived(std::move(event));
 }
 
@@ -101,8 +102,8 @@ QCoro::Task<void> TransferServer::upload(std::shared_ptr<platform::HttpExchange>
     const QString target = targetFile(*record);
     const QString part = partFile(*record);
     const QString folder = QFileInfo(part).absolutePath();
-    if (!QDir().mkpath(folder))
-        throw platform::FileSystemError(QStringLiteral("Could not create the folder %1").arg(folder), folder);
+    platform::FileSync &sync = fileSync();
+    co_await createFolderDurably(folder, sync);
     const qint64 offset = bodyOffset(*exchange);
 
     // A sender that retries after a stall must not be locked out by its own
@@ -134,6 +135,40 @@ QCoro::Task<void> TransferServer::upload(std::shared_ptr<platform::HttpExchange>
     } release{this, part, writer};
 
     record->bytesReceived = have;
+    BodyOutcome outcome = BodyOutcome::sizeMismatch;
+    std::exception_ptr failure;
+    try {
+        outcome = co_await receiveBody(exchange, writer, record, sessionId, part, target, &sync);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    // Whoever shows this file's progress learns that this request ended with
+    // the file incomplete; a newer upload of it that took over carries on
+    // under the same id and says so itself.
+    if ((failure || outcome != BodyOutcome::completed) && !writer->superseded) {
+        reportProgress(sessionId, *record, record->bytesReceived, false, true);
+    }
+    if (failure) std::rethrow_exception(failure);
+
+    const qint64 length = record->bytesReceived;
+    if (outcome == BodyOutcome::completed) {
+        co_await respondJson(exchange, 200,
+                             uploadStatus(sessionId, fileId, QStringLiteral("ok"), length, record->sizeBytes, QString()));
+    } else if (outcome == BodyOutcome::hashMismatch) {
+        co_await respondJson(exchange, 409,
+                             uploadStatus(sessionId, fileId, QStringLiteral("hash_mismatch"), 0, record->sizeBytes,
+                                          QStringLiteral("File verification failed")));
+    } else {
+        co_await respondJson(exchange, 409,
+                             uploadStatus(sessionId, fileId, QStringLiteral("error"), length, record->sizeBytes,
+                                          QStringLiteral("Size mismatch")));
+    }
+}
+
+QCoro::Task<TransferServer::BodyOutcome> TransferServer::receiveBody(
+    std::shared_ptr<platform::HttpExchange> exchange, std::shared_ptr<detail::PartFileWriter> writer,
+    std::shared_ptr<detail::ReceivedFile> record, QString sessionId, QString part, QString target,
+    platform::FileSync *sync) {
     while (true) {
         std::optional<QByteArray> chunk = co_await exchange->readChunk();
         if (writer->superseded) lostToNewerUpload();
@@ -151,37 +186,31 @@ QCoro::Task<void> TransferServer::upload(std::shared_ptr<platform::HttpExchange>
     const qint64 length = partLength(part);
     record->bytesReceived = length;
     record->completed = false;
-    if (length == record->sizeBytes) {
-        if (record->sha256) {
-            const QString digest = co_await transferFileSha256(part);
-            if (writer->superseded) lostToNewerUpload();
-            if (digest != *record->sha256) {
-                // Received from its start again next time.
-                QFile stale(part);
-                if (!stale.remove())
-                    throw platform::FileSystemError(
-                        QStringLiteral("Could not delete %1: %2").arg(part, stale.errorString()), part);
-                record->bytesReceived = 0;
-                co_return co_await respondJson(
-                    exchange, 409,
-                    uploadStatus(sessionId, fileId, QStringLiteral("hash_mismatch"), 0, record->sizeBytes,
-                                 QStringLiteral("File verification failed")));
-            }
+    if (length != record->sizeBytes) co_return BodyOutcome::sizeMismatch;
+    if (record->sha256) {
+        const QString digest = co_await transferFileSha256(part);
+        if (writer->superseded) lostToNewerUpload();
+        if (digest != *record->sha256) {
+            // Received from its start again next time.
+            QFile stale(part);
+            if (!stale.remove())
+                throw platform::FileSystemError(QStringLiteral("Could not delete %1: %2").arg(part, stale.errorString()),
+                                                part);
+            record->bytesReceived = 0;
+            co_return BodyOutcome::hashMismatch;
         }
-        if (record->modifiedMilliseconds) setFileModifiedMilliseconds(part, *record->modifiedMilliseconds);
-        moveOver(part, target);
-        record->completed = true;
-        reportProgress(sessionId, *record, length, true);
     }
-
-    if (record->completed) {
-        co_await respondJson(exchange, 200,
-                             uploadStatus(sessionId, fileId, QStringLiteral("ok"), length, record->sizeBytes, QString()));
-    } else {
-        co_await respondJson(exchange, 409,
-                             uploadStatus(sessionId, fileId, QStringLiteral("error"), length, record->sizeBytes,
-                                          QStringLiteral("Size mismatch")));
-    }
+    if (record->modifiedMilliseconds) setFileModifiedMilliseconds(part, *record->modifiedMilliseconds);
+    // "ok" is a promise that the file survives a power cut: its bytes and
+    // time reach the disk before its name says it is complete, and the
+    // folder holding the new name before the answer goes out.
+    co_await sync->syncFile(part);
+    if (writer->superseded) lostToNewerUpload();
+    moveOver(part, target);
+    co_await sync->syncFolder(QFileInfo(target).absolutePath());
+    record->completed = true;
+    reportProgress(sessionId, *record, length, true);
+    co_return BodyOutcome::completed;
 }
 
 } // namespace quaylet

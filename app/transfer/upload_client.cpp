@@ -1,5 +1,6 @@
 #include "app/transfer/upload_client.h"
 
+#include "app/transfer/file_read_ahead.h"
 #include "app/transfer/json_object.h"
 #include "app/transfer/peer_client.h"
 #include "app/transfer/received_files.h"
@@ -10,7 +11,6 @@
 #include "platform/preferences.h"
 
 #include <QCryptographicHash>
-#include <QFile>
 #include <QLoggingCategory>
 #include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
@@ -182,37 +182,20 @@ platform::StreamedBody chunkedUpload(const UploadFile &file, qint64 offset, std:
     }
     if (!file.path) throw platform::QuayletError(QStringLiteral("File bytes are unavailable. Choose the file again."));
 
-    const QString path = *file.path;
-    auto handle = std::make_shared<QFile>(path);
-    if (!handle->open(QIODevice::ReadOnly)) {
-        throw platform::FileSystemError(QStringLiteral("Cannot read %1: %2").arg(path, handle->errorString()), path);
-    }
-    if (!handle->seek(offset)) {
-        throw platform::FileSystemError(QStringLiteral("Cannot read %1: %2").arg(path, handle->errorString()), path);
-    }
+    // The reads run ahead on a worker; the network layer waits for them
+    // instead of the event loop waiting for the disk.
+    auto reader = FileReadAhead::open(*file.path, offset, file.sizeBytes);
     // A file shorter than announced ends its body at its end; the receiver's
     // answer then decides.
-    const qint64 end = std::min(file.sizeBytes, handle->size());
+    const qint64 end = std::min(file.sizeBytes, reader->fileSize());
     auto position = std::make_shared<qint64>(offset);
     body.length = std::max<qint64>(0, end - offset);
-    const qint64 sizeBytes = file.sizeBytes;
-    body.nextChunk = [handle, position, sizeBytes, path]() -> std::optional<QByteArray> {
-        if (!handle->isOpen() || *position >= sizeBytes) {
-            handle->close();
-            return std::nullopt;
-        }
-        QByteArray chunk = handle->read(std::min(uploadChunkBytes, sizeBytes - *position));
-        if (chunk.isEmpty()) {
-            const bool failed = handle->error() != QFileDevice::NoError;
-            const QString reason = handle->errorString();
-            handle->close();
-            if (failed) throw platform::FileSystemError(QStringLiteral("Cannot read %1: %2").arg(path, reason), path);
-            return std::nullopt;
-        }
-        *position += chunk.size();
-        return chunk;
+    body.nextChunk = [reader]() { return reader->next(uploadChunkBytes); };
+    body.whenReady = [reader](std::function<void()> ready) { reader->whenReady(std::move(ready)); };
+    body.onChunkTaken = [position, onChunk](qint64 bytes) {
+        *position += bytes;
+        onChunk(*position);
     };
-    body.onChunkTaken = [position, onChunk](qint64) { onChunk(*position); };
     return body;
 }
 

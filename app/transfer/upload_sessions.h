@@ -9,6 +9,10 @@
 #include <nlohmann/json.hpp>
 #include <qcoro/qcorotask.h>
 
+namespace platform {
+class FileSync;
+}
+
 namespace quaylet {
 
 // Whether one local file is already current for a sender's copy with that
@@ -74,9 +78,12 @@ QString timeSessionId(qint64 microsecondsSinceEpoch);
 
 // Finds what a file already has on disk when its session is opened: a target
 // accepted by its metadata, a part file to continue or complete, or a target
-// that is already the whole file. Answers true when it completed the file just
-// now, by moving its whole part file into place.
-QCoro::Task<bool> restoreProgress(std::shared_ptr<ReceivedFile> file, QString targetPath, QString partPath);
+// that is already the whole file. A file of size 0 is never uploaded by a
+// sender that skips what it sees as already held, so it is completed here.
+// Answers true when it completed the file just now (a whole part file moved
+// into place, or an empty file made).
+QCoro::Task<bool> restoreProgress(std::shared_ptr<ReceivedFile> file, QString targetPath, QString partPath,
+                                  platform::FileSync &sync);
 
 } // namespace detail
 } // namespace quaylet

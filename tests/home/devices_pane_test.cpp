@@ -106,3 +106,27 @@ TEST(DevicesPane, DiscoveryButtonsStartTheScannerPageAndTheSweep) {
     h.settle();
     EXPECT_EQ(h.network->sweeps, 1);
 }
+
+TEST(DevicesPane, TheSwitchAndTheCodeButtonReachTheReceivingController) {
+    PaneHarness h;
+    h.change([](HomeFields &f) {
+        f.receiving = true;
+        f.localPeer = peerNamed("me", farFuture());
+    });
+    QTest::mouseClick(h.pane->receivingSwitch(), Qt::LeftButton);
+    h.settle();
+    h.pane->refresh();
+    EXPECT_FALSE(h.fields().receiving);
+    EXPECT_FALSE(h.pane->receivingSwitch()->isOn());
+    EXPECT_EQ(h.dialogs->notes.last(), QStringLiteral("Receiving is off. This device is no longer accepting files."));
+
+    QTest::mouseClick(h.pane->findChild<QPushButton *>(QStringLiteral("showReceive")), Qt::LeftButton);
+    h.settle();
+    EXPECT_EQ(h.dialogs->notes.last(), QStringLiteral("Receiving is off. Turn it on before showing your QR code."));
+    QTest::mouseClick(h.pane->receivingSwitch(), Qt::LeftButton);
+    h.settle();
+    EXPECT_TRUE(h.fields().receiving);
+    QTest::mouseClick(h.pane->findChild<QPushButton *>(QStringLiteral("showReceive")), Qt::LeftButton);
+    h.settle();
+    EXPECT_EQ(h.receiveCode->shownFingerprints.size(), 1);
+}

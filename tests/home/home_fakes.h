@@ -13,6 +13,8 @@
 
 #include <QSet>
 #include <QStringList>
+#include <deque>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <vector>
 #include <memory>
@@ -32,6 +34,20 @@ public:
     QCoro::Task<void> restartServer() override;
     QCoro::Task<QString> receivedFolderPath() override;
     QCoro::Task<QList<quaylet::LocalFile>> listLocalFiles() override;
+    std::unique_ptr<quaylet::Subscription>
+    subscribeReceived(std::function<void(const quaylet::ReceivedTransfer &)> onEvent) override;
+    QCoro::Task<void> resetIdentity() override;
+    QCoro::Task<void> saveDeviceName(QString name) override;
+    QCoro::Task<std::optional<QString>> chooseReceivedFolder() override;
+    QCoro::Task<void> setDesktopReceivedFolderSetting(QString path) override;
+    QCoro::Task<quaylet::CarryResult> carryReceipts(QString oldFolder, QString newFolder) override;
+    QCoro::Task<QString> makeReceivedFolder() override;
+    QCoro::Task<void> deleteReceivedFile(quaylet::LocalFile file) override;
+    QCoro::Task<quaylet::ReceiptExportResult> moveReceiptsToFolder(QList<quaylet::LocalFile> files) override;
+
+    // Hands an event to every subscriber, as the server's stream does.
+    void emitReceived(const quaylet::ReceivedTransfer &event);
+    int subscribers() const { return int(subscribers_.size()); }
     bool serverListening() const override { return listening; }
     int openConnections() const override { return connections; }
 
@@ -42,15 +58,73 @@ public:
     bool listening = false; // opened by a load with receiving on, closed by a restart
     int connections = 0;
     QString peerId = QStringLiteral("local-device");
+    QString folder = QStringLiteral("/home/user/Documents/Quaylet");
+    // What the listing reads, taken when it starts; each listing waits the
+    // next of `listingDelays` (none: answers at once).
+    QList<quaylet::LocalFile> files;
+    std::deque<std::chrono::milliseconds> listingDelays;
+    // The host's folder panel answers after `chooseDelay`.
+    std::optional<QString> chosenFolder;
+    std::chrono::milliseconds chooseDelay{0};
+    bool chooseFails = false;
+    bool resetFails = false;
+    bool nameSaveFails = false;
+    int carryLeft = 0;
+    bool carryFails = false;
+    QSet<QString> undeletable; // paths whose delete fails
+    std::optional<quaylet::ReceiptExportResult> moveResult; // none: the move fails
 
     QList<bool> identityLoads; // the receiving flag of each load
     int identityLoadsRunning = 0;
     int mostIdentityLoadsAtOnce = 0;
     int restarts = 0;
     int listings = 0;
+    int identityResets = 0; // also gives the next identity another fingerprint
+    QStringList savedNames;
+    QStringList carries; // "old -> new"
+    QStringList madeFolders;
+    QStringList deleted;
+    QList<QStringList> moves; // the paths of each move
+    // Each step that stops or changes the receiving side, in order:
+    // "restart", "reset", "load" (and "loaded" when it answered), "setting",
+    // "carry".
+    QStringList steps;
 
 private:
     platform::Clock &clock_;
+    std::map<int, std::function<void(const quaylet::ReceivedTransfer &)>> subscribers_;
+    int nextSubscriber_ = 0;
+};
+
+// Answers the receiving operations' questions as told; records what it was asked.
+class FakeReceivingDialogs final : public quaylet::ReceivingDialogs {
+public:
+    QCoro::Task<std::optional<QString>> askDeviceName(QString initial) override;
+    QCoro::Task<bool> confirmReset() override;
+    QCoro::Task<bool> confirmDeleteReceipts(QList<quaylet::LocalFile> files) override;
+    QCoro::Task<void> showReceiptMoveResult(quaylet::ReceiptExportResult result) override;
+
+    std::optional<QString> nameAnswer;
+    bool resetAnswer = false;
+    bool deleteAnswer = true;
+    QStringList askedNames; // the initial text of each name dialog
+    int resetQuestions = 0;
+    QList<qsizetype> deleteQuestions; // files asked about
+    QList<quaylet::ReceiptExportResult> moveResults;
+};
+
+class FakeReceiveCodeDialog final : public quaylet::ReceiveCodeDialog {
+public:
+    QCoro::Task<bool> show(quaylet::QrPeer peer) override;
+    QStringList shownFingerprints;
+    int resetRequests = 0; // shows that answer "reset", one each
+};
+
+class FakeFolderOpener final : public quaylet::FolderOpener {
+public:
+    QCoro::Task<bool> openFolder(QString path) override;
+    QStringList opened;
+    bool answer = true;
 };
 
 class FakeAdvertiser final : public quaylet::IdentityAdvertiser {
@@ -59,6 +133,7 @@ public:
     QCoro::Task<void> stopAdvertising() override;
     QCoro::Task<void> dispose() override;
     QStringList calls;
+    bool stopFails = false;
 };
 
 // Peer calls that answer at once, or, with `hold` set, when the test says.
@@ -146,6 +221,9 @@ struct Harness {
     std::shared_ptr<FakeTransferService> transfer = std::make_shared<FakeTransferService>(clock);
     std::shared_ptr<FakeAdvertiser> advertiser = std::make_shared<FakeAdvertiser>();
     std::shared_ptr<FakeDialogs> dialogs = std::make_shared<FakeDialogs>();
+    std::shared_ptr<FakeReceivingDialogs> receivingDialogs = std::make_shared<FakeReceivingDialogs>();
+    std::shared_ptr<FakeReceiveCodeDialog> receiveCode = std::make_shared<FakeReceiveCodeDialog>();
+    std::shared_ptr<FakeFolderOpener> folderOpener = std::make_shared<FakeFolderOpener>();
     std::shared_ptr<FakePeerNetwork> network = std::make_shared<FakePeerNetwork>();
     std::shared_ptr<FakePairingDialogs> pairingDialogs = std::make_shared<FakePairingDialogs>();
     testsupport::FakeUrlOpener urlOpener;
@@ -155,6 +233,12 @@ struct Harness {
     std::shared_ptr<quaylet::HomeUploader> uploader;
     std::shared_ptr<quaylet::SendDialogs> sendDialogs;
     std::shared_ptr<quaylet::MediaLibrary> media;
+    // Sync runs; tests that need them set them before make().
+    std::shared_ptr<quaylet::SyncPeerCalls> syncPeers;
+    std::shared_ptr<quaylet::SyncFolderReader> syncFolders;
+    std::shared_ptr<quaylet::SyncDialogs> syncDialogs;
+    // Other preferences than `preferences` (a wrapper around it); none uses it.
+    platform::Preferences *preferencesInUse = nullptr;
 
     const quaylet::HomeFields &fields() const;
     // The fakes as the controllers take them.

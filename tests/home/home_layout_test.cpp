@@ -210,8 +210,7 @@ TEST(HomeLayoutFrame, NarrowReceivedToolsActOnlyOnASelection) {
     f.set([](HomeFields &h) { h.mobileTab = 1; });
     NarrowHome *n = f.narrow();
     EXPECT_TRUE(n->deleteButton()->isVisible());
-    EXPECT_FALSE(n->deleteButton()->isEnabled()) << "delete waits for its operation";
-    EXPECT_FALSE(n->moveButton()->isEnabled());
+    EXPECT_FALSE(n->deleteButton()->isEnabled()) << "nothing received, nothing selected";
     EXPECT_FALSE(n->mediaSelectButton()->isVisible());
 
     int selected = 0;
@@ -243,7 +242,7 @@ TEST(HomeLayoutFrame, NarrowMyFilesToolsShowOnlyWithLibraryAccess) {
     EXPECT_FALSE(n->mediaSelectButton()->isVisible());
     f.set([](HomeFields &h) { h.mediaAccess = MediaAccess::limited; });
     EXPECT_TRUE(n->mediaSelectButton()->isVisible());
-    EXPECT_FALSE(n->mediaSelectButton()->isEnabled()) << "selecting waits for the photo library's operation";
+    EXPECT_TRUE(n->mediaSelectButton()->isEnabled());
     ASSERT_TRUE(n->mediaViewButton()->isEnabled());
     EXPECT_EQ(n->mediaViewButton()->toolTip(), QStringLiteral("Detail view"));
     n->mediaViewButton()->click();
@@ -328,7 +327,9 @@ TEST(HomeLayoutFrame, StandardPanesHoldTheirSlotsWithThePanesObjectNames) {
     Frame f(1280, true);
     EXPECT_EQ(f.desk()->libraryPage(0)->objectName(), QStringLiteral("sendPane"));
     EXPECT_EQ(f.desk()->asidePage(0)->objectName(), QStringLiteral("devicesPane"));
-    EXPECT_TRUE(f.desk()->libraryMenu(0)->isVisible()) << "the placeholder shows the banner menu";
+    EXPECT_FALSE(f.desk()->libraryMenu(0)->isVisible()) << "no tool row, and no menu, before the library is readable";
+    f.set([](HomeFields &h) { h.mediaAccess = MediaAccess::granted; });
+    EXPECT_TRUE(f.desk()->libraryMenu(0)->isVisible()) << "the send pane ends its tool row with the banner menu";
     EXPECT_EQ(f.desk()->libraryMenu(0)->parentWidget()->window(), f.scope.get());
     QTest::mouseClick(f.desk()->libraryTabBar()->tab(1), Qt::LeftButton);
     QTest::mouseClick(f.desk()->asideTabBar()->tab(1), Qt::LeftButton);

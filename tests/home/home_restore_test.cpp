@@ -178,6 +178,9 @@ TEST(HomePairing, PruningDropsExpiredDevicesWithTheirProfilesAndSaysHowMany) {
     EXPECT_EQ(h.dialogs->notes, QStringList{h.dialogs->localizations().expiredRemoved(2)});
     EXPECT_NE(h.preferences.getString("sync_configs")->indexOf("s2"), -1);
     EXPECT_EQ(h.preferences.getString("sync_configs")->indexOf("s1"), -1);
+    // Nothing else could bring these lists back after a power cut.
+    EXPECT_TRUE(h.preferences.durableKeys().contains("saved_peers"));
+    EXPECT_TRUE(h.preferences.durableKeys().contains("sync_configs"));
 }
 
 TEST(HomeLastDevice, RestoresTheDeviceLastSentTo) {

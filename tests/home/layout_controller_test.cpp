@@ -156,8 +156,11 @@ TEST(LayoutController, BannerActionsAreTheSixEntriesDisabledUntilTheirOperationE
                                        QStringLiteral("Privacy and disclaimer"), QStringLiteral("quaylet.example")}));
     QList<AppMenuAction> entries = h.layout().bannerActions();
     EXPECT_TRUE(entries[0].onSelected) << "sending is connected";
-    EXPECT_FALSE(entries[2].onSelected) << "the receive code is not built yet";
-    EXPECT_FALSE(entries[3].onSelected) << "renaming is not built yet";
+    ASSERT_TRUE(entries[2].onSelected);
+    ASSERT_TRUE(entries[3].onSelected);
+    entries[3].onSelected();
+    h.settle();
+    EXPECT_EQ(h.receivingDialogs->askedNames.size(), 1) << "the device-name dialog opens";
     entries[4].onSelected();
     EXPECT_EQ(h.dialogs->legalPagesOpened, 1);
     entries[5].onSelected();

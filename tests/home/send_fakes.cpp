@@ -50,6 +50,7 @@ void FakeUploader::release() {
 }
 
 QCoro::Task<std::optional<QList<ChosenFile>>> FakeSendDialogs::pickFiles() {
+    ++filePickers;
     if (filesFail) throw platform::QuayletError(QStringLiteral("no portal"));
     co_return files;
 }
@@ -101,6 +102,7 @@ QCoro::Task<QList<MediaAsset>> FakeMediaLibrary::page(bool inAlbum, std::optiona
         platform::VoidCompleter gate = heldPages_.back();
         co_await gate;
     }
+    if (!inAlbum && !kind) co_return items.mid(index * pageSize, pageSize);
     QList<MediaAsset> matching;
     for (const MediaAsset &item : items) {
         if (keeps(item, inAlbum, kind, albumIds)) matching.append(item);
@@ -132,6 +134,7 @@ QCoro::Task<std::optional<QByteArray>> FakeMediaLibrary::thumbnail(QString id) {
         co_await gate;
     }
     --thumbnailsRunning;
+    if (!picture.isEmpty()) co_return picture;
     co_return QByteArray("jpeg-") + id.toUtf8();
 }
 

@@ -51,6 +51,7 @@ public:
 
     std::optional<QList<quaylet::ChosenFile>> files;
     bool filesFail = false;
+    int filePickers = 0;
     std::optional<QString> folder;
     QStringList folderTitles;
     QList<quaylet::ChooseDeviceInputs> chooserOpened;
@@ -91,6 +92,7 @@ public:
     std::optional<platform::VoidCompleter> exportGate; // holds localPath answers while set
     bool holdPages = false;
     bool holdThumbnails = false;
+    QByteArray picture; // every thumbnail's bytes when set, else "jpeg-" and the id
 
     int accessCalls = 0;
     int requestCalls = 0;

@@ -11,6 +11,9 @@
 #include <QSslConfiguration>
 #include <QSslKey>
 #include <QSslServer>
+#include <QSslSocket>
+#include <QTimer>
+#include <sys/socket.h>
 
 using namespace httptest;
 using platform::TlsContext;
@@ -161,6 +164,43 @@ TEST_F(TlsSessionTest, ATls12PeerIsCheckedAsATls13OneIs) {
         }
         socket.abort();
     }
+}
+
+// A peer that goes away with data unread resets the connection; the socket
+// must say so (error, then disconnected) even while only writing.
+TEST_F(TlsSessionTest, APeerThatResetsTheConnectionMidUploadEndsItWithAnError) {
+    QSslServer peer;
+    QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
+    configuration.setLocalCertificate(QSslCertificate(testIdentity().certificatePem, QSsl::Pem));
+    configuration.setPrivateKey(QSslKey(testIdentity().privateKeyPem, QSsl::Rsa, QSsl::Pem));
+    peer.setSslConfiguration(configuration);
+    ASSERT_TRUE(peer.listen(QHostAddress::LocalHost, 0));
+    qint64 peerRead = 0;
+    QObject::connect(&peer, &QSslServer::pendingConnectionAvailable, [&] {
+        QSslSocket *accepted = static_cast<QSslSocket *>(peer.nextPendingConnection());
+        QObject::connect(accepted, &QSslSocket::readyRead, accepted, [&peerRead, accepted] {
+            peerRead += accepted->readAll().size();
+            if (peerRead < 1024 * 1024) return;
+            const linger reset{1, 0}; // closing with no linger sends a reset
+            ::setsockopt(int(accepted->socketDescriptor()), SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+            accepted->abort();
+        });
+    });
+
+    TlsSocket socket(TlsContext::client());
+    bool failed = false, disconnected = false;
+    const QByteArray chunk(256 * 1024, 'x');
+    QTimer writer; // writes on while there is room, as an upload does
+    QObject::connect(&writer, &QTimer::timeout, [&] {
+        if (!failed && socket.bytesToWrite() < chunk.size()) socket.write(chunk);
+    });
+    QObject::connect(&socket, &TlsSocket::encrypted, [&] { writer.start(0); });
+    QObject::connect(&socket, &TlsSocket::errorOccurred, [&] { failed = true; });
+    QObject::connect(&socket, &TlsSocket::disconnected, [&] { disconnected = true; });
+    socket.connectToHostEncrypted(QStringLiteral("127.0.0.1"), peer.serverPort(), only(fingerprintOf(testIdentity())));
+    ASSERT_TRUE(waitUntil([&] { return failed && disconnected; }));
+    EXPECT_GE(peerRead, 1024 * 1024);
+    EXPECT_NE(socket.state(), QAbstractSocket::ConnectedState);
 }
 
 } // namespace

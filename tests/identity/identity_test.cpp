@@ -227,6 +227,13 @@ TEST(QrPeerParse, ExpiryMustLieStrictlyAfterNow) {
     EXPECT_EQ(QrPeer::parse(at(R"("2031-01-01")"), clock).expiresAt(), QDate(2031, 1, 1).startOfDay());
 }
 
+TEST(QrPeerParse, AnExpiryPastTheLastWritableInstantStillReadsBackAfterSaving) {
+    // 23:59 at -14:00 on the last day of 9999 is already year 10000 in UTC.
+    const QrPeer peer = QrPeer::parse(identityWith("expiresAt", R"("9999-12-31T23:59:59.999-14:00")"));
+    EXPECT_EQ(peer.expiresAt(), QDateTime(QDate(9999, 12, 31), QTime(23, 59, 59, 999), Qt::UTC));
+    EXPECT_EQ(QrPeer::parse(peer.encoded()).encoded(), peer.encoded());
+}
+
 class DeviceNameTest : public ::testing::Test {
 protected:
     platform::MemoryPreferences preferences;

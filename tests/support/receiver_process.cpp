@@ -6,11 +6,13 @@
 
 namespace testsupport {
 
-QString receiverProgram() {
-    QDirIterator it(QStringLiteral(QUAYLET_BINARY_DIR "/tests/tools"), {QStringLiteral("receiver")}, QDir::Files | QDir::Executable,
+QString toolProgram(const QString &name) {
+    QDirIterator it(QStringLiteral(QUAYLET_BINARY_DIR "/tests/tools"), {name}, QDir::Files | QDir::Executable,
                     QDirIterator::Subdirectories);
     return it.hasNext() ? it.next() : QString();
 }
+
+QString receiverProgram() { return toolProgram(QStringLiteral("receiver")); }
 
 bool ReceiverProcess::start(const QString &program, const QString &received, const QString &state,
                             const QStringList &extra) {

@@ -7,6 +7,8 @@
 
 namespace testsupport {
 
+// The harness program `name` of tests/tools, or empty when it is not built.
+QString toolProgram(const QString &name);
 // The receiver harness program of tests/tools, or empty when it is not built.
 QString receiverProgram();
 

@@ -89,6 +89,18 @@ TEST(SyncCheckpoint, LoadStopsQuietlyAtTheFirstBadField) {
     EXPECT_EQ(SyncCheckpoint::fromStoredText(R"({"startedAt":"yesterday"})").startedAt, std::nullopt);
 }
 
+TEST(SyncCheckpoint, KeysGivenTwiceKeepTheirLastValueAndNeverFailTheLoad) {
+    using Confirmed = std::vector<std::pair<QString, qint64>>;
+    const std::pair<const char *, Confirmed> cases[] = {
+        {R"({"confirmedFiles":{"a":1},"confirmedFiles":{"b":2}})", {{"b", 2}}},
+        {R"({"confirmedFiles":{"a":1,"b":2,"a":3}})", {{"a", 3}, {"b", 2}}},
+        {R"({"confirmedFiles":{"a":1},"confirmedFiles":null})", {}},
+    };
+    for (const auto &[stored, confirmed] : cases) {
+        EXPECT_EQ(SyncCheckpoint::fromStoredText(QString::fromUtf8(stored)).confirmedFiles, confirmed) << stored;
+    }
+}
+
 TEST(SyncCheckpoint, SaveWritesOneKeyAndReportsARefusal) {
     platform::MemoryPreferences prefs;
     prefs.setString("other", "kept");

@@ -114,10 +114,10 @@ TEST_F(RoutesTest, SessionOpenStatusAndCancelAnswerExactly) {
 
     answer = client->get(QStringLiteral("/api/session/s1/status"));
     EXPECT_EQ(answer.status, 200);
-    // The fractional size was dropped to 0, so that file counts as not yet received.
+    // The fractional size was dropped to 0: an empty file, received as its session opens.
     EXPECT_EQ(answer.body, R"({"sessionId":"s1","overallStatus":"in_progress","files":[)"
                            R"({"fileId":"f/1","status":"in_progress","bytesReceived":0,"sizeBytes":3,"errorMessage":""},)"
-                           R"({"fileId":"f2","status":"in_progress","bytesReceived":0,"sizeBytes":0,"errorMessage":""}]})");
+                           R"({"fileId":"f2","status":"completed","bytesReceived":0,"sizeBytes":0,"errorMessage":""}]})");
 
     answer = client->post(QStringLiteral("/api/session/s1/cancel"));
     EXPECT_EQ(answer.status, 200);

@@ -67,6 +67,8 @@ public:
     // Reads until the peer closes or a whole answer head and body arrived.
     QByteArray readAnswer();
     bool isOpen() const { return socket_.state() == QAbstractSocket::ConnectedState; }
+    // Drops the connection at once, as a sender that was killed.
+    void abort() { socket_.abort(); }
 
 private:
     QSslSocket socket_;

@@ -76,7 +76,7 @@ protected:
         file->modifiedMilliseconds = modified;
         file->verifyByMetadata = verifyByMetadata;
         file->sizeBytes = bytes.size();
-        testsupport::run(quaylet::detail::restoreProgress(file, target, part));
+        testsupport::run(quaylet::detail::restoreProgress(file, target, part, platform::diskFileSync()));
         return file;
     }
 };

@@ -53,6 +53,7 @@ TEST_F(UploadTest, WholeFileWithTheRightHashCompletesAtItsTarget) {
         EXPECT_EQ(event.senderName, QStringLiteral("Nearby device"));
         EXPECT_EQ(event.totalBytes, 300'000);
         EXPECT_FALSE(event.completed);
+        EXPECT_FALSE(event.interrupted);
         EXPECT_GT(event.bytesReceived, previous);
         previous = event.bytesReceived;
     }
@@ -227,6 +228,51 @@ TEST_F(UploadTest, NewerUploadOfTheSameFileEndsTheStalledOne) {
     }
     EXPECT_EQ(testsupport::readFile(target()), bytes);
     EXPECT_FALSE(QFileInfo::exists(part()));
+    // The request that lost the file to the newer one does not call it cut off.
+    EXPECT_TRUE(std::none_of(log.received.begin(), log.received.end(), [](const auto &e) { return e.interrupted; }));
+}
+
+// Every way an upload request can end short of the whole file ends with one
+// event that says so, carrying what the part file holds.
+TEST_F(UploadTest, RequestEndingWithTheFileIncompleteSendsAnInterruptedEvent) {
+    enum class Ending { senderGone, shortBody, wrongHash, serverStopped };
+    struct Case {
+        const char *name;
+        Ending ending;
+        qint64 bytesHeld;
+    };
+    const Case cases[] = {{"sender gone", Ending::senderGone, 30'000},
+                          {"short body", Ending::shortBody, 4000},
+                          {"wrong hash", Ending::wrongHash, 0},
+                          {"server stopped", Ending::serverStopped, 30'000}};
+    const QByteArray bytes = patternBytes(100'000);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(part());
+        start();
+        EventLog log;
+        openOneFile(bytes, c.ending == Ending::wrongHash ? QByteArray(64, '0') : sha256Hex(bytes));
+        if (c.ending == Ending::shortBody) {
+            client->upload(QStringLiteral("/api/upload/s1/f1"), bytes.left(4000), 0);
+        } else if (c.ending == Ending::wrongHash) {
+            client->upload(QStringLiteral("/api/upload/s1/f1"), bytes, 0);
+        } else {
+            RawConnection raw(port());
+            raw.write("POST /api/upload/s1/f1 HTTP/1.1\r\nHost: x\r\nx-file-offset: 0\r\n"
+                      "Content-Length: 100000\r\n\r\n" + bytes.left(30'000));
+            waitUntil([&] { return !log.received.empty() && log.received.back().bytesReceived == 30'000; }, "bytes");
+            if (c.ending == Ending::senderGone) raw.abort();
+            else testsupport::run(quaylet::TransferServer::restart());
+        }
+        waitUntil([&] { return !log.received.empty() && log.received.back().interrupted; }, "the interrupted event");
+        const auto &last = log.received.back();
+        EXPECT_EQ(last.id, QStringLiteral("s1:f1"));
+        EXPECT_EQ(last.bytesReceived, c.bytesHeld);
+        EXPECT_EQ(last.totalBytes, 100'000);
+        EXPECT_FALSE(last.completed);
+        EXPECT_EQ(std::count_if(log.received.begin(), log.received.end(), [](const auto &e) { return e.interrupted; }), 1);
+        testsupport::run(quaylet::TransferServer::restart());
+    }
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "tests/transfer_store/store_fixture.h"
 
 #include <QDir>
+#include <QTemporaryDir>
 
 #include <unistd.h>
 
@@ -227,14 +228,79 @@ TEST_F(Receipts, CarryLeavesWhatCannotMoveAndIgnoresSameOrMissingFolders) {
     writeFile(to + "/x", "");
     for (int i = 2; i <= 20; ++i) writeFile(to + QStringLiteral("/x (%1)").arg(i), "");
 
-    run(carryReceipts(from, to));
+    EXPECT_EQ(run(carryReceipts(from, to)).left, 1);
     EXPECT_EQ(entriesOf(from), QStringList{"x"});
     EXPECT_EQ(readFile(to + "/y"), "moves");
 
-    run(carryReceipts(from, from));
-    EXPECT_EQ(entriesOf(from), QStringList{"x"});
-    run(carryReceipts(temp.file("absent"), to));
+    // The same folder, by its name or through a link, is left as it is.
+    ASSERT_EQ(::symlink(QFile::encodeName(from).constData(), QFile::encodeName(temp.file("link")).constData()), 0);
+    for (const QString &same : {from, temp.file("link"), from + "/"}) {
+        EXPECT_EQ(run(carryReceipts(from, same)).left, 0);
+        EXPECT_EQ(entriesOf(from), QStringList{"x"});
+    }
+    EXPECT_EQ(run(carryReceipts(temp.file("absent"), to)).left, 0);
     EXPECT_FALSE(exists(temp.file("absent")));
+}
+
+TEST_F(Receipts, CarryIntoASubfolderOfTheOldFolderMovesEverythingElse) {
+    const QString from = temp.file("old");
+    writeFile(from + "/Bob/a.jpg", "a");
+    EXPECT_EQ(run(carryReceipts(from, from + "/Inner")).left, 0);
+    EXPECT_EQ(entriesOf(from), QStringList{"Inner"});
+    EXPECT_EQ(readFile(from + "/Inner/Bob/a.jpg"), "a");
+}
+
+// A folder on another file system cannot take a rename: everything is copied
+// with its times and modes, the copies reach the disk, then the originals go.
+class CarryAcrossFileSystems : public Receipts {
+protected:
+    void SetUp() override {
+        struct stat tempStatus {}, shmStatus {};
+        if (::stat(QFile::encodeName(temp.path()).constData(), &tempStatus) != 0 || ::stat("/dev/shm", &shmStatus) != 0 ||
+            tempStatus.st_dev == shmStatus.st_dev || !other_.isValid()) {
+            GTEST_SKIP() << "no second file system (/dev/shm) to carry into";
+        }
+    }
+    QTemporaryDir other_{QStringLiteral("/dev/shm/quaylet-carry-XXXXXX")};
+};
+
+TEST_F(CarryAcrossFileSystems, CopiesEveryEntryKeepingTimesModesAndLinks) {
+    const QString from = temp.file("old");
+    const QString to = other_.path() + "/new";
+    writeFileAt(from + "/Bob/trip/a.jpg", "photo", 1'600'000'000'123);
+    writeFileAt(from + "/Bob/.hidden", "h", 1'500'000'000'000);
+    writeFile(from + "/x.bin.5.part", QByteArray(3 * 1024 * 1024 + 7, 'p'));
+    ::chmod(QFile::encodeName(from + "/x.bin.5.part").constData(), 0640);
+    ASSERT_EQ(::symlink("Bob/trip/a.jpg", QFile::encodeName(from + "/shortcut").constData()), 0);
+    writeFile(to + "/Bob/b.jpg", "already there");
+
+    EXPECT_EQ(run(carryReceipts(from, to)).left, 0);
+    EXPECT_FALSE(exists(from));
+    EXPECT_EQ(entriesOf(to), (QStringList{"Bob", "Bob (2)", "shortcut", "x.bin.5.part"}));
+    EXPECT_EQ(readFile(to + "/Bob (2)/trip/a.jpg"), "photo");
+    EXPECT_EQ(modifiedMsOf(to + "/Bob (2)/trip/a.jpg"), 1'600'000'000'123);
+    EXPECT_EQ(modifiedMsOf(to + "/Bob (2)/.hidden"), 1'500'000'000'000);
+    EXPECT_EQ(readFile(to + "/x.bin.5.part"), QByteArray(3 * 1024 * 1024 + 7, 'p'));
+    struct stat status {};
+    ASSERT_EQ(::stat(QFile::encodeName(to + "/x.bin.5.part").constData(), &status), 0);
+    EXPECT_EQ(status.st_mode & 07777, 0640u);
+    char link[64] = {};
+    EXPECT_EQ(::readlink(QFile::encodeName(to + "/shortcut").constData(), link, sizeof link - 1), 14);
+    EXPECT_STREQ(link, "Bob/trip/a.jpg") << "the link is copied as a link, its text unchanged";
+    EXPECT_EQ(readFile(to + "/Bob/b.jpg"), "already there");
+}
+
+TEST_F(CarryAcrossFileSystems, EntryThatCannotBeCopiedStaysWholeAndLeavesNoHalfCopy) {
+    const QString from = temp.file("old");
+    const QString to = other_.path() + "/new";
+    writeFile(from + "/Bob/a.jpg", "a");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(from + "/Bob/pipe").constData(), 0600), 0);
+    writeFile(from + "/y.txt", "moves");
+
+    EXPECT_EQ(run(carryReceipts(from, to)).left, 1);
+    EXPECT_EQ(entriesOf(from), QStringList{"Bob"});
+    EXPECT_EQ(readFile(from + "/Bob/a.jpg"), "a");
+    EXPECT_EQ(entriesOf(to), QStringList{"y.txt"});
 }
 
 TEST_F(Receipts, DeleteRemovesTheFileAndOnlyItsNowEmptySenderFolder) {

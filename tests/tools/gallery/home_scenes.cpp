@@ -19,6 +19,7 @@
 #include "app/screens/screen_scope.h"
 #include "app/screens/transfers_glyph.h"
 #include "platform/errors.h"
+#include "tests/support/idle_transfer_service.h"
 
 #include <QLabel>
 #include <QMenu>
@@ -27,21 +28,6 @@
 using namespace quaylet;
 
 namespace {
-
-// Services that are never called: the scenes set the fields themselves.
-class IdleTransfer final : public HomeTransferService {
-public:
-    QCoro::Task<QString> loadDeviceName() override { co_return QString(); }
-    QCoro::Task<QrPeer> loadLocalPeer(QString, bool) override {
-        co_await std::suspend_never{};
-        throw platform::StateError(QStringLiteral("not in the gallery"));
-    }
-    QCoro::Task<void> restartServer() override { co_return; }
-    QCoro::Task<QString> receivedFolderPath() override { co_return QStringLiteral("/home/user/Documents/Quaylet Receipts"); }
-    QCoro::Task<QList<LocalFile>> listLocalFiles() override { co_return QList<LocalFile>{}; }
-    bool serverListening() const override { return false; }
-    int openConnections() const override { return 0; }
-};
 
 class IdleAdvertiser final : public IdentityAdvertiser {
 public:
@@ -67,7 +53,7 @@ private:
 HomeLayout *gallery::homeFrame(QWidget *home, const std::function<void(HomeFields &)> &fields) {
     ScreenScope &scope = ScreenScope::of(home);
     HomeServices services;
-    services.transfer = std::make_shared<IdleTransfer>();
+    services.transfer = std::make_shared<testsupport::IdleTransferService>(QStringLiteral("/home/user/Documents/Quaylet Receipts"));
     services.advertiser = std::make_shared<IdleAdvertiser>();
     services.dialogs = std::make_shared<SceneDialogs>(home);
     services.clock = &scope.clock();

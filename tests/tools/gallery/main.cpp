@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QTextLayout>
+#include <QThreadPool>
 #include <QVBoxLayout>
 #include <cstdio>
 
@@ -136,6 +137,11 @@ int main(int argc, char **argv) {
             try {
                 scene.build(home);
                 window.show();
+                // Pictures are decoded on workers: let them and what they post back finish.
+                for (int round = 0; round < 4; ++round) {
+                    platform::drainEvents();
+                    QThreadPool::globalInstance()->waitForDone();
+                }
                 platform::drainEvents();
                 const QImage image = compose(&window);
                 if (!image.save(file)) problems << QStringLiteral("cannot write ") + file;

@@ -1,15 +1,26 @@
 // The receiving server alone, for end-to-end tests and benchmarks:
-//   receiver --port N --received DIR --preferences DIR [--listen ADDRESS] [--print-announcements]
+//   receiver --port N --received DIR --preferences DIR [--listen ADDRESS] [--events] [--print-announcements]
+//            [--no-flush]
 // Prints the certificate fingerprint on its first line, "port N" on the second
 // and "identity " followed by its identity JSON on the third, then serves until it is terminated (SIGTERM or SIGINT).
+// With --events it also prints one line per progress event of an incoming file:
+//   "event <bytesReceived> <totalBytes> <completed 0|1> <id> <fileName>".
 // With --print-announcements, every pairing announcement it takes follows as
-// a line "announcement " and the JSON object posted.
+// a line "announcement " and the JSON object posted. --no-flush never waits for
+// the disk (received files may be lost to a power cut): only for benchmarks to
+// measure what the flushes cost.
+//
+//   receiver --list --received DIR --preferences DIR
+// prints the received folder's listing instead, one JSON object a line
+// ({"relativePath", "size"}), and exits.
 #include "app/transfer/qr_identity_io.h"
+#include "app/transfer/received_files.h"
 #include "app/transfer/transfer_events.h"
 #include "app/transfer/transfer_service_io.h"
 #include "platform/network_interfaces.h"
 #include "platform/channels.h"
 #include "platform/clock.h"
+#include "platform/file_sync.h"
 #include "platform/preferences.h"
 #include "platform/credentials_file.h"
 
@@ -17,6 +28,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QSocketNotifier>
+#include <QTimer>
 
 #include <csignal>
 #include <cstdio>
@@ -26,6 +38,12 @@
 namespace {
 
 int signalPipe[2] = {-1, -1};
+
+class NoFileSync : public platform::FileSync {
+public:
+    QCoro::Task<void> syncFile(QString) override { co_return; }
+    QCoro::Task<void> syncFolder(QString) override { co_return; }
+};
 
 void onSignal(int) {
     const char byte = 1;
@@ -48,6 +66,30 @@ QCoro::Task<void> serve(quaylet::TransferContext ctx) {
     }
 }
 
+QCoro::Task<void> list(quaylet::TransferContext ctx) {
+    try {
+        const QList<quaylet::LocalFile> files = co_await quaylet::listLocalFiles(ctx);
+        for (const quaylet::LocalFile &file : files) {
+            nlohmann::ordered_json line;
+            line["relativePath"] = file.relativePath.toStdString();
+            line["size"] = file.size;
+            std::printf("%s\n", line.dump().c_str());
+        }
+        std::fflush(stdout);
+        QCoreApplication::exit(0);
+    } catch (const std::exception &error) {
+        std::fprintf(stderr, "receiver: %s\n", error.what());
+        QCoreApplication::exit(1);
+    }
+}
+
+void printEvent(const quaylet::ReceivedTransfer &event) {
+    std::printf("event %lld %lld %d %s %s\n", static_cast<long long>(event.bytesReceived),
+                static_cast<long long>(event.totalBytes), event.completed ? 1 : 0, event.id.toUtf8().constData(),
+                event.fileName.toUtf8().constData());
+    std::fflush(stdout);
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
@@ -60,7 +102,10 @@ int main(int argc, char **argv) {
     parser.addOption({QStringLiteral("received"), QStringLiteral("Received-files folder."), QStringLiteral("folder")});
     parser.addOption({QStringLiteral("preferences"), QStringLiteral("Folder of the preferences store."), QStringLiteral("folder")});
     parser.addOption({QStringLiteral("listen"), QStringLiteral("Address to listen on."), QStringLiteral("address"), QStringLiteral("127.0.0.1")});
+    parser.addOption({QStringLiteral("events"), QStringLiteral("Print a line per progress event of an incoming file.")});
+    parser.addOption({QStringLiteral("list"), QStringLiteral("Print the received folder's listing and exit.")});
     parser.addOption({QStringLiteral("print-announcements"), QStringLiteral("Print each pairing announcement.")});
+    parser.addOption({QStringLiteral("no-flush"), QStringLiteral("Never flush received files to the disk (benchmarks only).")});
     parser.process(app);
     if (!parser.isSet(QStringLiteral("received")) || !parser.isSet(QStringLiteral("preferences"))) {
         std::fprintf(stderr, "receiver: --received and --preferences are required\n");
@@ -83,6 +128,17 @@ int main(int argc, char **argv) {
     ctx.port = quint16(parser.value(QStringLiteral("port")).toUInt());
     ctx.listenAddress = QHostAddress(parser.value(QStringLiteral("listen")));
     ctx.documentsPath = received;
+    NoFileSync noFileSync;
+    if (parser.isSet(QStringLiteral("no-flush"))) ctx.fileSync = &noFileSync;
+
+    if (parser.isSet(QStringLiteral("list"))) {
+        // Started from the event loop, so that an early exit() is not lost.
+        QTimer::singleShot(0, &app, [ctx] { list(ctx); });
+        return app.exec();
+    }
+    if (parser.isSet(QStringLiteral("events"))) {
+        QObject::connect(&quaylet::TransferEvents::instance(), &quaylet::TransferEvents::received, &app, &printEvent);
+    }
 
     if (::socketpair(AF_UNIX, SOCK_STREAM, 0, signalPipe) != 0) return 2;
     QSocketNotifier notifier(signalPipe[0], QSocketNotifier::Read);

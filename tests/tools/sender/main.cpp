@@ -11,7 +11,8 @@
 //
 // Lines on stdout: "progress <batchBytes> <batchTotal> <filesDone> <fileCount>
 // <fileSent> <fileSize> <fileName>" (at most one per percent of the batch, plus
-// the first and last report of every file), then "sent <files> <bytes> in
+// the first and last report of every file), "delivered <relative path or name>"
+// when the receiver has confirmed a file, then "sent <files> <bytes> in
 // <milliseconds> ms" or "failed: <message>" (exit 1). The time is that of the
 // send alone, as a running application sees it: from the call to its end,
 // without starting this program or listing the files.
@@ -19,6 +20,7 @@
 #include "app/transfer/upload_client.h"
 #include "platform/clock.h"
 #include "platform/errors.h"
+#include "tests/tools/identity_argument.h"
 #include "platform/preferences.h"
 
 #include <QCoreApplication>
@@ -68,14 +70,8 @@ Options parseArguments(const QStringList &arguments) {
             return arguments[++i];
         };
         if (argument == QLatin1String("--identity")) {
-            QString text = value();
-            if (text.startsWith(QLatin1Char('@'))) {
-                QFile file(text.mid(1));
-                if (!file.open(QIODevice::ReadOnly)) usage(QStringLiteral("cannot read ") + text.mid(1));
-                text = QString::fromUtf8(file.readAll());
-            }
             try {
-                options.peer = QrPeer::parse(text.trimmed());
+                options.peer = identityArgument(value());
             } catch (const platform::QuayletError &error) {
                 usage(error.message());
             }
@@ -116,7 +112,9 @@ Options parseArguments(const QStringList &arguments) {
 UploadFile describe(const QFileInfo &info, std::optional<QString> relativePath) {
     static QMimeDatabase mimeTypes;
     UploadFile file;
-    file.fileId = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    // The same file keeps its id from one run to the next, so sending it again
+    // continues the receiver's row for it, as a retry within one run does.
+    file.fileId = QUuid::createUuidV5(QUuid(), info.absoluteFilePath()).toString(QUuid::WithoutBraces);
     file.fileName = info.fileName();
     file.mimeType = mimeTypes.mimeTypeForFile(info, QMimeDatabase::MatchExtension).name();
     file.sizeBytes = info.size();
@@ -171,16 +169,21 @@ QCoro::Task<int> run(Options options) {
         out << "progress " << p.batchBytes << ' ' << p.batchTotal << ' ' << p.filesDone << ' ' << p.fileCount << ' '
             << p.fileSent << ' ' << p.fileSize << ' ' << p.fileName << Qt::endl;
     };
+    auto onDelivered = [&](const UploadFile &done) {
+        if (!options.quiet) out << "delivered " << done.relativePath.value_or(done.fileName) << Qt::endl;
+    };
     QElapsedTimer sending;
     sending.start();
     try {
         if (options.each) {
             for (const UploadFile &file : files) {
                 const QList<UploadFile> one{file}; // GCC 12 cannot build the list inside co_await
-                co_await uploadFiles(context, one, options.senderName, onProgress, *options.peer, options.verifyChecksum);
+                co_await uploadFiles(context, one, options.senderName, onProgress, *options.peer, options.verifyChecksum,
+                                    onDelivered);
             }
         } else {
-            co_await uploadFiles(context, files, options.senderName, onProgress, *options.peer, options.verifyChecksum);
+            co_await uploadFiles(context, files, options.senderName, onProgress, *options.peer, options.verifyChecksum,
+                                onDelivered);
         }
     } catch (const std::exception &error) {
         out << "failed: " << platform::describeError(error) << Qt::endl;

@@ -1,0 +1,687 @@
+#include "app/home/sync_run.h"
+
+#include "app/home/home_state.h"
+#include "app/home/layout_controller.h"
+#include "app/l10n/app_localizations.h"
+#include "app/screens/formatters.h"
+#include "app/screens/send_retries.h"
+#include "platform/clock.h"
+#include "platform/errors.h"
+#include "platform/preferences.h"
+
+#include <algorithm>
+
+namespace quaylet::detail {
+
+namespace {
+
+constexpr qint64 libraryPageSize = 100;
+
+// The key of a source file in confirmedFiles: the library item id, else the
+// relative path, else the path, else the name.
+QString keyOf(const PickedFile &entry) {
+    if (entry.mediaAssetId) return *entry.mediaAssetId;
+    if (entry.relativePath) return *entry.relativePath;
+    if (entry.file.path) return *entry.file.path;
+    return entry.name();
+}
+
+std::optional<qint64> modifiedMilliseconds(const PickedFile &entry) {
+    if (!entry.modified) return std::nullopt;
+    return entry.modified->toMSecsSinceEpoch();
+}
+
+bool sameFile(const std::optional<FileNow> &a, const std::optional<FileNow> &b) {
+    if (!a || !b) return !a && !b;
+    return a->size == b->size && a->modifiedMilliseconds == b->modifiedMilliseconds;
+}
+
+// A plain queue entry for a library item, for homes without a photo selection.
+PickedFile plainLibraryEntry(const MediaAsset &item, const QString &id) {
+    PickedFile entry;
+    entry.id = id;
+    entry.file.name = item.id;
+    entry.queued = true;
+    entry.mediaAssetId = item.id;
+    return entry;
+}
+
+} // namespace
+
+SyncRun::SyncRun(std::shared_ptr<QuayletHomeState> state, SyncLinks links, SyncConfig profile, QrPeer peer)
+    : state_(std::move(state)), links_(std::move(links)), profile_(std::move(profile)), peer_(std::move(peer)) {}
+
+bool SyncRun::stopRequested() const { return state_->fields().syncStopRequested; }
+
+bool SyncRun::pauseRequested() const { return state_->fields().syncPause.has_value(); }
+
+QString SyncRun::senderName() const {
+    const HomeFields &f = state_->fields();
+    if (f.deviceName) return *f.deviceName;
+    if (f.localPeer) return f.localPeer->deviceName();
+    return QStringLiteral("Quaylet");
+}
+
+QCoro::Task<void> SyncRun::run() {
+    auto keep = shared_from_this();
+    std::exception_ptr failure;
+    try {
+        co_await work();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) co_await failed(failure);
+    co_await endSteps();
+    ended_.complete({});
+}
+
+QCoro::Task<void> SyncRun::work() {
+    auto keep = shared_from_this();
+    const HomeServices &services = state_->services();
+    checkpoint_ = std::make_shared<SyncCheckpoint>(SyncCheckpoint::load(*services.preferences, profile_.id));
+    checkpoint_->restoreLegacyCursor();
+    confirmedIndex_.reserve(qsizetype(checkpoint_->confirmedFiles.size()));
+    for (std::size_t i = 0; i < checkpoint_->confirmedFiles.size(); ++i) {
+        confirmedIndex_.insert(checkpoint_->confirmedFiles[i].first, qsizetype(i));
+    }
+    state_->update([this](HomeFields &f) { f.syncCheckpoint = checkpoint_; });
+
+    std::shared_ptr<SyncPeerCalls> calls = services.syncPeers;
+    std::function<QCoro::Task<qint64>(QrPeer)> askVersion = [calls](QrPeer peer) {
+        return calls->syncMetadataVersion(std::move(peer));
+    };
+    const qint64 version = co_await withSyncRetries<qint64>(askVersion);
+    if (version < 2) {
+        state_->snack(QStringLiteral("Update Quaylet on ") + peer_.deviceName() + QStringLiteral(" before starting Sync."));
+        co_return;
+    }
+    if (!state_->mounted()) co_return;
+
+    // The row shows from here, so a long folder walk has its feedback and a
+    // source that cannot be read has a row to fail.
+    makeRow();
+    co_await readSource();
+    if (!state_->mounted()) co_return;
+
+    const SyncCheckpoint &c = *checkpoint_;
+    resuming_ = c.state != QLatin1String("complete") && c.nextOffset > 0;
+    boundary_ = resuming_ ? (c.resumeBoundary > 0 ? c.resumeBoundary : c.nextOffset) : 0;
+    verifying_ = resuming_ && c.verifyingPrefix;
+    offset_ = verifying_ ? c.verificationOffset : resuming_ ? c.nextOffset : 0;
+    if (c.currentFile) {
+        state_->snack(QStringLiteral("Resuming Sync from ") + *c.currentFile +
+                      QStringLiteral(". Other saved files will be verified in the background."));
+    }
+    checkpoint_->startedAt = services.clock->microsecondsSinceEpoch();
+    checkpoint_->stoppedAt.reset();
+    checkpoint_->state = QStringLiteral("running");
+    saveNow();
+    state_->update([this](HomeFields &) {
+        row_->resuming = resuming_ && !verifying_;
+        row_->syncTotal = int(total_);
+        row_->syncProcessed = verifying_ ? int(total_) : int(std::clamp<qint64>(offset_, 0, total_));
+    });
+    co_await batches();
+}
+
+void SyncRun::makeRow() {
+    const HomeServices &services = state_->services();
+    TransferItemOptions options;
+    options.target = peer_;
+    options.hideFileTotal = true;
+    options.filesPreviouslySynced = int(checkpoint_->confirmedFiles.size());
+    row_ = std::make_shared<TransferItem>(services.newUuid(), QStringLiteral("Sync"), peer_.deviceName(), 0,
+                                          std::move(options));
+    qint64 confirmedBytes = 0;
+    for (const auto &[key, size] : checkpoint_->confirmedFiles) confirmedBytes += size;
+    row_->confirmedBytes = confirmedBytes;
+    // Transferring from the start: a queued row would show no progress, and
+    // Clear would drop it while the run goes on.
+    row_->status = TransferStatus::transferring;
+    row_->syncProfileId = profile_.id;
+    const bool narrow = services.windowWidth && isNarrowLayout(services.windowWidth());
+    state_->update([this, narrow](HomeFields &f) {
+        f.syncItem = row_;
+        addToHistory(f.transfers, row_);
+        if (narrow) f.mobileTab = 3;
+    });
+    state_->syncTransferService();
+}
+
+QCoro::Task<void> SyncRun::readSource() {
+    auto keep = shared_from_this();
+    const HomeServices &services = state_->services();
+    if (profile_.source == SyncSource::gallery) {
+        co_await ensureLibraryAccess();
+        if (!state_->mounted()) co_return;
+        total_ = co_await services.media->count(false, std::nullopt);
+        co_return;
+    }
+    QList<PickedFile> listed;
+    if (profile_.folderPath) {
+        QCoro::Task<QList<PickedFile>> listing = services.syncFolders->listFolder(*profile_.folderPath);
+        listed = co_await std::move(listing);
+    }
+    folderList_.reserve(listed.size());
+    for (PickedFile &entry : listed) {
+        entry.id = services.newUuid();
+        const FileNow seen{entry.file.size, modifiedMilliseconds(entry)};
+        folderList_.append(SourceFile{std::move(entry), qint64(folderList_.size()), seen});
+    }
+    total_ = folderList_.size();
+}
+
+// A run that cannot read the library has not synced: it fails rather than
+// finding "no files".
+QCoro::Task<void> SyncRun::ensureLibraryAccess() {
+    auto keep = shared_from_this();
+    const auto readable = [](MediaAccess access) {
+        return access == MediaAccess::granted || access == MediaAccess::limited;
+    };
+    auto media = state_->services().media;
+    if (!media) throw platform::StateError(QStringLiteral("This computer has no photo library."));
+    if (!readable(state_->fields().mediaAccess)) {
+        if (links_.loadMediaAskingAccess) {
+            co_await links_.loadMediaAskingAccess();
+        } else {
+            const MediaAccess access = co_await media->request();
+            if (state_->mounted()) state_->update([access](HomeFields &f) { f.mediaAccess = access; });
+        }
+        if (!state_->mounted()) co_return;
+    }
+    const MediaAccess access = state_->fields().mediaAccess;
+    if (readable(access)) co_return;
+    if (access == MediaAccess::unsupported) {
+        throw platform::ChannelError(QStringLiteral("photo_library_unavailable"),
+                                     QStringLiteral("The photo library did not answer."));
+    }
+    throw platform::ChannelError(QStringLiteral("photo_library_permission"),
+                                 QStringLiteral("Quaylet may not read the photo library."));
+}
+
+QCoro::Task<void> SyncRun::batches() {
+    auto keep = shared_from_this();
+    for (;;) {
+        if (!state_->mounted()) co_return;
+        co_await waitForSyncResume();
+        if (!state_->mounted() || stopRequested()) co_return;
+        if (verifying_ && offset_ >= boundary_) break;
+        const qint64 count = verifying_ ? std::clamp<qint64>(boundary_ - offset_, 1, batchSize) : batchSize;
+        Batch batch = co_await filesForSync(offset_, count);
+        if (!state_->mounted()) co_return;
+        if (batch.positionsRead == 0) {
+            if (resuming_ && !verifying_) {
+                // Everything after the saved position is done; what came
+                // before it is verified next.
+                state_->update([this](HomeFields &) { row_->resuming = false; });
+                checkpoint_->verifyingPrefix = true;
+                checkpoint_->verificationOffset = 0;
+                checkpoint_->resumeBoundary = boundary_;
+                checkpoint_->state = QStringLiteral("running");
+                saveNow();
+                offset_ = 0;
+                verifying_ = true;
+                continue;
+            }
+            if (!anyBatch_) {
+                state_->snack(profile_.source == SyncSource::gallery
+                                  ? QStringLiteral("No Photos/Gallery files are available to Sync.")
+                                  : QStringLiteral("The configured folder is empty or unavailable."));
+            }
+            break;
+        }
+        skipped_ += batch.unreadable;
+        const qint64 read = batch.positionsRead;
+        const bool goOn = co_await handleBatch(std::move(batch));
+        if (!goOn) co_return;
+        anyBatch_ = true;
+        offset_ += read;
+        advanceTo(offset_); // past trailing items that had no local file
+        saveIfDue();
+    }
+    co_await finish();
+}
+
+QCoro::Task<bool> SyncRun::handleBatch(Batch batch) {
+    auto keep = shared_from_this();
+    QSet<QString> present;
+    if (!batch.files.isEmpty()) {
+        QList<UploadFile> descriptors;
+        descriptors.reserve(batch.files.size());
+        for (const SourceFile &file : batch.files) {
+            UploadFile d;
+            d.fileId = file.entry.id;
+            d.fileName = file.entry.name();
+            d.sizeBytes = file.entry.size();
+            d.mimeType = QStringLiteral("application/octet-stream");
+            d.relativePath = file.entry.relativePath;
+            d.modifiedMilliseconds = modifiedMilliseconds(file.entry);
+            descriptors.append(std::move(d));
+        }
+        std::shared_ptr<SyncPeerCalls> calls = state_->services().syncPeers;
+        const QString folderName = senderName();
+        std::function<QCoro::Task<QStringList>(QrPeer)> verify = [calls, descriptors, folderName](QrPeer peer) {
+            return calls->verifyReceivedSyncFiles(descriptors, folderName, std::move(peer));
+        };
+        const QStringList held = co_await withSyncRetries<QStringList>(verify);
+        present = QSet<QString>(held.cbegin(), held.cend());
+    }
+
+    for (SourceFile &file : batch.files) {
+        co_await waitForSyncResume();
+        if (!state_->mounted() || stopRequested()) co_return false;
+        const QString key = keyOf(file.entry);
+        const bool known = confirmedIndex_.contains(key);
+        checkpoint_->currentFile = file.entry.name();
+        checkpoint_->verifyingPrefix = verifying_;
+        checkpoint_->state = QStringLiteral("running");
+        saveIfDue();
+
+        const qint64 position = file.position;
+        const bool held = present.contains(file.entry.id);
+        const FileOutcome outcome = co_await handleFile(std::move(file), held, known);
+        if (outcome == FileOutcome::runEnds || stopRequested()) co_return false;
+        if (outcome == FileOutcome::skipped) ++skipped_;
+        if (pauseRequested()) {
+            checkpoint_->state = QStringLiteral("paused");
+            checkpoint_->stoppedAt = state_->services().clock->microsecondsSinceEpoch();
+        } else {
+            checkpoint_->state = QStringLiteral("running");
+        }
+        advanceTo(position + 1);
+        if (pauseRequested()) {
+            saveNow();
+        } else {
+            saveIfDue();
+        }
+    }
+    co_return true;
+}
+
+// One file at its turn. Its status is read again: a file that has gone is
+// skipped, one that changed is sent as it is now (the device's answer was
+// about what it was), and one that changes while it is sent is not confirmed.
+QCoro::Task<SyncRun::FileOutcome> SyncRun::handleFile(SourceFile file, bool present, bool known) {
+    auto keep = shared_from_this();
+    const HomeServices &services = state_->services();
+    PickedFile &entry = file.entry;
+    const QString key = keyOf(entry);
+    std::optional<FileNow> now;
+    if (entry.file.path) {
+        QCoro::Task<std::optional<FileNow>> reading = services.syncFolders->fileNow(*entry.file.path);
+        now = co_await std::move(reading);
+        if (!now) co_return FileOutcome::skipped;
+        if (!sameFile(now, file.seen)) {
+            present = false;
+            if (entry.sizeOverride) entry.sizeOverride = now->size;
+            else entry.file.size = now->size;
+            if (!entry.mediaAssetId && now->modifiedMilliseconds) {
+                entry.modified = QDateTime::fromMSecsSinceEpoch(*now->modifiedMilliseconds, Qt::UTC);
+            }
+        }
+    }
+    if (present) {
+        if (known) state_->update([this](HomeFields &) { row_->reconfirmedCount += 1; });
+        confirm(key, entry.size());
+        co_return FileOutcome::confirmed;
+    }
+
+    state_->update([this, &entry](HomeFields &f) {
+        row_->fileActive = true;
+        row_->currentFileName = entry.name();
+        row_->currentFileSent = 0;
+        row_->currentFileSize = entry.size();
+        f.syncFileInFlight = true;
+    });
+    UploadOptions options;
+    options.complete = false;
+    options.verifyChecksum = false;
+    options.countSyncProgress = !known;
+    options.syncBaseBytes = row_->transferredBytes;
+    options.syncBaseFiles = transferred_;
+    options.sourceFailureEndsUpload = true;
+    options.onRetriesExhausted = [self = shared_from_this()](std::exception_ptr error) {
+        return self->replacementAfterUpload(std::move(error));
+    };
+    std::exception_ptr sourceFailure;
+    try {
+        QCoro::Task<void> uploading = links_.upload(peer_, row_, QList<PickedFile>{entry}, std::move(options));
+        co_await std::move(uploading);
+    } catch (const platform::FileSystemError &) {
+        sourceFailure = std::current_exception();
+    } catch (const FileReadFailure &) {
+        sourceFailure = std::current_exception();
+    }
+    if (state_->mounted()) {
+        state_->update([this](HomeFields &f) {
+            f.syncFileInFlight = false;
+            row_->fileActive = false;
+        });
+    } else {
+        row_->fileActive = false;
+    }
+    if (sourceFailure) {
+        qDebug("Sync left out %s: %s", qPrintable(key), qPrintable(platform::describeError(sourceFailure)));
+        co_return FileOutcome::skipped;
+    }
+    if (row_->status == TransferStatus::failed) co_return FileOutcome::runEnds;
+    sum_ += entry.size();
+    transferred_ += 1;
+
+    if (entry.file.path) {
+        QCoro::Task<std::optional<FileNow>> reading = services.syncFolders->fileNow(*entry.file.path);
+        const std::optional<FileNow> after = co_await std::move(reading);
+        if (!sameFile(after, now)) co_return FileOutcome::skipped; // the device may hold a torn copy
+    }
+    if (known) state_->update([this](HomeFields &) { row_->reconfirmedCount += 1; });
+    confirm(key, entry.size());
+    co_return FileOutcome::confirmed;
+}
+
+QCoro::Task<std::optional<QrPeer>> SyncRun::replacementAfterUpload(std::exception_ptr) {
+    auto keep = shared_from_this();
+    const std::optional<QrPeer> found = co_await rescanSyncPeer(peer_);
+    if (found) peer_ = *found;
+    co_return found;
+}
+
+void SyncRun::confirm(const QString &key, qint64 size) {
+    auto &confirmed = checkpoint_->confirmedFiles;
+    const auto at = confirmedIndex_.constFind(key);
+    if (at != confirmedIndex_.cend()) {
+        confirmed[std::size_t(*at)].second = size;
+        return;
+    }
+    confirmedIndex_.insert(key, qsizetype(confirmed.size()));
+    confirmed.emplace_back(key, size);
+}
+
+void SyncRun::advanceTo(qint64 position) {
+    if (verifying_) {
+        checkpoint_->verificationOffset = position;
+        return;
+    }
+    checkpoint_->nextOffset = position;
+    const int processed = int(std::clamp<qint64>(position, 0, total_));
+    if (row_->syncProcessed != processed) state_->update([this, processed](HomeFields &) { row_->syncProcessed = processed; });
+}
+
+QCoro::Task<void> SyncRun::finish() {
+    auto keep = shared_from_this();
+    const HomeServices &services = state_->services();
+    checkpoint_->state = QStringLiteral("complete");
+    checkpoint_->currentFile.reset();
+    checkpoint_->nextOffset = 0;
+    checkpoint_->verificationOffset = 0;
+    checkpoint_->resumeBoundary = 0;
+    checkpoint_->verifyingPrefix = false;
+    if (!state_->mounted()) co_return;
+    // A run that left files out has not synced them: it does not end complete.
+    const TransferStatus status = skipped_ > 0 ? TransferStatus::failed : TransferStatus::complete;
+    state_->update([this, status](HomeFields &f) {
+        f.runningSyncId.reset();
+        row_->status = status;
+    });
+    if (!anyBatch_) co_return;
+    qint64 total = total_;
+    if (profile_.source == SyncSource::gallery && services.media) {
+        total = co_await services.media->count(false, std::nullopt);
+    }
+    if (skipped_ > 0) {
+        const qint64 inSync = std::max<qint64>(0, total - skipped_);
+        state_->snack(QStringLiteral("Sync finished: %1 of %2 files in sync \u00b7 %3 could not be read and will be "
+                                     "tried next time.")
+                          .arg(inSync)
+                          .arg(total)
+                          .arg(skipped_));
+        co_return;
+    }
+    state_->snack(QStringLiteral("Sync complete: %1 files transferred \u00b7 %2 transferred \u00b7 %3 files in sync.")
+                      .arg(transferred_)
+                      .arg(formatBytes(sum_))
+                      .arg(total));
+}
+
+QCoro::Task<void> SyncRun::failed(std::exception_ptr failure) {
+    auto keep = shared_from_this();
+    qDebug("Sync of %s failed: %s", qPrintable(profile_.title()), qPrintable(platform::describeError(failure)));
+    if (!state_->mounted()) co_return;
+    if (row_) state_->update([this](HomeFields &) { row_->status = TransferStatus::failed; });
+    co_await state_->reportFailure(QStringLiteral("Sync could not read ") + profile_.title() + QStringLiteral("."),
+                                   failure);
+}
+
+QCoro::Task<void> SyncRun::endSteps() {
+    auto keep = shared_from_this();
+    if (checkpoint_ && !stopRequested()) {
+        std::exception_ptr failure;
+        try {
+            checkpoint_->stoppedAt = state_->services().clock->microsecondsSinceEpoch();
+            if (checkpoint_->state != QLatin1String("complete")) checkpoint_->state = QStringLiteral("stopped");
+            saveNow();
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        if (failure) {
+            qDebug("Could not save Sync checkpoint: %s", qPrintable(platform::describeError(failure)));
+            co_await state_->reportFailure(QStringLiteral("Could not save Sync progress."), failure);
+        }
+    }
+    const bool mounted = state_->mounted();
+    state_->update([this, mounted](HomeFields &f) {
+        if (f.syncPause) f.syncPause->complete({});
+        f.syncPause.reset();
+        f.syncFileInFlight = false;
+        f.syncItem.reset();
+        f.syncCheckpoint.reset();
+        if (mounted) f.runningSyncId.reset();
+        // No way out leaves the row running.
+        if (row_ && row_->status == TransferStatus::transferring) row_->status = TransferStatus::failed;
+    });
+    state_->syncTransferService();
+}
+
+void SyncRun::saveStopped() {
+    if (!checkpoint_ || stopRequested()) return;
+    try {
+        checkpoint_->stoppedAt = state_->services().clock->microsecondsSinceEpoch();
+        if (checkpoint_->state != QLatin1String("complete")) checkpoint_->state = QStringLiteral("stopped");
+        saveNow();
+    } catch (...) {
+        qDebug("Could not save Sync checkpoint: %s", qPrintable(platform::describeError(std::current_exception())));
+    }
+}
+
+void SyncRun::saveNow() {
+    const HomeServices &services = state_->services();
+    checkpoint_->save(*services.preferences, profile_.id);
+    lastSaveMicros_ = services.clock->microsecondsSinceEpoch();
+}
+
+// A checkpoint of 20,000 files costs milliseconds to write; written at every
+// file boundary it would take more time than the files. What a kill loses
+// since the last save the device still answers for on the next run.
+void SyncRun::saveIfDue() {
+    if (state_->services().clock->microsecondsSinceEpoch() - lastSaveMicros_ >= boundarySaveMicros) saveNow();
+}
+
+QCoro::Task<SyncRun::Batch> SyncRun::filesForSync(qint64 offset, qint64 count) {
+    auto keep = shared_from_this();
+    if (profile_.source == SyncSource::gallery) co_return co_await filesFromGallery(offset, count);
+    Batch batch;
+    if (offset < 0 || offset >= folderList_.size()) co_return batch;
+    const qsizetype end = qsizetype(std::min<qint64>(offset + count, folderList_.size()));
+    batch.files = folderList_.mid(qsizetype(offset), end - qsizetype(offset));
+    batch.positionsRead = batch.files.size();
+    co_return batch;
+}
+
+// The items at positions offset to offset + count - 1 (never past the count
+// taken at the start), read page by page. A batch advances by the positions
+// read, so items without a local file cost only themselves.
+QCoro::Task<SyncRun::Batch> SyncRun::filesFromGallery(qint64 offset, qint64 count) {
+    auto keep = shared_from_this();
+    Batch batch;
+    const qint64 end = std::min(offset + count, total_);
+    if (offset < 0 || offset >= end) co_return batch;
+    co_await ensureLibraryAccess();
+    if (!state_->mounted()) co_return batch;
+    const HomeServices &services = state_->services();
+    auto media = services.media;
+
+    QList<std::pair<qint64, MediaAsset>> items;
+    for (qint64 page = offset / libraryPageSize; page * libraryPageSize < end; ++page) {
+        const QList<MediaAsset> assets = co_await media->page(false, std::nullopt, page, libraryPageSize);
+        for (qsizetype i = 0; i < assets.size(); ++i) {
+            const qint64 position = page * libraryPageSize + i;
+            if (position >= offset && position < end) items.append({position, assets[i]});
+        }
+        if (assets.size() < libraryPageSize) break; // the library has no more
+    }
+    batch.positionsRead = items.isEmpty() ? 0 : items.last().first + 1 - offset;
+
+    for (const auto &[position, item] : items) {
+        PickedFile entry = links_.pickedFileForMediaAsset ? links_.pickedFileForMediaAsset(item)
+                                                          : plainLibraryEntry(item, services.newUuid());
+        const std::optional<QString> path = co_await media->localPath(item.id);
+        if (!path) {
+            ++batch.unreadable;
+            continue;
+        }
+        const std::optional<QString> name = co_await media->displayName(item.id);
+        if (name && !name->isEmpty()) entry.displayName = name;
+        entry.modified = item.modified;
+        QCoro::Task<std::optional<FileNow>> reading = services.syncFolders->fileNow(*path);
+        const std::optional<FileNow> now = co_await std::move(reading);
+        if (!now) {
+            ++batch.unreadable;
+            continue;
+        }
+        entry.sizeOverride = now->size;
+        entry.file.path = path; // what the run reads the item's status from
+        batch.files.append(SourceFile{std::move(entry), position, now});
+    }
+    co_return batch;
+}
+
+QCoro::Task<void> SyncRun::waitForSyncResume() {
+    auto keep = shared_from_this();
+    while (state_->fields().syncPause && state_->mounted()) {
+        if (checkpoint_ && state_->fields().runningSyncId && !stopRequested()) {
+            checkpoint_->state = QStringLiteral("paused");
+            checkpoint_->stoppedAt = state_->services().clock->microsecondsSinceEpoch();
+            saveNow();
+        }
+        const platform::VoidCompleter pause = *state_->fields().syncPause;
+        co_await pause;
+    }
+}
+
+template <typename T>
+QCoro::Task<T> SyncRun::retrySeries(std::function<QCoro::Task<T>(QrPeer)> action) {
+    auto keep = shared_from_this();
+    std::function<QCoro::Task<T>()> attempt = [self = shared_from_this(), action] { return action(self->peer_); };
+    std::function<void(int)> onRetry = [self = shared_from_this()](int) { self->setRetrying(true); };
+    QCoro::Task<T> series = withSendRetries<T>(attempt, onRetry, *state_->services().clock);
+    co_return co_await std::move(series);
+}
+
+template <typename T>
+QCoro::Task<T> SyncRun::withSyncRetries(std::function<QCoro::Task<T>(QrPeer)> action) {
+    auto keep = shared_from_this();
+    std::optional<T> result;
+    std::exception_ptr failure;
+    try {
+        result = co_await retrySeries<T>(action);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        const std::optional<QrPeer> found = co_await rescanSyncPeer(peer_);
+        if (found) {
+            peer_ = *found;
+            failure = nullptr;
+            try {
+                result = co_await retrySeries<T>(action);
+            } catch (...) {
+                failure = std::current_exception();
+            }
+        }
+    }
+    setRetrying(false);
+    if (failure) std::rethrow_exception(failure);
+    T value = std::move(*result);
+    co_return value;
+}
+
+void SyncRun::setRetrying(bool retrying) {
+    if (!state_->mounted() || !row_) return;
+    state_->update([this, retrying](HomeFields &) { row_->retrying = retrying; });
+}
+
+// Looks for the same device (same id, same pin, same name) on the local
+// networks; its refreshed identity takes the old one's place. Never another
+// device, and never one the user removed meanwhile.
+QCoro::Task<std::optional<QrPeer>> SyncRun::rescanSyncPeer(QrPeer peer) {
+    auto keep = shared_from_this();
+    if (!state_->fields().localPeer) co_return std::nullopt;
+    state_->snack(state_->l10n().syncRetryScan(peer.deviceName()));
+    const HomeServices &services = state_->services();
+    std::shared_ptr<PeerNetwork> network = services.peerNetwork;
+    if (!network) co_return std::nullopt;
+    std::optional<QrPeer> found;
+    try {
+        QCoro::Task<QStringList> sweeping = network->scanLanReceivers();
+        const QStringList answers = co_await std::move(sweeping);
+        const QString name = peer.deviceName().trimmed().toLower();
+        for (const QString &answer : answers) {
+            std::optional<QrPeer> candidate;
+            try {
+                candidate = QrPeer::parse(answer, *services.clock);
+            } catch (const platform::FormatError &) {
+                continue;
+            }
+            if (candidate->syncMetadataVersion() >= 2 && candidate->deviceId() == peer.deviceId() &&
+                candidate->fingerprint() == peer.fingerprint() &&
+                candidate->deviceName().trimmed().toLower() == name) {
+                found = candidate;
+                break;
+            }
+        }
+        if (!found || !state_->mounted() || stopRequested()) co_return std::nullopt;
+        const QList<QrPeer> &peers = state_->fields().peers;
+        const QString deviceId = peer.deviceId();
+        if (std::none_of(peers.cbegin(), peers.cend(), [&deviceId](const QrPeer &p) { return p.deviceId() == deviceId; })) {
+            co_return std::nullopt;
+        }
+        state_->update([&found, &deviceId](HomeFields &f) {
+            f.peers.removeIf([&deviceId](const QrPeer &p) { return p.deviceId() == deviceId; });
+            f.peers.prepend(*found);
+        });
+        if (links_.savePeers) {
+            QCoro::Task<void> saving = links_.savePeers();
+            co_await std::move(saving);
+        }
+        std::exception_ptr announceFailure;
+        try {
+            const std::optional<QrPeer> local = state_->fields().localPeer;
+            if (local) {
+                QCoro::Task<void> announcing = network->announcePeer(local->toJson(), *found);
+                co_await std::move(announcing);
+            }
+        } catch (...) {
+            announceFailure = std::current_exception();
+        }
+        if (announceFailure) {
+            qDebug("Quaylet could not refresh reciprocal pairing: %s", qPrintable(platform::describeError(announceFailure)));
+        }
+        state_->snack(state_->l10n().syncDeviceUpdated(found->deviceName()));
+        co_return found;
+    } catch (...) {
+        qDebug("Quaylet could not rescan for %s: %s", qPrintable(peer.deviceName()),
+               qPrintable(platform::describeError(std::current_exception())));
+    }
+    co_return std::nullopt;
+}
+
+} // namespace quaylet::detail

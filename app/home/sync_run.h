@@ -1,0 +1,134 @@
+#pragma once
+
+#include "app/devices/media_library.h"
+#include "app/home/send_payload.h"
+#include "app/home/sending_controller.h"
+#include "app/home/transfer_item.h"
+#include "app/transfer/sync_checkpoint.h"
+#include "platform/async.h"
+
+#include <QHash>
+#include <QList>
+#include <QSet>
+#include <QString>
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include <qcoro/qcorotask.h>
+
+namespace quaylet::detail {
+
+class QuayletHomeState;
+
+// What a sync run needs of the other controllers; HomeControllers::make
+// connects them.
+struct SyncLinks {
+    // SendingController::upload.
+    std::function<QCoro::Task<void>(QrPeer, std::shared_ptr<TransferItem>, QList<PickedFile>, UploadOptions)> upload;
+    // PairingController::savePeers.
+    std::function<QCoro::Task<void>()> savePeers;
+    // The photo library's load that asks for access; empty: the run asks the
+    // library itself.
+    std::function<QCoro::Task<void>()> loadMediaAskingAccess;
+    // The queue entry of a library item; empty: a plain entry for the item.
+    std::function<PickedFile(const MediaAsset &)> pickedFileForMediaAsset;
+};
+
+// One run of one sync profile: it works through the source in batches of at
+// most 100, asks the device which files it holds, uploads the others one at a
+// time and keeps the profile's checkpoint, so that a run cut anywhere resumes
+// where it stood. The caller has claimed the one running slot
+// (runningSyncId) before it starts.
+class SyncRun : public std::enable_shared_from_this<SyncRun> {
+public:
+    static constexpr qint64 batchSize = 100;
+    // At a file boundary the checkpoint is written at most this often; every
+    // other save (the start, the switch to verifying what came before the
+    // saved position, a pause, every way out) is written at once.
+    static constexpr qint64 boundarySaveMicros = 1'000'000;
+
+    SyncRun(std::shared_ptr<QuayletHomeState> state, SyncLinks links, SyncConfig profile, QrPeer peer);
+
+    // The whole run, from loading the checkpoint to the end steps. Completes
+    // once the run has ended and any popup of it was closed. Never fails.
+    QCoro::Task<void> run();
+
+    const SyncConfig &profile() const { return profile_; }
+    // Completed when the run has ended.
+    const platform::VoidCompleter &ended() const { return ended_; }
+    // The screen goes and nothing may run after it: the checkpoint is
+    // written as stopped now, keeping its position.
+    void saveStopped();
+
+private:
+    // One file of the source at its position, and what it was when read.
+    struct SourceFile {
+        PickedFile entry;
+        qint64 position = 0;
+        std::optional<FileNow> seen;
+    };
+    // The files at the positions asked for; items without a local file are
+    // counted, not kept.
+    struct Batch {
+        QList<SourceFile> files;
+        qint64 positionsRead = 0;
+        int unreadable = 0;
+    };
+    enum class FileOutcome { confirmed, skipped, runEnds };
+
+    QCoro::Task<void> work();
+    QCoro::Task<void> readSource();
+    QCoro::Task<void> ensureLibraryAccess();
+    QCoro::Task<void> batches();
+    // False when the run must end.
+    QCoro::Task<bool> handleBatch(Batch batch);
+    QCoro::Task<FileOutcome> handleFile(SourceFile file, bool present, bool known);
+    QCoro::Task<void> finish();
+    QCoro::Task<void> failed(std::exception_ptr failure);
+    QCoro::Task<void> endSteps();
+
+    QCoro::Task<Batch> filesForSync(qint64 offset, qint64 count);
+    QCoro::Task<Batch> filesFromGallery(qint64 offset, qint64 count);
+    QCoro::Task<void> waitForSyncResume();
+    QCoro::Task<std::optional<QrPeer>> rescanSyncPeer(QrPeer peer);
+    template <typename T>
+    QCoro::Task<T> withSyncRetries(std::function<QCoro::Task<T>(QrPeer)> action);
+    template <typename T>
+    QCoro::Task<T> retrySeries(std::function<QCoro::Task<T>(QrPeer)> action);
+    QCoro::Task<std::optional<QrPeer>> replacementAfterUpload(std::exception_ptr error);
+
+    void makeRow();
+    void setRetrying(bool retrying);
+    void advanceTo(qint64 position);
+    void confirm(const QString &key, qint64 size);
+    void saveNow();
+    void saveIfDue();
+    bool stopRequested() const;
+    bool pauseRequested() const;
+    QString senderName() const;
+
+    std::shared_ptr<QuayletHomeState> state_;
+    SyncLinks links_;
+    SyncConfig profile_;
+    QrPeer peer_; // the device as last found
+    platform::VoidCompleter ended_;
+
+    std::shared_ptr<SyncCheckpoint> checkpoint_;
+    QHash<QString, qsizetype> confirmedIndex_; // position of each key in confirmedFiles
+    qint64 lastSaveMicros_ = 0;
+    std::shared_ptr<TransferItem> row_;
+
+    QList<SourceFile> folderList_;
+    qint64 total_ = 0;
+    bool resuming_ = false;
+    qint64 boundary_ = 0;
+    bool verifying_ = false;
+    qint64 offset_ = 0;
+    int transferred_ = 0;
+    qint64 sum_ = 0;
+    bool anyBatch_ = false;
+    int skipped_ = 0; // files that could not be read or changed while sent
+};
+
+} // namespace quaylet::detail
