@@ -1,5 +1,7 @@
 #include "platform/tls_socket.h"
 
+#include "platform/openssl_error.h"
+
 #include <QHostAddress>
 #include <QNetworkProxy>
 #include <QPointer>
@@ -23,14 +25,7 @@ char *scratchBuffer() {
     return buffer;
 }
 
-QString openSslReason() {
-    const unsigned long code = ERR_get_error();
-    ERR_clear_error();
-    if (code == 0) return QStringLiteral("the peer broke off the handshake");
-    char text[256];
-    ERR_error_string_n(code, text, sizeof text);
-    return QString::fromLatin1(text);
-}
+QString openSslReason() { return takeOpenSslError(QStringLiteral("the peer broke off the handshake")); }
 
 // Counts a call into OpenSSL or the TCP socket, during which bytesWritten is
 // told later rather than from inside it.

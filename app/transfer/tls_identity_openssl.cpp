@@ -1,6 +1,7 @@
 #include "app/transfer/tls_identity_openssl.h"
 
 #include "platform/errors.h"
+#include "platform/openssl_error.h"
 
 #include <openssl/bio.h>
 #include <openssl/bn.h>
@@ -40,17 +41,8 @@ using Extensions = Owned<STACK_OF(X509_EXTENSION), freeExtensions>;
 constexpr int kKeyBits = 2048;
 constexpr long kValidDays = 3650;
 
-QString openSslError() {
-    const unsigned long code = ERR_get_error();
-    ERR_clear_error();
-    if (code == 0) return QStringLiteral("unknown error");
-    char text[256];
-    ERR_error_string_n(code, text, sizeof text);
-    return QString::fromLatin1(text);
-}
-
 [[noreturn]] void fail(const QString &what) {
-    throw platform::QuayletError(QStringLiteral("Cannot make the TLS identity (%1): %2").arg(what, openSslError()));
+    throw platform::QuayletError(QStringLiteral("Cannot make the TLS identity (%1): %2").arg(what, platform::takeOpenSslError(QStringLiteral("unknown error"))));
 }
 
 void check(bool ok, const char *what) {
