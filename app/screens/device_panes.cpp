@@ -11,6 +11,7 @@
 #include "app/screens/elided_label.h"
 #include "app/screens/keyboard_focus.h"
 #include "app/screens/peer_label.h"
+#include "app/screens/scrolling_column.h"
 #include "app/screens/selectable_row.h"
 #include "app/screens/theme.h"
 #include "app/screens/theme_scheme.h"
@@ -34,7 +35,7 @@ constexpr QRgb alertRed = 0xFFFF3B30;
 constexpr QRgb mutedGrey = 0xFF9A9CA8;
 constexpr QRgb mutedNoteBackground = 0xFFEEF0F5;
 
-QColor rgb(QRgb value) { return QColor::fromRgba(value); }
+using theme::rgb;
 
 QLabel *plainLabel(const QString &text, const QString &role, QWidget *parent = nullptr) {
     auto *label = new QLabel(text, parent);
@@ -538,17 +539,11 @@ struct MobileDevices::Links {
 MobileDevices::MobileDevices(const detail::HomeControllers &controllers, double margin, QWidget *parent)
     : QWidget(parent), links_(std::make_unique<Links>(Links{controllers.state, controllers.pairing, controllers.receiving})) {
     setObjectName(QStringLiteral("devicesPane"));
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    scroll_ = new QScrollArea(this);
+    const ScrollingColumn body = scrollingColumn(this);
+    scroll_ = body.scroll;
     scroll_->setObjectName(QStringLiteral("devicesScroll"));
-    scroll_->setWidgetResizable(true);
-    scroll_->setFrameShape(QFrame::NoFrame);
-    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    outer->addWidget(scroll_);
-
-    auto *content = new QWidget(scroll_);
-    auto *column = new QVBoxLayout(content);
+    QWidget *content = body.content;
+    QVBoxLayout *column = body.column;
     const int side = int(std::lround(margin));
     column->setContentsMargins(side, 16, side, 16);
     column->setSpacing(14);

@@ -9,6 +9,7 @@
 #include "app/screens/filter_chip_row.h"
 #include "app/screens/received_item_delegate.h"
 #include "app/screens/received_items_model.h"
+#include "app/screens/theme.h"
 #include "app/screens/theme_scheme.h"
 
 #include <QApplication>
@@ -27,7 +28,7 @@ namespace quaylet {
 
 namespace {
 
-QColor rgb(QRgb value) { return QColor::fromRgba(value); }
+using theme::rgb;
 
 QLabel *plainLabel(const QString &objectName, int pixels, bool bold, QRgb color, QWidget *parent) {
     auto *label = new QLabel(parent);

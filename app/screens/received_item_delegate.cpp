@@ -30,7 +30,7 @@ constexpr int checkColumn = 22;
 constexpr int minNameColumn = 160;
 constexpr int rowPadding = 12;
 
-QColor rgb(QRgb value) { return QColor::fromRgba(value); }
+using theme::rgb;
 QColor grey() { return rgb(scheme::onSurfaceVariant); }
 QColor lightBlue() { return rgb(scheme::primaryContainer); }
 QColor blue() { return rgb(theme::brandBlue); }

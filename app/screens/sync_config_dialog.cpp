@@ -5,6 +5,7 @@
 #include "app/screens/error_dialog.h"
 #include "app/screens/icons.h"
 #include "app/screens/screen_scope.h"
+#include "app/screens/theme.h"
 #include "app/screens/theme_scheme.h"
 #include "platform/dialogs.h"
 
@@ -24,7 +25,7 @@ namespace {
 
 const QString folderAccessAdvice = QStringLiteral("Check that Quaylet may read that folder, then try again.");
 
-QColor rgb(QRgb value) { return QColor::fromRgba(value); }
+using theme::rgb;
 
 } // namespace
 

@@ -16,6 +16,9 @@ inline constexpr QRgb mintGreen = 0xFF57E3B6;
 inline constexpr QRgb pageBackground = 0xFFF7F8FC;
 inline constexpr QRgb errorAccent = 0xFFD93025;
 
+// The colour of an ARGB value, its alpha kept (QColor(QRgb) would drop it).
+inline QColor rgb(QRgb value) { return QColor::fromRgba(value); }
+
 QPalette palette();
 QString styleSheet();
 

@@ -9,6 +9,7 @@
 #include "app/screens/elided_label.h"
 #include "app/screens/icons.h"
 #include "app/screens/progress_spinner.h"
+#include "app/screens/scrolling_column.h"
 #include "app/screens/theme.h"
 #include "app/screens/theme_scheme.h"
 
@@ -32,7 +33,7 @@ constexpr QRgb titleInk = 0xFF101A2F;
 constexpr QRgb quietInk = 0xFF6B7385;
 constexpr QRgb disabledInk = 0xFFB4BCCB;
 
-QColor rgb(QRgb value) { return QColor::fromRgba(value); }
+using theme::rgb;
 
 QLabel *plainLabel(const QString &text, int pixelSize, QRgb ink, QWidget *parent = nullptr) {
     auto *label = new QLabel(text, parent);
@@ -361,16 +362,10 @@ MobileTransfers::MobileTransfers(const detail::HomeControllers &controllers, Tra
                                  QWidget *parent)
     : QWidget(parent), controllers_(controllers), actions_(std::move(actions)) {
     setObjectName(QStringLiteral("transfersPane"));
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    scroll_ = new QScrollArea(this);
-    scroll_->setWidgetResizable(true);
-    scroll_->setFrameShape(QFrame::NoFrame);
-    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    outer->addWidget(scroll_);
-
-    auto *content = new QWidget(scroll_);
-    auto *column = new QVBoxLayout(content);
+    const ScrollingColumn body = scrollingColumn(this);
+    scroll_ = body.scroll;
+    QWidget *content = body.content;
+    QVBoxLayout *column = body.column;
     column->setContentsMargins(12, 12, 12, 16);
     column->setSpacing(0);
     folder_ = new ReceivedFolderCard(this);
