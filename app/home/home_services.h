@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/devices/incoming_share_io.h"
 #include "app/devices/media_library.h"
 #include "app/devices/video_frames.h"
 #include "app/home/send_payload.h"
@@ -254,6 +255,10 @@ struct HomeServices {
     std::shared_ptr<SendDialogs> sendDialogs;
     // The photo and video library.
     std::shared_ptr<MediaLibrary> media;
+    // The files other applications shared into this one since the last ask
+    // (takeInitialSharedFiles); asked at start-up and on every return to the
+    // foreground.
+    std::function<QCoro::Task<QList<IncomingSharedFile>>()> takeSharedFiles = takeInitialSharedFiles;
     // A preview still of the video at a path (readVideoFrameFromPlatform).
     std::function<QCoro::Task<std::optional<VideoFrame>>(QString path)> readVideoFrame;
     // The width of the window the home screen lies in, in logical pixels; it

@@ -318,6 +318,10 @@ HomeServices Harness::services() {
     services.syncDialogs = syncDialogs;
     if (preferencesInUse) services.preferences = preferencesInUse;
     services.windowWidth = [this] { return windowWidth; };
+    services.takeSharedFiles = [this] {
+        ++sharedFileAsks;
+        return takeInitialSharedFiles();
+    };
     return services;
 }
 

@@ -237,6 +237,8 @@ struct Harness {
     std::shared_ptr<quaylet::SyncPeerCalls> syncPeers;
     std::shared_ptr<quaylet::SyncFolderReader> syncFolders;
     std::shared_ptr<quaylet::SyncDialogs> syncDialogs;
+    // How often the controllers asked for files shared into the application.
+    int sharedFileAsks = 0;
     // Other preferences than `preferences` (a wrapper around it); none uses it.
     platform::Preferences *preferencesInUse = nullptr;
 
