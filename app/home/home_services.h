@@ -62,8 +62,10 @@ public:
     // Stores the device name, trimmed.
     virtual QCoro::Task<void> saveDeviceName(QString name) = 0;
     // The host's folder panel ("choose"): the picked path, or none when the
-    // user cancelled.
+    // user cancelled. Nothing is recorded yet.
     virtual QCoro::Task<std::optional<QString>> chooseReceivedFolder() = 0;
+    // Records the folder choice with the host and in the preferences,
+    // together.
     virtual QCoro::Task<void> setDesktopReceivedFolderSetting(QString path) = 0;
     virtual QCoro::Task<CarryResult> carryReceipts(QString oldFolder, QString newFolder) = 0;
     // The received folder, made first when it is missing.
@@ -77,6 +79,8 @@ public:
     // HTTPS connections to the receiving server open right now; a peer idle
     // between two requests of one batch still counts.
     virtual int openConnections() const = 0;
+    // Uploads whose bytes the receiving server is writing right now.
+    virtual int runningUploads() const = 0;
 };
 
 // Publishes this device's identity to nearby devices.

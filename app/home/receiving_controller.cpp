@@ -6,8 +6,11 @@
 #include "app/l10n/app_localizations.h"
 #include "platform/clock.h"
 #include "platform/errors.h"
+#include "platform/preferences.h"
 
 #include <QSet>
+#include <algorithm>
+#include <nlohmann/json.hpp>
 
 namespace quaylet::detail {
 
@@ -16,9 +19,19 @@ namespace {
 using namespace std::chrono_literals;
 
 const QString nearbyDevice = QStringLiteral("Nearby device");
-// How often a folder change looks again whether the peers it waits for have
-// gone.
-constexpr auto connectionsPoll = 1s;
+const QString changeRefused = QStringLiteral("Wait for the current transfer to finish first.");
+// A folder change that the end of the application may cut once the files are
+// on their way: {"from": old folder, "to": new folder}.
+const QString folderCarryKey = QStringLiteral("received_folder_carry");
+// How long a folder change waits for the uploads under way, and how often it
+// looks whether they have ended.
+constexpr auto uploadsWait = 10s;
+constexpr auto uploadsPoll = 250ms;
+// The received folder is listed again once arrivals have been quiet this
+// long, and at least this often while they go on.
+constexpr auto arrivalsQuiet = 2s;
+constexpr auto arrivalsListEvery = 10s;
+const QString sharedImports = QStringLiteral("Quaylet Shared Imports");
 
 // The server was stopped here, so nothing still arriving will end those rows.
 void failIncomingRows(HomeFields &fields) {
@@ -38,6 +51,26 @@ QSet<QString> namesOf(const QList<LocalFile> &files) {
     names.reserve(files.size());
     for (const LocalFile &file : files) names.insert(file.name);
     return names;
+}
+
+// As the listing leaves files out: hidden ones, part files and anything
+// in the shared-imports folder.
+bool listedAsReceived(const LocalFile &file) {
+    if (file.name.startsWith(QLatin1Char('.')) || file.name.endsWith(QLatin1String(".part"))) return false;
+    return file.relativePath != sharedImports && !file.relativePath.startsWith(sharedImports + QLatin1Char('/'));
+}
+
+// Keeps `files` newest first; a file received again under the same path
+// takes its entry's place.
+void insertNewestFirst(QList<LocalFile> &files, QSet<QString> &paths, const LocalFile &file) {
+    if (paths.contains(file.path)) {
+        files.removeIf([&file](const LocalFile &listed) { return listed.path == file.path; });
+    } else {
+        paths.insert(file.path);
+    }
+    const auto at = std::lower_bound(files.cbegin(), files.cend(), file.modified,
+                                     [](const LocalFile &listed, const QDateTime &modified) { return listed.modified > modified; });
+    files.insert(at - files.cbegin(), file);
 }
 
 QString leftBehindNote(int left, const QString &oldFolder) {
@@ -62,7 +95,12 @@ void ReceivingController::subscribe() {
         });
 }
 
-void ReceivingController::unsubscribe() { receivedSub_.reset(); }
+void ReceivingController::unsubscribe() {
+    receivedSub_.reset();
+    for (const auto &timer : {quietTimer_, burstTimer_}) {
+        if (timer) timer->cancel();
+    }
+}
 
 void ReceivingController::onReceived(const ReceivedTransfer &event) {
     if (!state_->mounted()) return;
@@ -88,12 +126,51 @@ void ReceivingController::onReceived(const ReceivedTransfer &event) {
                       : event.interrupted ? TransferStatus::failed
                                           : TransferStatus::transferring;
     });
-    if (newlyCompleted) refreshLibrary();
+    if (newlyCompleted) {
+        addArrived(event);
+        listAfterArrivals();
+    }
     state_->syncTransferService();
+}
+
+// Name, size and time of a completed file are known, so it needs no walk of
+// the folder; the listing that follows the arrivals confirms it.
+void ReceivingController::addArrived(const ReceivedTransfer &event) {
+    const std::optional<QString> &root = state_->fields().receivedFolder;
+    if (event.path.isEmpty() || !root || event.path != *root + QLatin1Char('/') + event.relativePath) return;
+    LocalFile file;
+    file.name = event.path.section(QLatin1Char('/'), -1);
+    file.path = event.path;
+    file.relativePath = event.relativePath;
+    file.size = event.totalBytes;
+    file.modified = event.modifiedMilliseconds ? QDateTime::fromMSecsSinceEpoch(*event.modifiedMilliseconds, Qt::UTC)
+                                               : state_->services().clock->now();
+    if (!listedAsReceived(file)) return;
+    if (listing_) arrivedDuringListing_.append(file);
+    state_->update([this, &file](HomeFields &f) { insertNewestFirst(f.receivedFiles, listedPaths_, file); });
+}
+
+void ReceivingController::listAfterArrivals() {
+    platform::Clock &clock = *state_->services().clock;
+    const auto list = [weak = weak_from_this()] {
+        if (auto self = weak.lock()) self->listArrivals();
+    };
+    if (quietTimer_) quietTimer_->cancel();
+    quietTimer_ = clock.schedule(arrivalsQuiet, list);
+    if (!burstTimer_ || !burstTimer_->isActive()) burstTimer_ = clock.schedule(arrivalsListEvery, list);
+}
+
+void ReceivingController::listArrivals() {
+    for (auto *timer : {&quietTimer_, &burstTimer_}) {
+        if (*timer) (*timer)->cancel();
+        timer->reset();
+    }
+    if (state_->mounted()) refreshLibrary();
 }
 
 QCoro::Task<void> ReceivingController::loadDesktopReceivedFolder() {
     auto keep = shared_from_this();
+    co_await finishCutCarry();
     std::exception_ptr failure;
     try {
         const QString path = co_await state_->services().transfer->receivedFolderPath();
@@ -137,8 +214,16 @@ QCoro::Task<void> ReceivingController::refreshLibrary() {
 
 QCoro::Task<ReceivingController::Listing> ReceivingController::listOnce() {
     try {
+        arrivedDuringListing_.clear();
         QList<LocalFile> files = co_await state_->services().transfer->listLocalFiles();
         if (!state_->mounted()) co_return Listing{};
+        QSet<QString> paths;
+        paths.reserve(files.size());
+        for (const LocalFile &file : std::as_const(files)) paths.insert(file.path);
+        for (const LocalFile &file : std::exchange(arrivedDuringListing_, {})) {
+            if (!paths.contains(file.path)) insertNewestFirst(files, paths, file);
+        }
+        listedPaths_ = std::move(paths);
         const bool namesChanged = state_->fields().mediaLoaded && namesOf(files) != state_->fields().receivedNamesAtMediaLoad;
         state_->update([&files](HomeFields &f) {
             f.receivedFiles = std::move(files);
@@ -272,32 +357,29 @@ QCoro::Task<void> ReceivingController::editDeviceName() {
     if (state_->mounted()) state_->snack(state_->l10n().deviceNameUpdated());
 }
 
-// Uploads that began while the folder dialog was open finish first, as a
-// return to the foreground never restarts while a peer is connected: a stop
-// would cut them (a peer may be between two files of its batch).
-QCoro::Task<void> ReceivingController::waitForConnections() {
-    const HomeServices &services = state_->services();
-    while (services.transfer->openConnections() > 0 && state_->mounted()) co_await services.clock->delay(connectionsPoll);
-}
-
 QCoro::Task<void> ReceivingController::chooseDesktopReceivedFolder() {
     auto keep = shared_from_this();
-    if (transfersInFlight(state_->fields().transfers)) {
-        state_->snack(QStringLiteral("Wait for the current transfer to finish first."));
+    if (folderChanging_ || transfersInFlight(state_->fields().transfers)) {
+        state_->snack(changeRefused);
         co_return;
     }
+    folderChanging_ = true;
+    co_await changeReceivedFolder();
+    folderChanging_ = false;
+}
+
+QCoro::Task<void> ReceivingController::changeReceivedFolder() {
     const HomeServices &services = state_->services();
     std::exception_ptr failure;
+    bool stopped = false;
     try {
         const QString old = co_await services.transfer->receivedFolderPath();
         const std::optional<QString> chosen = co_await services.transfer->chooseReceivedFolder();
         if (!chosen || !state_->mounted()) co_return;
-        co_await waitForConnections();
-        if (!state_->mounted()) co_return;
+        if (!co_await uploadsEnded()) co_return;
         co_await stopServer();
-        co_await services.transfer->setDesktopReceivedFolderSetting(*chosen);
-        CarryResult carried;
-        if (*chosen != old) carried = co_await services.transfer->carryReceipts(old, *chosen);
+        stopped = true;
+        const CarryResult carried = co_await carryInto(old, *chosen);
         if (state_->fields().receiving) co_await identity_->loadIdentity();
         if (!state_->mounted()) co_return;
         state_->update([&chosen](HomeFields &f) {
@@ -314,6 +396,77 @@ QCoro::Task<void> ReceivingController::chooseDesktopReceivedFolder() {
     } catch (...) {
         failure = std::current_exception();
     }
+    // Nothing was carried or recorded: receiving goes on in the folder it had.
+    if (stopped && state_->mounted() && state_->fields().receiving) co_await identity_->loadIdentity();
+    co_await state_->reportFailure(QStringLiteral("Could not change the received folder."), failure);
+}
+
+// Uploads that began while the folder panel was open would be cut by the stop
+// (an idle connection between two files is not: the sender takes the batch up
+// again after it).
+QCoro::Task<bool> ReceivingController::uploadsEnded() {
+    const HomeServices &services = state_->services();
+    if (services.transfer->runningUploads() == 0) co_return true;
+    state_->snack(QStringLiteral("Waiting up to 10 seconds for incoming files to finish before changing the folder\u2026"));
+    const qint64 deadline =
+        services.clock->microsecondsSinceEpoch() + std::chrono::duration_cast<std::chrono::microseconds>(uploadsWait).count();
+    while (services.transfer->runningUploads() > 0) {
+        if (services.clock->microsecondsSinceEpoch() >= deadline) {
+            state_->snack(changeRefused);
+            co_return false;
+        }
+        co_await services.clock->delay(uploadsPoll);
+        if (!state_->mounted()) co_return false;
+    }
+    co_return true;
+}
+
+// The folder setting changes only once the files are in the new folder; the
+// note in the preferences lets the next start finish a carry that the end of
+// the application cut.
+QCoro::Task<CarryResult> ReceivingController::carryInto(QString old, QString chosen) {
+    const HomeServices &services = state_->services();
+    nlohmann::ordered_json note = {{"from", old.toStdString()}, {"to", chosen.toStdString()}};
+    services.preferences->setString(folderCarryKey, QString::fromStdString(note.dump()));
+    CarryResult carried;
+    std::exception_ptr failure;
+    try {
+        if (chosen != old) carried = co_await services.transfer->carryReceipts(old, chosen);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    // A carry that fails has moved nothing.
+    if (failure) {
+        services.preferences->remove(folderCarryKey);
+        std::rethrow_exception(failure);
+    }
+    co_await services.transfer->setDesktopReceivedFolderSetting(chosen);
+    services.preferences->remove(folderCarryKey);
+    co_return carried;
+}
+
+QCoro::Task<void> ReceivingController::finishCutCarry() {
+    const HomeServices &services = state_->services();
+    std::exception_ptr failure;
+    try {
+        const std::optional<QString> stored = services.preferences->getString(folderCarryKey);
+        if (!stored) co_return;
+        const auto note = nlohmann::ordered_json::parse(stored->toStdString(), nullptr, false);
+        if (!note.is_object() || !note.value("from", nlohmann::ordered_json()).is_string() ||
+            !note.value("to", nlohmann::ordered_json()).is_string()) {
+            services.preferences->remove(folderCarryKey);
+            co_return;
+        }
+        const QString from = QString::fromStdString(note["from"].get<std::string>());
+        const QString to = QString::fromStdString(note["to"].get<std::string>());
+        if (from != to) co_await services.transfer->carryReceipts(from, to);
+        co_await services.transfer->setDesktopReceivedFolderSetting(to);
+        services.preferences->remove(folderCarryKey);
+        co_return;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    // The note stays: the next start tries again.
     co_await state_->reportFailure(QStringLiteral("Could not change the received folder."), failure);
 }
 

@@ -39,6 +39,7 @@ QCoro::Task<void> FakeTransferService::restartServer() {
     steps << QStringLiteral("restart");
     listening = false;
     connections = 0;
+    uploads = 0;
     co_return;
 }
 
@@ -98,6 +99,7 @@ QCoro::Task<void> FakeTransferService::saveDeviceName(QString name) {
 }
 
 QCoro::Task<std::optional<QString>> FakeTransferService::chooseReceivedFolder() {
+    ++chooses;
     if (chooseDelay.count() > 0) co_await clock_.delay(chooseDelay);
     if (chooseFails) throw platform::MissingHandlerError(QStringLiteral("quaylet/receiving-folder"), QStringLiteral("choose"));
     co_return std::optional<QString>(chosenFolder);

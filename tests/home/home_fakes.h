@@ -50,6 +50,7 @@ public:
     int subscribers() const { return int(subscribers_.size()); }
     bool serverListening() const override { return listening; }
     int openConnections() const override { return connections; }
+    int runningUploads() const override { return uploads; }
 
     std::chrono::milliseconds identityDelay{0};
     int identityFailures = 0;
@@ -57,6 +58,7 @@ public:
     bool listingFails = false;
     bool listening = false; // opened by a load with receiving on, closed by a restart
     int connections = 0;
+    int uploads = 0; // uploads being written; a restart cuts them
     QString peerId = QStringLiteral("local-device");
     QString folder = QStringLiteral("/home/user/Documents/Quaylet");
     // What the listing reads, taken when it starts; each listing waits the
@@ -67,6 +69,7 @@ public:
     std::optional<QString> chosenFolder;
     std::chrono::milliseconds chooseDelay{0};
     bool chooseFails = false;
+    int chooses = 0; // folder panels opened
     bool resetFails = false;
     bool nameSaveFails = false;
     int carryLeft = 0;
