@@ -200,10 +200,10 @@ QString SyncCheckpointText::of(const SyncCheckpoint &c) {
     // quadratic, since every insertion searches the entries before it.
     for (; encoded_ < confirmed.size(); ++encoded_) {
         const auto &[name, size] = confirmed[encoded_];
-        if (encoded_ > 0) confirmed_ += QLatin1Char(',');
-        confirmed_ += QString::fromStdString(json(name.toStdString()).dump());
-        confirmed_ += QLatin1Char(':');
-        confirmed_ += QString::number(size);
+        if (encoded_ > 0) confirmed_ += ',';
+        confirmed_ += json(name.toStdString()).dump();
+        confirmed_ += ':';
+        confirmed_ += std::to_string(size);
     }
     json object;
     object["startedAt"] = timeOrNull(c.startedAt);
@@ -214,14 +214,13 @@ QString SyncCheckpointText::of(const SyncCheckpoint &c) {
     object["verificationOffset"] = c.verificationOffset;
     object["resumeBoundary"] = c.resumeBoundary;
     object["verifyingPrefix"] = c.verifyingPrefix;
-    std::string head = object.dump();
-    head.pop_back();
-    QString text = QString::fromStdString(head);
+    std::string text = object.dump();
+    text.pop_back();
     text.reserve(text.size() + confirmed_.size() + 20);
-    text += QStringLiteral(",\"confirmedFiles\":{");
+    text += ",\"confirmedFiles\":{";
     text += confirmed_;
-    text += QStringLiteral("}}");
-    return text;
+    text += "}}";
+    return QString::fromStdString(text);
 }
 
 void SyncCheckpointText::changed(std::size_t index) {

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <optional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -82,7 +83,7 @@ public:
     void changed(std::size_t index);
 
 private:
-    QString confirmed_; // the first `encoded_` entries, joined by ","
+    std::string confirmed_; // the first `encoded_` entries in UTF-8, joined by ","
     std::size_t encoded_ = 0;
 };
 

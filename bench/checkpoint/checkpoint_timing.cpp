@@ -41,6 +41,18 @@ CheckpointTiming timeCheckpointOf20000Files() {
     timing.keptTextSaveMs = timer.nsecsElapsed() / 1e6 / rounds;
     const bool sameText = prefs.getString(quaylet::SyncCheckpoint::key("kept")) == checkpoint.storedText();
 
+    qsizetype encoded = 0; // so that the encoding is not optimised away
+    timer.restart();
+    for (int i = 0; i < rounds; ++i) encoded += checkpoint.storedText().size();
+    timing.encodeMs = timer.nsecsElapsed() / 1e6 / rounds;
+    timer.restart();
+    for (int i = 0; i < rounds; ++i) {
+        checkpoint.confirmedFiles.emplace_back(keyOf(files + rounds + i), 42);
+        encoded += kept.of(checkpoint).size();
+    }
+    timing.keptTextEncodeMs = timer.nsecsElapsed() / 1e6 / rounds;
+    if (encoded == 0) return timing;
+
     checkpoint.save(prefs, "profile");
     timer.restart();
     quaylet::SyncCheckpoint loaded;

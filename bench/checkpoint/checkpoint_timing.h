@@ -7,6 +7,9 @@ struct CheckpointTiming {
     // Saving it as a run does: one more file each time, the text of the
     // others kept from the save before.
     double keptTextSaveMs = 0;
+    // Encoding alone, whole and through the kept text (one more file each time).
+    double encodeMs = 0;
+    double keptTextEncodeMs = 0;
     double loadMs = 0; // reading and decoding it
     // The loaded checkpoint equals the saved one, and both ways of saving
     // write the same text.

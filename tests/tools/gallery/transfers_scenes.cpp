@@ -1,9 +1,10 @@
 // Scenes of the Transfers pane in its place (the desk's side column, or the
 // narrow Transfers tab): no profiles yet, profiles with one running and one
-// paused, and the add-Sync dialog.
+// paused, a folder change waiting for an upload, and the add-Sync dialog.
 #include "scenes.h"
 
 #include "app/home/home_fields.h"
+#include "app/screens/error_dialog.h"
 #include "app/screens/sync_config_dialog.h"
 #include "platform/async.h"
 #include "platform/dialogs.h"
@@ -83,8 +84,24 @@ void addSyncScene(QWidget *home) {
     dialog->show();
 }
 
+// A folder change waits for an upload that began while the folder panel was
+// open, and says so in a note.
+void folderWaitScene(QWidget *home) {
+    transfersPane(home, [](HomeFields &f) {
+        f.syncConfigs = {library};
+        auto incoming = row(QStringLiteral("s1:f1"), QStringLiteral("clip.mov"), TransferStatus::transferring);
+        incoming->incoming = true;
+        incoming->deviceName = QStringLiteral("Nearby device");
+        incoming->progress = 0.4;
+        incoming->transferredBytes = 1'600'000;
+        f.transfers = {incoming};
+    });
+    showNote(home, QStringLiteral("Waiting up to 10 seconds for incoming files to finish before changing the folder\u2026"));
+}
+
 const SceneRegistrar registered[] = {
     {"transfers-empty", noProfiles},
+    {"transfers-folder-wait", folderWaitScene},
     {"transfers-running", runningScene},
     {"transfers-paused", pausedScene},
     {"sync-dialog", addSyncScene},

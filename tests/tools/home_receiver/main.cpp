@@ -23,6 +23,7 @@
 #include "platform/network_interfaces.h"
 #include "platform/preferences.h"
 #include "platform/termination_signals.h"
+#include "tests/tools/headless_home.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -43,13 +44,6 @@ void say(const QString &line) {
     std::fflush(stdout);
 }
 
-class SilentAdvertiser final : public IdentityAdvertiser {
-public:
-    QCoro::Task<void> startAdvertising(QrPeer) override { co_return; }
-    QCoro::Task<void> stopAdvertising() override { co_return; }
-    QCoro::Task<void> dispose() override { co_return; }
-};
-
 // Popups go to stderr; notes are dropped.
 class StderrDialogs final : public HomeDialogs {
 public:
@@ -64,13 +58,6 @@ public:
 
 private:
     std::unique_ptr<AppLocalizations> english_;
-};
-
-class NoNetwork final : public PeerNetwork {
-public:
-    QCoro::Task<void> announcePeer(nlohmann::ordered_json, QrPeer) override { co_return; }
-    QCoro::Task<void> testPeerConnection(QrPeer) override { co_return; }
-    QCoro::Task<QStringList> scanLanReceivers() override { co_return QStringList(); }
 };
 
 } // namespace
@@ -108,9 +95,9 @@ int main(int argc, char **argv) {
 
     HomeServices services;
     services.transfer = std::make_shared<ContextTransferService>(context);
-    services.advertiser = std::make_shared<SilentAdvertiser>();
+    services.advertiser = std::make_shared<tools::SilentAdvertiser>();
     services.dialogs = std::make_shared<StderrDialogs>();
-    services.peerNetwork = std::make_shared<NoNetwork>();
+    services.peerNetwork = std::make_shared<tools::NoNetwork>();
     services.preferences = &preferences;
     services.channels = &channels;
     services.clock = &platform::systemClock();

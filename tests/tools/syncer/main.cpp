@@ -44,6 +44,7 @@
 #include "tests/tools/identity_argument.h"
 #include "platform/preferences.h"
 #include "platform/termination_signals.h"
+#include "tests/tools/headless_home.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -261,14 +262,6 @@ private:
     bool quiet_;
 };
 
-// The harness never sweeps a network: a lost device stays lost.
-class NoNetwork final : public PeerNetwork {
-public:
-    QCoro::Task<void> announcePeer(nlohmann::ordered_json, QrPeer) override { co_return; }
-    QCoro::Task<void> testPeerConnection(QrPeer) override { co_return; }
-    QCoro::Task<QStringList> scanLanReceivers() override { co_return QStringList(); }
-};
-
 class PrintingDialogs final : public HomeDialogs {
 public:
     PrintingDialogs() : english_(lookupAppLocalizations(QStringLiteral("en"))) {}
@@ -282,13 +275,6 @@ public:
 
 private:
     std::unique_ptr<AppLocalizations> english_;
-};
-
-class SilentAdvertiser final : public IdentityAdvertiser {
-public:
-    QCoro::Task<void> startAdvertising(QrPeer) override { co_return; }
-    QCoro::Task<void> stopAdvertising() override { co_return; }
-    QCoro::Task<void> dispose() override { co_return; }
 };
 
 QString statusName(TransferStatus status) {
@@ -329,9 +315,9 @@ QCoro::Task<int> run(Harness *h) {
 
     HomeServices services;
     services.transfer = nullptr;
-    services.advertiser = std::make_shared<SilentAdvertiser>();
+    services.advertiser = std::make_shared<tools::SilentAdvertiser>();
     services.dialogs = std::make_shared<PrintingDialogs>();
-    services.peerNetwork = std::make_shared<NoNetwork>();
+    services.peerNetwork = std::make_shared<tools::NoNetwork>();
     services.preferences = &h->preferences;
     services.clock = &h->clock;
     services.newUuid = [] { return QUuid::createUuid().toString(QUuid::WithoutBraces); };
