@@ -1,5 +1,6 @@
 #include "app/home/receiving_controller.h"
 
+#include "app/home/arrived_files.h"
 #include "app/home/home_state.h"
 #include "app/home/identity_loader.h"
 #include "app/home/pairing_controller.h"
@@ -9,7 +10,6 @@
 #include "platform/preferences.h"
 
 #include <QSet>
-#include <algorithm>
 #include <nlohmann/json.hpp>
 
 namespace quaylet::detail {
@@ -31,7 +31,10 @@ constexpr auto uploadsPoll = 250ms;
 // long, and at least this often while they go on.
 constexpr auto arrivalsQuiet = 2s;
 constexpr auto arrivalsListEvery = 10s;
-const QString sharedImports = QStringLiteral("Quaylet Shared Imports");
+// A file that arrives joins the list at once; those that follow within this
+// time join together at its end, so that the views take in a burst of
+// arrivals a few times a second rather than at every file.
+constexpr auto arrivalsJoinEvery = 500ms;
 
 // The server was stopped here, so nothing still arriving will end those rows.
 void failIncomingRows(HomeFields &fields) {
@@ -51,26 +54,6 @@ QSet<QString> namesOf(const QList<LocalFile> &files) {
     names.reserve(files.size());
     for (const LocalFile &file : files) names.insert(file.name);
     return names;
-}
-
-// As the listing leaves files out: hidden ones, part files and anything
-// in the shared-imports folder.
-bool listedAsReceived(const LocalFile &file) {
-    if (file.name.startsWith(QLatin1Char('.')) || file.name.endsWith(QLatin1String(".part"))) return false;
-    return file.relativePath != sharedImports && !file.relativePath.startsWith(sharedImports + QLatin1Char('/'));
-}
-
-// Keeps `files` newest first; a file received again under the same path
-// takes its entry's place.
-void insertNewestFirst(QList<LocalFile> &files, QSet<QString> &paths, const LocalFile &file) {
-    if (paths.contains(file.path)) {
-        files.removeIf([&file](const LocalFile &listed) { return listed.path == file.path; });
-    } else {
-        paths.insert(file.path);
-    }
-    const auto at = std::lower_bound(files.cbegin(), files.cend(), file.modified,
-                                     [](const LocalFile &listed, const QDateTime &modified) { return listed.modified > modified; });
-    files.insert(at - files.cbegin(), file);
 }
 
 QString leftBehindNote(int left, const QString &oldFolder) {
@@ -97,7 +80,7 @@ void ReceivingController::subscribe() {
 
 void ReceivingController::unsubscribe() {
     receivedSub_.reset();
-    for (const auto &timer : {quietTimer_, burstTimer_}) {
+    for (const auto &timer : {quietTimer_, burstTimer_, joinTimer_}) {
         if (timer) timer->cancel();
     }
 }
@@ -136,18 +119,22 @@ void ReceivingController::onReceived(const ReceivedTransfer &event) {
 // Name, size and time of a completed file are known, so it needs no walk of
 // the folder; the listing that follows the arrivals confirms it.
 void ReceivingController::addArrived(const ReceivedTransfer &event) {
-    const std::optional<QString> &root = state_->fields().receivedFolder;
-    if (event.path.isEmpty() || !root || event.path != *root + QLatin1Char('/') + event.relativePath) return;
-    LocalFile file;
-    file.name = event.path.section(QLatin1Char('/'), -1);
-    file.path = event.path;
-    file.relativePath = event.relativePath;
-    file.size = event.totalBytes;
-    file.modified = event.modifiedMilliseconds ? QDateTime::fromMSecsSinceEpoch(*event.modifiedMilliseconds, Qt::UTC)
-                                               : state_->services().clock->now();
-    if (!listedAsReceived(file)) return;
-    if (listing_) arrivedDuringListing_.append(file);
-    state_->update([this, &file](HomeFields &f) { insertNewestFirst(f.receivedFiles, listedPaths_, file); });
+    const std::optional<LocalFile> file =
+        arrivedFile(event, state_->fields().receivedFolder, state_->services().clock->now());
+    if (!file) return;
+    if (listing_) arrivedDuringListing_.append(*file);
+    waitingToJoin_.append(*file);
+    if (!joinTimer_ || !joinTimer_->isActive()) joinArrivals();
+}
+
+void ReceivingController::joinArrivals() {
+    if (waitingToJoin_.isEmpty() || !state_->mounted()) return;
+    state_->update([this](HomeFields &f) {
+        mergeArrivals(f.receivedFiles, listedPaths_, std::exchange(waitingToJoin_, {}));
+    });
+    joinTimer_ = state_->services().clock->schedule(arrivalsJoinEvery, [weak = weak_from_this()] {
+        if (auto self = weak.lock()) self->joinArrivals();
+    });
 }
 
 void ReceivingController::listAfterArrivals() {
@@ -220,9 +207,11 @@ QCoro::Task<ReceivingController::Listing> ReceivingController::listOnce() {
         QSet<QString> paths;
         paths.reserve(files.size());
         for (const LocalFile &file : std::as_const(files)) paths.insert(file.path);
+        QList<LocalFile> unseen;
         for (const LocalFile &file : std::exchange(arrivedDuringListing_, {})) {
-            if (!paths.contains(file.path)) insertNewestFirst(files, paths, file);
+            if (!paths.contains(file.path)) unseen.append(file);
         }
+        if (!unseen.isEmpty()) mergeArrivals(files, paths, std::move(unseen));
         listedPaths_ = std::move(paths);
         const bool namesChanged = state_->fields().mediaLoaded && namesOf(files) != state_->fields().receivedNamesAtMediaLoad;
         state_->update([&files](HomeFields &f) {

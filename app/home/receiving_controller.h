@@ -42,8 +42,9 @@ public:
     void unsubscribe();
     // One incoming-file event: its row is made or updated (complete, failed
     // when the upload was cut, else transferring). A newly complete file
-    // joins the received files at once; the folder is listed again once
-    // arrivals have been quiet for 2 s, and every 10 s while they go on.
+    // joins the received files at once (those that follow it within half a
+    // second together, at its end); the folder is listed again once arrivals
+    // have been quiet for 2 s, and every 10 s while they go on.
     void onReceived(const ReceivedTransfer &event);
 
     // Looks up the received-files folder, first finishing a folder change
@@ -100,6 +101,7 @@ private:
     QCoro::Task<void> finishCutCarry();
     // A completed incoming file joins the list in its place, newest first.
     void addArrived(const ReceivedTransfer &event);
+    void joinArrivals();
     void listAfterArrivals();
     void listArrivals();
     QCoro::Task<void> switchOff();
@@ -112,12 +114,15 @@ private:
     bool listing_ = false;
     bool listAgain_ = false;
     std::vector<platform::VoidCompleter> listWaiters_;
-    // The paths in the received files, and the files that arrived since the
-    // running listing began (it may not have seen them).
+    // The paths in the received files, the files that arrived since the
+    // running listing began (it may not have seen them), and those that wait
+    // to join the list.
     QSet<QString> listedPaths_;
     QList<LocalFile> arrivedDuringListing_;
+    QList<LocalFile> waitingToJoin_;
     std::shared_ptr<platform::TimerHandle> quietTimer_;
     std::shared_ptr<platform::TimerHandle> burstTimer_;
+    std::shared_ptr<platform::TimerHandle> joinTimer_;
     bool folderChanging_ = false;
 };
 

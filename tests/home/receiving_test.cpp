@@ -3,6 +3,7 @@
 // the listing of received files.
 #include "home_fakes.h"
 
+#include "app/home/arrived_files.h"
 #include "app/home/pairing_controller.h"
 #include "app/home/receiving_controller.h"
 #include "tests/support/test_support.h"
@@ -585,9 +586,12 @@ TEST_F(Receiving, ThousandCompletionsJoinTheListAndOneListingFollowsThem) {
         h.transfer->emitReceived(completed(QStringLiteral("s:%1").arg(i), 10, QStringLiteral("f%1.jpg").arg(i)));
     }
     h.settle();
-    EXPECT_EQ(h.fields().receivedFiles.size(), 1000);
+    EXPECT_EQ(h.fields().receivedFiles.size(), 1) << "the first at once";
+    h.clock.advance(500ms);
+    h.settle();
+    EXPECT_EQ(h.fields().receivedFiles.size(), 1000) << "the rest together, half a second later";
     EXPECT_EQ(h.transfer->listings, listings);
-    h.clock.advance(2s);
+    h.clock.advance(1500ms);
     h.settle();
     EXPECT_EQ(h.transfer->listings, listings + 1);
 }
@@ -636,9 +640,13 @@ TEST_F(Receiving, ArrivalsJoinNewestFirstAndReplaceTheirOwnEntry) {
     run(receiving().refreshLibrary());
     const qint64 now = h.clock.now().toMSecsSinceEpoch();
     deliver(completed("s:1", 10, "taken.jpg", now - 60'000));
+    ASSERT_EQ(h.fields().receivedFiles.size(), 2) << "the first arrival joins at once";
     deliver(completed("s:2", 20, "fresh.jpg"));
     deliver(completed("s:3", 30, "older.jpg", now - 120'000));
     deliver(completed("s:4", 40, ".hidden"));
+    EXPECT_EQ(h.fields().receivedFiles.size(), 2) << "those that follow wait for the rest of the half second";
+    h.clock.advance(500ms);
+    h.settle();
     QStringList names;
     for (const LocalFile &file : h.fields().receivedFiles) names << file.name;
     EXPECT_EQ(names, (QStringList{"fresh.jpg", "taken.jpg", "older.jpg", "old.jpg"}));
@@ -649,10 +657,49 @@ TEST_F(Receiving, ArrivalsJoinNewestFirstAndReplaceTheirOwnEntry) {
     EXPECT_EQ(taken.modified.toMSecsSinceEpoch(), now - 60'000);
 
     deliver(completed("s:5", 99, "older.jpg"));
+    h.clock.advance(500ms);
+    h.settle();
     names.clear();
     for (const LocalFile &file : h.fields().receivedFiles) names << file.name;
     EXPECT_EQ(names, (QStringList{"older.jpg", "fresh.jpg", "taken.jpg", "old.jpg"})) << "one entry per path";
     EXPECT_EQ(h.fields().receivedFiles.first().size, 99);
+}
+
+// Files as "<name>@<time>", newest first.
+TEST(ArrivedFiles, MergeKeepsNewestFirstAndOneEntryPerPath) {
+    const auto file = [](const QString &name, qint64 time) {
+        return LocalFile{name, QStringLiteral("/r/") + name, name, time, QDateTime::fromMSecsSinceEpoch(time, Qt::UTC)};
+    };
+    const auto shown = [](const QList<LocalFile> &files) {
+        QStringList out;
+        for (const LocalFile &f : files) out << QStringLiteral("%1@%2").arg(f.name).arg(f.modified.toMSecsSinceEpoch());
+        return out;
+    };
+    struct Case {
+        const char *name;
+        QList<LocalFile> listed;
+        QList<LocalFile> arrivals; // in arrival order
+        QStringList expected;
+    };
+    const Case cases[] = {
+        {"into nothing", {}, {file("a", 1), file("b", 3), file("c", 2)}, {"b@3", "c@2", "a@1"}},
+        {"between listed files", {file("x", 9), file("y", 1)}, {file("a", 5), file("b", 0)}, {"x@9", "a@5", "y@1", "b@0"}},
+        {"equal times: the arrival first", {file("x", 5)}, {file("a", 5), file("b", 5)}, {"b@5", "a@5", "x@5"}},
+        {"one arrival on an equal time", {file("x", 5)}, {file("a", 5)}, {"a@5", "x@5"}},
+        {"a listed file received again", {file("x", 9), file("a", 1)}, {file("a", 10)}, {"a@10", "x@9"}},
+        {"one path twice: the later stays", {}, {file("a", 1), file("b", 2), file("a", 3)}, {"a@3", "b@2"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QList<LocalFile> files = c.listed;
+        QSet<QString> paths;
+        for (const LocalFile &f : c.listed) paths.insert(f.path);
+        quaylet::detail::mergeArrivals(files, paths, c.arrivals);
+        EXPECT_EQ(shown(files), c.expected);
+        QSet<QString> now;
+        for (const LocalFile &f : files) now.insert(f.path);
+        EXPECT_EQ(paths, now);
+    }
 }
 
 TEST_F(Receiving, AFileThatArrivesDuringAListingStaysListed) {
