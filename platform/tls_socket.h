@@ -80,7 +80,7 @@ private:
     bool acceptsCertificate(const QString &fingerprint) override;
     void sessionIssued(SSL_SESSION *session) override;
 
-    void makeSsl();
+    bool makeSsl(); // false once failed
     void onTcpConnected();
     void onTcpReadable();
     void onTcpBytesWritten(qint64 bytes);
@@ -96,6 +96,11 @@ private:
     void noteTcpFailure();
     void reportTcpFailure();
     void flushOut();
+    // Encrypts what TLS takes of `data` and hands the records to the kernel;
+    // answers how many bytes it took: fewer when TLS must first hear from the
+    // peer, -1 once the connection failed.
+    qsizetype encrypt(const char *data, qsizetype size);
+    void writePending();
     void failTls(const QString &message);
     void reportPeerClosed();
     void reportDisconnected();
@@ -111,7 +116,8 @@ private:
     QString fingerprint_;
     QString errorString_;
     QByteArray plain_;      // decrypted, not yet read
-    QByteArray pendingOut_; // written before the handshake ended
+    QByteArray pendingOut_; // written before TLS could take it: during the handshake, or while it waits on the peer
+    int retryLength_ = 0;   // length of the write TLS asked to repeat
     qint64 readLimit_ = 0;
     qint64 writtenLater_ = 0; // bytesWritten reported from inside a call of ours, told afterwards
     int busy_ = 0;            // depth of calls into OpenSSL and the TCP socket
