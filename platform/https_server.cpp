@@ -66,11 +66,11 @@ public:
         const QHostAddress peer = peerAddressOf(descriptor);
         const AddressCount count = counts_.value(peer);
         const bool refuse = count.served >= limits_.maxConnectionsPerAddress;
+        const bool full = int(connections_.size()) >= limits_.maxConnections;
         // Answering 503 costs a handshake: an address gets as many of those at a
         // time as it may hold connections, and beyond that its connections are
-        // closed at once.
-        const bool full = int(connections_.size()) >= limits_.maxConnections;
-        if ((refuse && (count.refused >= limits_.maxConnectionsPerAddress || full)) || (full && !evictIdlest())) {
+        // closed at once. Room is made for a connection to serve, never for a refusal.
+        if ((refuse && count.refused >= limits_.maxConnectionsPerAddress) || (full && (refuse || !evictIdlest()))) {
             ::close(int(descriptor));
             return;
         }
