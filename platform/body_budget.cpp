@@ -4,12 +4,13 @@ namespace platform::detail {
 
 BodyBudget::BodyBudget(qint64 total, qint64 perAddress) : total_(total), perAddress_(perAddress) {}
 
-bool BodyBudget::take(const QHostAddress &address, qint64 bytes) {
+bool BodyBudget::take(const QHostAddress &address, qint64 bytes, qint64 bodyHolds) {
     std::lock_guard lock(lock_);
     qint64 &ofAddress = byAddress_[address];
-    // An address's first body is bounded by its handler's own limit and the
-    // total; the share stops an address from piling up more beside it.
-    if (bytes > total_ - used_ || (ofAddress > 0 && bytes > perAddress_ - ofAddress)) {
+    // A body alone is bounded by its handler's own limit and the total; the
+    // share stops an address from piling up more bodies beside it.
+    const bool alone = ofAddress == bodyHolds;
+    if (bytes > total_ - used_ || (!alone && bytes > perAddress_ - ofAddress)) {
         if (ofAddress == 0) byAddress_.remove(address);
         return false;
     }
@@ -41,7 +42,7 @@ BudgetShare::~BudgetShare() {
 
 bool BudgetShare::growTo(qint64 bytes) {
     if (bytes <= held_) return true;
-    if (!budget_ || !budget_->take(address_, bytes - held_)) return false;
+    if (!budget_ || !budget_->take(address_, bytes - held_, held_)) return false;
     held_ = bytes;
     return true;
 }

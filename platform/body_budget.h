@@ -17,8 +17,9 @@ public:
     // `perAddress` (or one body alone of any size that fits).
     BodyBudget(qint64 total, qint64 perAddress);
 
-    // False, taking nothing, when there is no room for `bytes` more.
-    bool take(const QHostAddress &address, qint64 bytes);
+    // False, taking nothing, when there is no room for `bytes` more for a body
+    // that holds `bodyHolds` already.
+    bool take(const QHostAddress &address, qint64 bytes, qint64 bodyHolds);
     void giveBack(const QHostAddress &address, qint64 bytes);
     qint64 inUse() const;
 
