@@ -271,6 +271,19 @@ protected:
     void answer(int status, QByteArray body) {
         receiver.setScript([status, body](const FakeReceiver::Request &) { return FakeReceiver::Answer{status, body}; });
     }
+    static UploadFile smallFile() {
+        UploadFile file;
+        file.fileId = "f";
+        file.fileName = "f.txt";
+        file.sizeBytes = 3;
+        file.bytes = QByteArray("abc");
+        return file;
+    }
+    static ordered_json announcement() {
+        ordered_json payload;
+        payload["deviceId"] = "me";
+        return payload;
+    }
 };
 
 TEST_F(PeerCallsTest, AnnouncementFallsThroughToTheAddressThatAnswers) {
@@ -362,13 +375,8 @@ TEST_F(PeerCallsTest, EveryCallNamesTheMostTellingFailureOfItsHosts) {
     // the one recorded.
     const QString refused = QStringLiteral("127.0.0.2"), unresolvable = QStringLiteral("a..b"), receiverHost = QStringLiteral("127.0.0.1");
     const QString mismatch = QStringLiteral("The certificate of 127.0.0.1 is not the one recorded for it.");
-    UploadFile file;
-    file.fileId = "f";
-    file.fileName = "f.txt";
-    file.sizeBytes = 3;
-    file.bytes = QByteArray("abc");
-    ordered_json payload;
-    payload["deviceId"] = "me";
+    const UploadFile file = smallFile();
+    const ordered_json payload = announcement();
     struct Call {
         const char *name;
         std::function<QCoro::Task<void>(QrPeer, std::shared_ptr<QString>)> run;
@@ -426,16 +434,10 @@ TEST_F(PeerCallsTest, AMismatchOnAnyHostFailsTheCallAsAMismatch) {
     EXPECT_TRUE(receiver.requests.isEmpty());
 }
 
-
 TEST_F(PeerCallsTest, SilentPeerFailsEveryCallAfterTheIdleLimit) {
     const QString silence = QStringLiteral("Nothing moved to or from 127.0.0.1 for 60 seconds.");
-    UploadFile file;
-    file.fileId = "f";
-    file.fileName = "f.txt";
-    file.sizeBytes = 3;
-    file.bytes = QByteArray("abc");
-    ordered_json payload;
-    payload["deviceId"] = "me";
+    const UploadFile file = smallFile();
+    const ordered_json payload = announcement();
     struct Case {
         const char *name;
         std::function<QCoro::Task<void>(std::shared_ptr<QString>)> call;
