@@ -1,6 +1,7 @@
 #include "platform/https_connection.h"
 
 #include "platform/errors.h"
+#include "platform/tcp_keep_alive.h"
 
 #include <QTimer>
 #include <nlohmann/json.hpp>
@@ -259,7 +260,7 @@ HttpConnection::HttpConnection(qintptr descriptor, std::shared_ptr<TlsContext> t
     // large body); with Nagle's rule the later ones would wait for the
     // client's delayed acknowledgement, about 40 ms per request.
     socket_->setSocketOption(QAbstractSocket::LowDelayOption, 1);
-    socket_->setSocketOption(QAbstractSocket::KeepAliveOption, 1);
+    enableKeepAlive(socket_->socketDescriptor());
 }
 
 HttpConnection::~HttpConnection() { releaseSocket(true); }

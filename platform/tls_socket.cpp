@@ -123,6 +123,8 @@ void TlsSocket::setSocketOption(QAbstractSocket::SocketOption option, const QVar
     tcp_->setSocketOption(option, value);
 }
 
+qintptr TlsSocket::socketDescriptor() const { return tcp_->socketDescriptor(); }
+
 void TlsSocket::setReadBufferSize(qint64 size) {
     readLimit_ = size;
     tcp_->setReadBufferSize(size);

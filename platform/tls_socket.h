@@ -42,6 +42,8 @@ public:
     void startServerEncryption();
 
     void setSocketOption(QAbstractSocket::SocketOption option, const QVariant &value);
+    // The TCP socket's own, for options Qt does not offer; -1 while there is none.
+    qintptr socketDescriptor() const;
     // Decrypted bytes held unread at most (0: no limit); past it the socket
     // reads no further, so the peer's sending waits on TCP.
     void setReadBufferSize(qint64 size);
