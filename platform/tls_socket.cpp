@@ -90,13 +90,15 @@ bool TlsSocket::makeSsl() {
 void TlsSocket::connectToHostEncrypted(const QString &host, quint16 port, CertificateCheck accept) {
     accept_ = std::move(accept);
     if (!makeSsl()) return;
-    const auto setUpFailed = [this](const char *what) {
-        failTls(QStringLiteral("TLS set-up failed: %1: %2").arg(QLatin1String(what), openSslReason()));
-    };
-    if (!TlsContext::attach(ssl_, this)) return setUpFailed("the connection's certificate check");
+    if (!TlsContext::attach(ssl_, this)) {
+        return failTls(QStringLiteral("TLS set-up failed: the certificate check: ") +
+                       takeOpenSslError(QStringLiteral("out of memory")));
+    }
     SSL_set_connect_state(ssl_);
+    // A name OpenSSL will not send as the server's name ("a..b") is no DNS name
+    // either: it goes without one, as an address does, and its lookup tells.
     if (QHostAddress(host).isNull() && SSL_set_tlsext_host_name(ssl_, host.toUtf8().constData()) != 1) {
-        return setUpFailed("the server name");
+        ERR_clear_error();
     }
     address_ = host + QLatin1Char(':') + QString::number(port);
     const TlsContext::KeptSession kept = context_->takeSession(address_);
