@@ -25,6 +25,8 @@ protected:
     void incomingConnection(qintptr descriptor) override { onIncoming(descriptor); }
 };
 
+constexpr qint64 refusalWindowMicros = 10'000'000;
+
 QHostAddress peerAddressOf(qintptr descriptor) {
     sockaddr_storage address{};
     socklen_t length = sizeof address;
@@ -50,10 +52,12 @@ public:
     ~Impl() { close(); }
 
     // Connections of one remote address: those served, and those being answered
-    // 503 because there were too many.
+    // 503 because there were too many, with the 503 answers of late.
     struct AddressCount {
         int served = 0;
         int refused = 0;
+        int recentRefusals = 0;
+        qint64 refusalsSinceMicros = 0;
     };
 
     struct Entry {
@@ -64,13 +68,10 @@ public:
 
     void accept(qintptr descriptor) {
         const QHostAddress peer = peerAddressOf(descriptor);
-        const AddressCount count = counts_.value(peer);
-        const bool refuse = count.served >= limits_.maxConnectionsPerAddress;
+        const bool refuse = counts_.value(peer).served >= limits_.maxConnectionsPerAddress;
         const bool full = int(connections_.size()) >= limits_.maxConnections;
-        // Answering 503 costs a handshake: an address gets as many of those at a
-        // time as it may hold connections, and beyond that its connections are
-        // closed at once. Room is made for a connection to serve, never for a refusal.
-        if ((refuse && count.refused >= limits_.maxConnectionsPerAddress) || (full && (refuse || !evictIdlest()))) {
+        // Room is made for a connection to serve, never for a refusal.
+        if ((refuse && !mayAnswerBusy(counts_[peer])) || (full && (refuse || !evictIdlest()))) {
             ::close(int(descriptor));
             return;
         }
@@ -79,8 +80,26 @@ public:
         if (refuse) connection->refuseAsBusy();
         connections_.emplace(connection.get(), Entry{connection, peer, refuse});
         AddressCount &counted = counts_[peer];
-        (refuse ? counted.refused : counted.served) += 1;
+        if (refuse) {
+            ++counted.refused;
+            ++counted.recentRefusals;
+        } else {
+            ++counted.served;
+        }
         connection->start([this](detail::HttpConnection *ended) { forget(ended); });
+    }
+
+    // Answering 503 costs a handshake: an address gets as many of those at a
+    // time, and in every few seconds, as it may hold connections; beyond that
+    // its connections are closed at once.
+    bool mayAnswerBusy(AddressCount &count) {
+        const qint64 now = clock_.microsecondsSinceEpoch();
+        if (now - count.refusalsSinceMicros >= refusalWindowMicros) {
+            count.refusalsSinceMicros = now;
+            count.recentRefusals = 0;
+        }
+        return count.refused < limits_.maxConnectionsPerAddress &&
+               count.recentRefusals < limits_.maxConnectionsPerAddress;
     }
 
     // Closes the connection that has waited on its peer longest with nothing

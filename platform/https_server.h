@@ -93,7 +93,9 @@ struct HttpsServerLimits {
     qint64 minPaceBytes = 1024;
     // At the limit the connection idle longest is closed to make room for a new one.
     int maxConnections = 512;
-    // Beyond it, a new connection from the same address is answered 503 and closed.
+    // Beyond it, a new connection from the same address is answered 503 and
+    // closed; as many 503 answers at a time and in every 10 s, after which its
+    // new connections are closed before any handshake.
     int maxConnectionsPerAddress = 32;
     int drainAfterEarlyAnswerMs = 2'000;
     // Largest piece of body handed to readChunk, and the most the socket buffers

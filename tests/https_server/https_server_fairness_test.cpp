@@ -116,6 +116,13 @@ TEST_F(HttpsServerFairnessTest, OneAddressGetsItsShareOfConnectionsAndTricklersL
     }
     TlsClient closedAtOnce(port(), hostile);
     EXPECT_FALSE(closedAtOnce.waitEncrypted());
+    // Nor does the host get more 503 answers once those have ended, until 10 s have passed.
+    for (auto &client : refused) client->socket().abort();
+    ASSERT_TRUE(waitUntil([&] { return server_->connectionCount() == 3; }));
+    TlsClient stillClosed(port(), hostile);
+    EXPECT_FALSE(stillClosed.waitEncrypted());
+    clock_.advance(10s);
+    EXPECT_EQ(statusOf(hostile, "GET / HTTP/1.1\r\nHost: a\r\n\r\n"), 503);
 
     // Meanwhile the paired device's upload is served as if nothing were going on.
     const QByteArray upload(1 << 20, 'u');
@@ -128,8 +135,8 @@ TEST_F(HttpsServerFairnessTest, OneAddressGetsItsShareOfConnectionsAndTricklersL
     EXPECT_EQ(answer->body, QByteArray::number(upload.size()));
 
     // The tricklers keep under 1 KiB in 30 s: once 30 s of waiting on them have
-    // passed, each is closed, and its host may connect again.
-    for (int second = 0; second < 30; second += 10) {
+    // passed (10 of them already), each is closed, and its host may connect again.
+    for (int second = 10; second < 30; second += 10) {
         for (auto &trickler : tricklers) trickler->write(QByteArray(100, 't'));
         spinEvents(20);
         for (auto &trickler : tricklers) EXPECT_TRUE(trickler->isConnected()) << second;
