@@ -37,9 +37,9 @@ public:
     // renegotiation on either side); no authority is trusted, so the caller's
     // check of the peer's certificate alone decides. Keeps sessions for resumption.
     static std::shared_ptr<TlsContext> client();
-    // TLS 1.2 or later, as for the client, with this certificate and key (PEM). Issues session
-    // tickets under a key that lives as long as the context and keeps no
-    // session state itself. Throws QuayletError when the certificate or the key
+    // TLS 1.2 or later, as for the client, with this certificate and key
+    // (PEM). Issues session tickets under a key that lives as long as the
+    // context and keeps no session state itself. Throws QuayletError when the certificate or the key
     // cannot be read or do not belong together.
     static std::shared_ptr<TlsContext> server(const QByteArray &certificatePem, const QByteArray &privateKeyPem);
 
