@@ -43,8 +43,6 @@ constexpr int usualNeighbourTableLimit = 1024;
 // The share of the neighbour table that one lookup time's probes may fill: the
 // rest is left to the other programs of the machine.
 constexpr int tableShareEighths = 7;
-// Probes one lookup time takes at the least, however full others keep the table.
-constexpr int minProbesPerLookupTime = 16;
 // A probe's connection attempt, and so its neighbour entry, follows its start
 // within this time.
 constexpr std::chrono::milliseconds connectionAttemptLag{100};
@@ -99,8 +97,11 @@ struct Sweep {
         std::optional<quint64> overflows;
     };
     std::deque<Start> recentStarts;
-    // Probes that may start within one neighbour lookup time.
+    // Probes that may start within one neighbour lookup time, and the least
+    // that a loss to the table lowers it to (a sixteenth of the table, however
+    // full others keep it).
     int budget = std::numeric_limits<int>::max();
+    int leastBudget = 1;
     std::shared_ptr<platform::TimerHandle> wake;
 
     bool hasWork() const { return !again.isEmpty() || next < hosts.size(); }
@@ -143,7 +144,7 @@ struct Sweep {
         if (!oldest || !reading) return;
         const qint64 refused = reading->overflows > *oldest ? qint64(reading->overflows - *oldest) : 0;
         const qint64 taken = qint64(recentStarts.size()) - refused;
-        budget = int(std::clamp<qint64>(taken * tableShareEighths / 8, minProbesPerLookupTime, budget));
+        budget = int(std::clamp<qint64>(taken * tableShareEighths / 8, leastBudget, budget));
     }
 };
 
@@ -247,7 +248,8 @@ QCoro::Task<QStringList> scanLanReceivers(TransferContext context, const platfor
     if (options.neighbours) {
         const std::optional<NeighbourTableReading> table = sweep->readTable();
         const int limit = table ? table->limit : usualNeighbourTableLimit;
-        sweep->budget = std::max(minProbesPerLookupTime, limit * tableShareEighths / 8);
+        sweep->leastBudget = std::max(1, limit / 16);
+        sweep->budget = std::max(sweep->leastBudget, limit * tableShareEighths / 8);
     }
     launchProbes(sweep);
     std::exception_ptr failure;

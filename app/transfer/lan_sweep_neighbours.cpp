@@ -87,9 +87,13 @@ public:
         // Room for the largest part of a dump that the kernel sends at once.
         static thread_local std::array<char, 32 * 1024> buffer;
         for (;;) {
-            const ssize_t received = ::recv(socket.get(), buffer.data(), buffer.size(), 0);
+            sockaddr_nl sender{};
+            socklen_t senderSize = sizeof sender;
+            const ssize_t received = ::recvfrom(socket.get(), buffer.data(), buffer.size(), 0,
+                                                reinterpret_cast<sockaddr *>(&sender), &senderSize);
             if (received < 0 && errno == EINTR) continue;
             if (received <= 0) return std::nullopt;
+            if (sender.nl_pid != 0) continue; // only the kernel's answer counts
             const auto size = static_cast<size_t>(received);
             for (size_t offset = 0; offset + sizeof(nlmsghdr) <= size;) {
                 const auto header = copyOf<nlmsghdr>(buffer.data() + offset);
