@@ -37,6 +37,12 @@ public:
     using NetworkError::NetworkError;
 };
 
+// Opening a connection (TCP connect and TLS handshake) ran out of time.
+class ConnectTimeoutError : public NetworkError {
+public:
+    using NetworkError::NetworkError;
+};
+
 // A host name could not be resolved to an address.
 class HostNotFoundError : public NetworkError {
 public:

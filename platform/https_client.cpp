@@ -178,8 +178,9 @@ public:
         }
         socket_ = new TlsSocket(TlsContext::client());
         attach();
-        connectTimer_ = stepTimer(options.connectTimeout, QStringLiteral("Could not connect to %1 within %2.")
-                                                              .arg(host_, describeLimit(options.connectTimeout)));
+        connectTimer_ = stepTimer<ConnectTimeoutError>(
+            options.connectTimeout,
+            QStringLiteral("Could not connect to %1 within %2.").arg(host_, describeLimit(options.connectTimeout)));
         QMetaObject::invokeMethod(
             socket_,
             [weak] {
@@ -192,11 +193,12 @@ public:
     }
 
 private:
-    // Fails the request with a time-out once `limit` has passed.
+    // Fails the request with a time-out of the kind Error once `limit` has passed.
+    template <typename Error = NetworkError>
     std::shared_ptr<TimerHandle> stepTimer(std::chrono::milliseconds limit, QString message) {
         std::weak_ptr<Request> weak = weak_from_this();
         return clock_->schedule(limit, [weak, message] {
-            if (auto self = weak.lock()) self->fail(std::make_exception_ptr(NetworkError(message, true)));
+            if (auto self = weak.lock()) self->fail(std::make_exception_ptr(Error(message, true)));
         });
     }
 

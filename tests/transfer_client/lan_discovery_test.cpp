@@ -83,6 +83,33 @@ InterfaceAddress address(const char *name, const char *ip, bool loopback = false
     return InterfaceAddress{QString::fromLatin1(name), QString::fromLatin1(ip), loopback};
 }
 
+// A neighbour table whose overflow count the test moves.
+class FakeNeighbourTable : public NeighbourTable {
+public:
+    std::optional<NeighbourTableReading> reading; // nothing: the table cannot be read
+    std::optional<NeighbourTableReading> read() const override { return reading; }
+};
+
+// An address whose connections are taken and never spoken to, as if nothing
+// got through: a probe's opening step runs out of time.
+class SilentHost : public QObject {
+public:
+    SilentHost(const QString &address, quint16 port) {
+        connect(&server_, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket *socket = server_.nextPendingConnection()) socket->setParent(this);
+            connections = int(findChildren<QTcpSocket *>().size());
+        });
+        listening = server_.listen(QHostAddress(address), port);
+    }
+    // Later connections go to whoever listens next; the taken ones stay.
+    void stopListening() { server_.close(); }
+    bool listening = false;
+    int connections = 0;
+
+private:
+    QTcpServer server_;
+};
+
 } // namespace
 
 TEST(LocalSubnetHosts, CoversEachLocalNetworkOnceInSystemOrder) {
@@ -133,6 +160,7 @@ TEST(LanSweep, FindsItsReceiverAmongFiveNetworksUnderTheUsualOpenFileLimit) {
     context.clock = &clock;
     LanSweepOptions options;
     options.port = port;
+    options.neighbours = nullptr; // loopback takes no neighbour entries
     for (int network = 1; network <= 5; ++network) {
         for (int last = 1; last <= 254; ++last) options.probeHosts.append(QStringLiteral("127.0.%1.%2").arg(network).arg(last));
     }
@@ -155,6 +183,7 @@ TEST(LanSweep, AProbeThatFindsThisMachineOutOfSocketsIsTriedAgainOnceTheOthersEn
     std::vector<std::unique_ptr<QTcpServer>> silent;
     LanSweepOptions options;
     options.port = port;
+    options.neighbours = nullptr; // loopback takes no neighbour entries
     for (int last = 1; last <= 8; ++last) {
         options.probeHosts.append(QStringLiteral("127.0.6.%1").arg(last));
         silent.push_back(std::make_unique<QTcpServer>());
@@ -186,6 +215,102 @@ TEST(LanSweep, AProbeThatFindsThisMachineOutOfSocketsIsTriedAgainOnceTheOthersEn
     EXPECT_EQ(testsupport::run(std::move(sweep)), QStringList{QString::fromUtf8(identity("Desk", mine.fingerprint))});
 }
 
+TEST(LanSweep, AProbeLostToAFullNeighbourTableIsTriedAgainAndFindsTheReceiver) {
+    const auto &mine = testCertificate(0);
+    const QString expected = QString::fromUtf8(identity("Desk", mine.fingerprint));
+    struct Case {
+        const char *name;
+        std::optional<NeighbourTableReading> table;
+        quint64 refusedMeanwhile; // entries the table refused during the first try
+        bool found;
+    };
+    const QList<Case> cases = {
+        {"the table overflowed during the first try", NeighbourTableReading{7, 1024}, 2, true},
+        {"the table had room: nobody answered at the address", NeighbourTableReading{7, 1024}, 0, false},
+        {"the table cannot be read", std::nullopt, 0, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const quint16 port = freePort();
+        const QString host = QStringLiteral("127.0.8.2");
+        SilentHost firstTry(host, port);
+        ASSERT_TRUE(firstTry.listening);
+        FakeNeighbourTable table;
+        table.reading = c.table;
+        platform::FakeClock clock;
+        TransferContext context;
+        context.clock = &clock;
+        LanSweepOptions options;
+        options.port = port;
+        options.probeHosts = {host};
+        options.neighbours = &table;
+
+        auto sweep = scanLanReceivers(context, FixedNetworkInterfaces(), options);
+        ASSERT_TRUE(testsupport::waitFor([&] { return firstTry.connections == 1; }));
+        // The receiver is there for any later try.
+        firstTry.stopListening();
+        InfoServer receiver(host, port, mine, 200, identity("Desk", mine.fingerprint));
+        ASSERT_TRUE(receiver.listening);
+        if (table.reading) table.reading->overflows += c.refusedMeanwhile;
+        clock.advance(400ms);
+        EXPECT_EQ(testsupport::run(std::move(sweep)), c.found ? QStringList{expected} : QStringList{});
+        EXPECT_EQ(receiver.requestArrived, c.found);
+    }
+}
+
+TEST(LanSweep, StartsNoMoreProbesPerNeighbourLookupThanTheTableTakes) {
+    // 40 addresses and a table of 32 entries: 28 probes at first, the rest
+    // once the kernel has given up the unanswered ones' lookups (3.2 s). A
+    // table that refused entries during the first probes takes fewer from
+    // then on, and the probes it refused come first.
+    struct Case {
+        const char *name;
+        quint64 refused;
+        int atFirst, afterOneLookup, inAll;
+    };
+    const QList<Case> cases = {
+        {"the table took every entry", 0, 28, 40, 40},
+        {"the table refused 8 entries", 8, 28, 28 + 17, 40 + 28},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const quint16 port = freePort();
+        std::vector<std::unique_ptr<SilentHost>> silent;
+        LanSweepOptions options;
+        options.port = port;
+        for (int last = 1; last <= 40; ++last) {
+            options.probeHosts.append(QStringLiteral("127.0.9.%1").arg(last));
+            silent.push_back(std::make_unique<SilentHost>(options.probeHosts.last(), port));
+            ASSERT_TRUE(silent.back()->listening);
+        }
+        const auto connections = [&] {
+            int sum = 0;
+            for (const auto &host : silent) sum += host->connections;
+            return sum;
+        };
+        FakeNeighbourTable table;
+        table.reading = NeighbourTableReading{0, 32};
+        options.neighbours = &table;
+        platform::FakeClock clock;
+        TransferContext context;
+        context.clock = &clock;
+
+        auto sweep = scanLanReceivers(context, FixedNetworkInterfaces(), options);
+        ASSERT_TRUE(testsupport::waitFor([&] { return connections() == c.atFirst; }));
+        table.reading->overflows += c.refused;
+        clock.advance(400ms);
+        clock.advance(2799ms);
+        platform::drainEvents();
+        EXPECT_EQ(connections(), c.atFirst);
+        clock.advance(1ms);
+        EXPECT_TRUE(testsupport::waitFor([&] { return connections() == c.afterOneLookup; })) << connections();
+        for (int lookup = 0; lookup < 4 && !sweep.isReady(); ++lookup) clock.advance(3200ms);
+        ASSERT_TRUE(sweep.isReady());
+        EXPECT_TRUE(testsupport::run(std::move(sweep)).isEmpty());
+        EXPECT_EQ(connections(), c.inAll);
+    }
+}
+
 TEST(LanSweep, KeepsExactlyTheValidAnswersOfTheCertificatesThatGaveThem) {
     const quint16 port = freePort();
     const auto &mine = testCertificate(0);
@@ -208,6 +333,7 @@ TEST(LanSweep, KeepsExactlyTheValidAnswersOfTheCertificatesThatGaveThem) {
     context.clock = &clock;
     LanSweepOptions options;
     options.port = port;
+    options.neighbours = nullptr; // loopback takes no neighbour entries
     for (int last = 2; last <= 12; ++last) options.probeHosts.append(QStringLiteral("127.0.0.%1").arg(last));
 
     QStringList found = testsupport::run(scanLanReceivers(context, FixedNetworkInterfaces(), options));
@@ -227,6 +353,7 @@ TEST(LanSweep, AnAnswerLaterThanTheStepLimitIsDropped) {
     context.clock = &clock;
     LanSweepOptions options;
     options.port = port;
+    options.neighbours = nullptr; // loopback takes no neighbour entries
     options.probeHosts = {"127.0.0.2"};
 
     auto sweep = scanLanReceivers(context, FixedNetworkInterfaces(), options);
