@@ -1,6 +1,7 @@
 #include "app/screens/app_dialog.h"
 
 #include "app/screens/icons.h"
+#include "platform/dialogs.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -91,6 +92,10 @@ void AppDialog::applyBodyFit() {
         const int fitted = std::max(minimumSizeHint().height(), layout()->totalHeightForWidth(QWidget::width()));
         if (fitted > 0 && fitted != this->height()) resize(QWidget::width(), fitted);
     }
+}
+
+QCoro::Task<int> showAppDialog(AppDialog *dialog) {
+    return platform::showDialog(dialog, platform::Dismissal::byEscapeOrClickOutside);
 }
 
 QToolButton *AppDialog::addCloseButton(const QString &tooltip) {

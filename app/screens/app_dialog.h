@@ -2,6 +2,8 @@
 
 #include <QDialog>
 
+#include <qcoro/qcorotask.h>
+
 class QBoxLayout;
 class QHBoxLayout;
 class QLabel;
@@ -51,5 +53,10 @@ private:
     QVBoxLayout *body_;
     QHBoxLayout *buttons_;
 };
+
+// Opens a dialog of the screens modal to its window and completes with its
+// result code once it has closed. Escape, closing its window and a click
+// outside it (on the window it stands over) dismiss it as Rejected.
+QCoro::Task<int> showAppDialog(AppDialog *dialog);
 
 } // namespace quaylet

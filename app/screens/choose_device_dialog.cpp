@@ -251,7 +251,7 @@ QCoro::Task<void> ChooseDeviceDialog::run(QPointer<ChooseDeviceDialog> dialog, s
 }
 
 QCoro::Task<void> showChooseDeviceDialog(QWidget *context, ChooseDeviceInputs inputs, platform::UrlOpener *opener) {
-    co_await platform::showDialog(new ChooseDeviceDialog(context, ScreenScope::of(context).clock(), std::move(inputs), opener));
+    co_await showAppDialog(new ChooseDeviceDialog(context, ScreenScope::of(context).clock(), std::move(inputs), opener));
 }
 
 } // namespace quaylet

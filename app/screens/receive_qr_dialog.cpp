@@ -88,7 +88,7 @@ ReceiveQrDialog::ReceiveQrDialog(QWidget *parent, const QrPeer &localPeer, int q
 
 QCoro::Task<bool> showReceiveQrDialog(QWidget *context, QrPeer localPeer) {
     const int side = receiveQrSide(ScreenScope::of(context).windowSize());
-    const int result = co_await platform::showDialog(new ReceiveQrDialog(context, localPeer, side));
+    const int result = co_await showAppDialog(new ReceiveQrDialog(context, localPeer, side));
     co_return result == ReceiveQrDialog::resetAsked;
 }
 
