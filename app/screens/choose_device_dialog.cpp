@@ -8,11 +8,13 @@
 #include "app/screens/formatters.h"
 #include "app/screens/icons.h"
 #include "app/screens/peer_label.h"
+#include "app/screens/plain_tooltip.h"
 #include "app/screens/screen_scope.h"
 #include "app/screens/theme.h"
 #include "platform/clock.h"
 #include "platform/dialogs.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -169,16 +171,47 @@ void ChooseDeviceDialog::showContent() {
         body()->addWidget(devices_);
     }
     devices_->show();
-    // The entries are made anew; the selector always shows the selected id.
     const QSignalBlocker quiet(selector_);
+    fillSelector();
+    // The selector always shows the selected id, also after a refresh chose anew.
+    const int selected = selectedId_ ? selector_->findData(*selectedId_) : -1;
+    if (selector_->currentIndex() != selected) selector_->setCurrentIndex(selected);
+}
+
+namespace {
+
+// What an entry of the selector shows of a device.
+bool sameEntries(const QList<QrPeer> &a, const QList<QrPeer> &b) {
+    return std::equal(a.cbegin(), a.cend(), b.cbegin(), b.cend(), [](const QrPeer &x, const QrPeer &y) {
+        return x.deviceId() == y.deviceId() && x.deviceName() == y.deviceName() && x.platform() == y.platform();
+    });
+}
+
+} // namespace
+
+void ChooseDeviceDialog::fillSelector() {
+    // Made anew only when the devices changed: a refresh every 2 seconds must
+    // leave an open list, its highlight and the choice alone.
+    if (selectorFilled_ && sameEntries(shownPeers_, peers_)) return;
+    selectorFilled_ = true;
+    shownPeers_ = peers_;
+    QAbstractItemView *list = selector_->view();
+    const bool open = list->isVisible();
+    const QString highlighted = list->currentIndex().data(Qt::UserRole).toString();
     selector_->clear();
     for (const QrPeer &peer : peers_) {
         const QString name = oneLinePeerName(peer.deviceName());
         selector_->addItem(icons::toIcon(platformIcon(peer.platform()), 22, QColor::fromRgba(theme::brandBlue)),
                            selector_->fontMetrics().elidedText(name, Qt::ElideRight, 260), peer.deviceId());
-        selector_->setItemData(selector_->count() - 1, peer.deviceName(), Qt::ToolTipRole);
+        selector_->setItemData(selector_->count() - 1, plainToolTip(peer.deviceName()), Qt::ToolTipRole);
     }
-    selector_->setCurrentIndex(selectedId_ ? selector_->findData(*selectedId_) : -1);
+    const int selected = selectedId_ ? selector_->findData(*selectedId_) : -1;
+    selector_->setCurrentIndex(selected);
+    if (!open) return;
+    if (!list->isVisible()) selector_->showPopup();
+    // The highlight stays on its device while that device is still listed.
+    const int row = highlighted.isEmpty() ? -1 : selector_->findData(highlighted);
+    if (row >= 0) list->setCurrentIndex(selector_->model()->index(row, selector_->modelColumn()));
 }
 
 QWidget *ChooseDeviceDialog::nothingPaired() {

@@ -2,6 +2,7 @@
 
 #include "app/l10n/app_localizations.h"
 #include "app/screens/peer_label.h"
+#include "app/screens/plain_tooltip.h"
 #include "app/screens/screen_scope.h"
 #include "platform/dialogs.h"
 
@@ -44,7 +45,7 @@ QListWidget *deviceListWidget(const QList<QrPeer> &devices, int maxHeight) {
         "image: url(:/assets/ui/check.svg); }"));
     for (const QrPeer &peer : devices) {
         auto *item = new QListWidgetItem(pickLine(peer), list);
-        item->setToolTip(peer.deviceName() + QLatin1Char('\n') + pinnedHostLine(peer));
+        item->setToolTip(plainToolTip(peer.deviceName() + QLatin1Char('\n') + pinnedHostLine(peer)));
         item->setData(Qt::UserRole, peer.deviceId());
     }
     const int rows = list->count();

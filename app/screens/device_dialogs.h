@@ -153,11 +153,14 @@ private:
     void chooseDefault();
     void rebuild();
     void showContent();
+    void fillSelector();
     QWidget *nothingPaired();
 
     Inputs inputs_;
     platform::UrlOpener *opener_;
     QList<QrPeer> peers_;
+    QList<QrPeer> shownPeers_; // as the selector's entries show them
+    bool selectorFilled_ = false;
     QList<PickedFile> queue_;
     std::optional<QString> selectedId_;
     std::shared_ptr<platform::TimerHandle> timer_;

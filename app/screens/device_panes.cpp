@@ -364,6 +364,7 @@ public:
         row->setContentsMargins(14, 8, 14, 8);
         row->setSpacing(12);
         avatar_ = new QLabel(this);
+        avatar_->setTextFormat(Qt::PlainText);
         avatar_->setFixedSize(40, 40);
         avatar_->setAlignment(Qt::AlignCenter);
         avatar_->setFont(icons::iconFont(22));

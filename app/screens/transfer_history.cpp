@@ -4,6 +4,7 @@
 #include "app/screens/formatters.h"
 #include "app/screens/icons.h"
 #include "app/screens/middle_ellipsis.h"
+#include "app/screens/plain_tooltip.h"
 #include "app/screens/theme.h"
 
 #include <QAbstractListModel>
@@ -103,7 +104,8 @@ HistoryRowLook HistoryRowLook::of(const TransferItem &row, const AppLocalization
         look.lines = transferProgressLines(row);
         look.percent = l10n.progressPercent(quint64(std::max<qint64>(0, progressPercent(row.progress))));
     }
-    look.canResume = row.status == TransferStatus::failed;
+    // Only the sender can send again: an incoming row is only removed.
+    look.canResume = row.status == TransferStatus::failed && !row.incoming;
     look.canRemove = row.status == TransferStatus::failed || row.status == TransferStatus::complete;
     return look;
 }
@@ -583,17 +585,22 @@ bool HistoryList::viewportEvent(QEvent *event) {
     if (event->type() == QEvent::ToolTip) {
         auto *help = static_cast<QHelpEvent *>(event);
         const QModelIndex index = indexAt(help->pos());
-        if (controlAt(index, help->pos()) == Control::remove) {
-            QToolTip::showText(help->globalPos(), AppLocalizations::of(this).removeFromList(), viewport(),
-                               controlRect(index, Control::remove));
-        } else if (const QString full = cutTextsAt(index, help->pos()); !full.isEmpty()) {
-            QToolTip::showText(help->globalPos(), full, viewport(), visualRect(index));
+        if (const QString tip = toolTipAt(index, help->pos()); !tip.isEmpty()) {
+            const bool remove = controlAt(index, help->pos()) == Control::remove;
+            QToolTip::showText(help->globalPos(), tip, viewport(),
+                               remove ? controlRect(index, Control::remove) : visualRect(index));
         } else {
             QToolTip::hideText();
         }
         return true;
     }
     return QListView::viewportEvent(event);
+}
+
+QString HistoryList::toolTipAt(const QModelIndex &index, const QPoint &point) const {
+    if (controlAt(index, point) == Control::remove) return AppLocalizations::of(this).removeFromList();
+    // Titles and summaries hold file and device names from peers.
+    return plainToolTip(cutTextsAt(index, point));
 }
 
 QString HistoryList::cutTextsAt(const QModelIndex &index, const QPoint &point) const {

@@ -70,7 +70,7 @@ struct SyncProgress {
 
 // The list of history rows: one painted row per record, no widget per row,
 // no scrolling of its own (it is as tall as its rows). Up and Down move
-// between rows; Enter or Space resumes a failed row, Delete removes a
+// between rows; Enter or Space resumes a failed send, Delete removes a
 // finished one.
 class HistoryList : public QListView {
     Q_OBJECT
@@ -87,6 +87,9 @@ public:
     enum class Control { none, resume, remove };
     Control controlAt(const QModelIndex &index, const QPoint &point) const;
     QRect controlRect(const QModelIndex &index, Control control) const;
+    // The tooltip at a point of the row at `index`: the remove control's, or
+    // the row's texts in full (as a plain-text tooltip) where they are cut.
+    QString toolTipAt(const QModelIndex &index, const QPoint &point) const;
     int hoveredRow() const { return hoveredRow_; }
     Control hoveredControl() const { return hoveredControl_; }
     // The sum of the rows' heights, which the list takes as its own.

@@ -7,6 +7,7 @@
 #include "app/screens/qr_code.h"
 #include "platform/async.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QListWidget>
 #include <QPainter>
@@ -392,6 +393,44 @@ TEST_F(ChooseDeviceFixture, ADiscoveryActionStepsAsideAndADevicePairedByItShowsA
     EXPECT_TRUE(dialog->isVisible());
     EXPECT_EQ(dialog->selectedId(), QStringLiteral("n")) << "without waiting for the timer";
     EXPECT_FALSE(child<QWidget>(dialog, "nothingPaired")->isVisible());
+    child<QPushButton>(dialog, "cancel")->click();
+    platform::drainEvents();
+    EXPECT_TRUE(closed);
+}
+
+TEST_F(ChooseDeviceFixture, TheRefreshLeavesAnOpenSelectorItsHighlightAndTheChoice) {
+    peers = {device("a"), device("b"), device("c")};
+    bool closed = false;
+    auto run = keepVoid(showChooseDeviceDialog(home, inputs()), closed);
+    platform::drainEvents();
+    auto *dialog = qobject_cast<ChooseDeviceDialog *>(openDialog());
+    ASSERT_TRUE(dialog);
+    QComboBox *selector = dialog->selector();
+    selector->showPopup();
+    QAbstractItemView *list = selector->view();
+    ASSERT_TRUE(list->isVisible());
+    list->setCurrentIndex(selector->model()->index(2, 0)); // the user moved down to c
+    const auto highlighted = [list] { return list->currentIndex().data(Qt::UserRole).toString(); };
+
+    const struct {
+        const char *what;
+        QList<QrPeer> devices;
+    } refreshes[] = {
+        {"nothing changed", {device("a"), device("b"), device("c")}},
+        {"a device paired meanwhile", {device("n"), device("a"), device("b"), device("c")}},
+    };
+    for (const auto &refresh : refreshes) {
+        SCOPED_TRACE(refresh.what);
+        peers = refresh.devices;
+        clock.advance(ChooseDeviceDialog::refreshPeriod);
+        platform::drainEvents();
+        EXPECT_TRUE(list->isVisible()) << "still open";
+        EXPECT_EQ(highlighted(), QStringLiteral("c"));
+        EXPECT_EQ(dialog->selectedId(), QStringLiteral("a"));
+        EXPECT_EQ(selector->currentData().toString(), QStringLiteral("a"));
+        EXPECT_EQ(selector->count(), refresh.devices.size());
+    }
+    selector->hidePopup();
     child<QPushButton>(dialog, "cancel")->click();
     platform::drainEvents();
     EXPECT_TRUE(closed);

@@ -1,6 +1,7 @@
 // The sync profile tiles and card, the received-folder card and the add-Sync
 // dialog, offscreen.
 #include "device_screen_fixture.h"
+#include "plain_text_check.h"
 
 #include "app/l10n/app_localizations.h"
 #include "app/screens/clamped_text.h"
@@ -169,7 +170,7 @@ TEST_F(SyncScreens, TheFolderCardShowsTheFullPathWhenItIsCut) {
     card->show();
     platform::drainEvents();
     EXPECT_EQ(card->changeButton()->text(), QStringLiteral("Change"));
-    EXPECT_EQ(card->pathText()->toolTip(), deep) << "two lines cannot hold it";
+    EXPECT_EQ(plaintext::shownToolTip(card->pathText()->toolTip()), deep) << "two lines cannot hold it";
     QTest::mouseClick(card->changeButton(), Qt::LeftButton);
     EXPECT_EQ(changes, 1);
 }
