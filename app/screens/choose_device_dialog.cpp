@@ -7,6 +7,7 @@
 #include "app/screens/device_panes.h"
 #include "app/screens/formatters.h"
 #include "app/screens/icons.h"
+#include "app/screens/keyboard_focus.h"
 #include "app/screens/peer_label.h"
 #include "app/screens/plain_tooltip.h"
 #include "app/screens/screen_scope.h"
@@ -49,6 +50,9 @@ ChooseDeviceDialog::ChooseDeviceDialog(QWidget *parent, platform::Clock &clock, 
     addCloseButton(l10n.actionClose());
 
     summary_ = addParagraph({}, QStringLiteral("summary"));
+    // A refresh may take the devices away: Send and the selector go, the
+    // dialog keeps the focus.
+    focusHome_ = new FocusHome(this, 28);
 
     addButton(toolkitLabels(l10n.localeName()).cancel, QString(), QDialog::Rejected)->setObjectName(QStringLiteral("cancel"));
     send_ = addButton(l10n.actionSend(), QStringLiteral("filled"), QDialog::Accepted);
@@ -113,10 +117,10 @@ void ChooseDeviceDialog::rebuild() {
 void ChooseDeviceDialog::showContent() {
     const AppLocalizations &l10n = AppLocalizations::of(this);
     summary_->setText(summary());
-    send_->setEnabled(selectedId_.has_value());
+    focusHome_->setEnabled(send_, selectedId_.has_value());
 
     if (peers_.isEmpty()) {
-        if (devices_) devices_->hide();
+        if (devices_) focusHome_->setVisible(devices_, false);
         if (!empty_) {
             empty_ = nothingPaired();
             body()->addWidget(empty_);
@@ -124,7 +128,7 @@ void ChooseDeviceDialog::showContent() {
         empty_->show();
         return;
     }
-    if (empty_) empty_->hide();
+    if (empty_) focusHome_->setVisible(empty_, false);
     if (!devices_) {
         devices_ = new QWidget(this);
         devices_->setObjectName(QStringLiteral("devices"));

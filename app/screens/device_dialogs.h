@@ -32,6 +32,8 @@ class UrlOpener;
 
 namespace quaylet {
 
+class FocusHome;
+
 // --- Pairing introductions -----------------------------------------------
 
 // The announcement that introduces `peer` to a third device on behalf of
@@ -169,6 +171,7 @@ private:
     QComboBox *selector_ = nullptr;
     QWidget *empty_ = nullptr;
     QPushButton *send_;
+    FocusHome *focusHome_;
     bool runningAction_ = false;
 };
 

@@ -410,6 +410,7 @@ ConnectedDeviceList::ConnectedDeviceList(const AppLocalizations &l10n, Callbacks
     : QFrame(parent), l10n_(l10n), callbacks_(std::move(callbacks)) {
     setObjectName(QStringLiteral("deviceList"));
     setStyleSheet(cardStyle("deviceList"));
+    focusHome_ = new FocusHome(this, 16);
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(8, 10, 8, 10);
     column->setSpacing(4);
@@ -486,9 +487,11 @@ void ConnectedDeviceList::setPeers(const QList<QrPeer> &peers, const std::option
     title_->setText(peers_.isEmpty() ? l10n.devicesTitle()
                         : chosen         ? oneLinePeerName(chosen->deviceName())
                                          : l10n.selectADevice());
-    test_->setEnabled(chosen.has_value() && !testingPeerId_.has_value());
-    delete_->setEnabled(chosen.has_value());
-    connect_->setEnabled(peers_.size() >= 2);
+    // Test turns itself off while its test runs and Delete once its device
+    // has gone: neither may pass the focus on (Delete follows Test).
+    focusHome_->setEnabled(test_, chosen.has_value() && !testingPeerId_.has_value());
+    focusHome_->setEnabled(delete_, chosen.has_value());
+    focusHome_->setEnabled(connect_, peers_.size() >= 2);
 
     // Rows are kept by device id and put in the list's order.
     std::map<QString, DeviceRow *> kept;
@@ -508,6 +511,7 @@ void ConnectedDeviceList::setPeers(const QList<QrPeer> &peers, const std::option
         kept[peer.deviceId()] = row;
     }
     for (auto &[id, row] : rowById_) {
+        focusHome_->release(row);
         rows_->removeWidget(row);
         row->deleteLater();
     }

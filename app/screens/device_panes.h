@@ -26,6 +26,7 @@ class QVBoxLayout;
 namespace quaylet {
 class AppLocalizations;
 class ElidedLabel;
+class FocusHome;
 }
 
 namespace quaylet {
@@ -163,6 +164,7 @@ private:
     QPushButton *test_;
     QPushButton *delete_;
     QPushButton *connect_;
+    FocusHome *focusHome_;
     QVBoxLayout *rows_;
     QWidget *emptyRow_;
     std::map<QString, DeviceRow *> rowById_;

@@ -1,7 +1,10 @@
 #include "app/screens/keyboard_focus.h"
 
+#include "app/screens/theme.h"
+
 #include <QApplication>
 #include <QFocusEvent>
+#include <QPainter>
 #include <QStyle>
 #include <QWidget>
 
@@ -43,5 +46,97 @@ void installKeyboardFocusMarker(QApplication &app) {
 }
 
 bool hasKeyboardFocus(const QWidget *widget) { return widget->hasFocus() && widget->property(focusProperty).toBool(); }
+
+namespace {
+
+// The card's ring: a child over the whole card that lets every press through.
+class FocusRing : public QWidget {
+public:
+    FocusRing(QWidget *card, int radius) : QWidget(card), radius_(radius) {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setAttribute(Qt::WA_NoSystemBackground);
+        setFocusPolicy(Qt::NoFocus);
+        hide();
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(QPen(QColor::fromRgba(theme::brandBlue), 2));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), radius_, radius_);
+    }
+
+private:
+    int radius_;
+};
+
+// Whether the focus of `widget`'s window lies in `widget` (the window need
+// not be the active one).
+bool focusIn(const QWidget *widget) {
+    const QWidget *focus = widget->window()->focusWidget();
+    return focus && (focus == widget || widget->isAncestorOf(focus));
+}
+
+} // namespace
+
+FocusHome::FocusHome(QWidget *card, int radius) : QObject(card), card_(card), ring_(new FocusRing(card, radius)) {
+    card_->installEventFilter(this);
+}
+
+bool FocusHome::holdsFocus() const { return card_->window()->focusWidget() == card_; }
+
+void FocusHome::take(QWidget *control, bool returns) {
+    if (!focusIn(control) || !card_->isVisible()) return;
+    QWidget *focus = control->window()->focusWidget();
+    const bool byKeyboard = focus->property(focusProperty).toBool();
+    // The card takes no Tab stop of its own; it is only ever given the focus.
+    card_->setFocus(byKeyboard ? Qt::TabFocusReason : Qt::OtherFocusReason);
+    returnTo_ = returns ? focus : nullptr;
+}
+
+void FocusHome::giveBack(QWidget *control) {
+    QWidget *back = returnTo_;
+    if (!back || !(back == control || control->isAncestorOf(back)) || !holdsFocus()) return;
+    if (!back->isEnabled() || !back->isVisibleTo(card_->window())) return;
+    returnTo_ = nullptr;
+    back->setFocus(card_->property(focusProperty).toBool() ? Qt::TabFocusReason : Qt::OtherFocusReason);
+}
+
+// Neither hands anything over unless the focus is where it goes from or to.
+void FocusHome::setEnabled(QWidget *control, bool enabled) {
+    if (!enabled) takeFrom(control);
+    control->setEnabled(enabled);
+    if (enabled) giveBack(control);
+}
+
+void FocusHome::setVisible(QWidget *control, bool visible) {
+    if (!visible) takeFrom(control);
+    control->setVisible(visible);
+    if (visible) giveBack(control);
+}
+
+bool FocusHome::eventFilter(QObject *watched, QEvent *event) {
+    if (watched == card_) {
+        switch (event->type()) {
+        case QEvent::FocusIn:
+        case QEvent::FocusOut: {
+            // The marker has set the property before this filter runs.
+            const bool show = event->type() == QEvent::FocusIn && card_->property(focusProperty).toBool();
+            ring_->setGeometry(card_->rect());
+            ring_->raise();
+            ring_->setVisible(show);
+            // Moved on within the window (not just the window left): the
+            // control no longer takes it back.
+            if (event->type() == QEvent::FocusOut && !holdsFocus()) returnTo_ = nullptr;
+            break;
+        }
+        case QEvent::Resize: ring_->setGeometry(card_->rect()); break;
+        default: break;
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}
 
 } // namespace quaylet

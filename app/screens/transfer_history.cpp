@@ -3,6 +3,7 @@
 #include "app/l10n/app_localizations.h"
 #include "app/screens/formatters.h"
 #include "app/screens/icons.h"
+#include "app/screens/keyboard_focus.h"
 #include "app/screens/middle_ellipsis.h"
 #include "app/screens/plain_tooltip.h"
 #include "app/screens/theme.h"
@@ -20,6 +21,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace quaylet {
 
@@ -537,8 +539,22 @@ void HistoryList::activate(const QModelIndex &index, Control control) {
     if (!index.isValid()) return;
     const HistoryModel::Entry &entry = model_->entry(index.row());
     const auto item = entry.item;
-    if (control == Control::resume && entry.look.canResume && onResume) onResume(item);
+    if (control == Control::resume && entry.look.canResume && onResume) {
+        resumedId_ = item->id;
+        onResume(item);
+    }
     if (control == Control::remove && entry.look.canRemove && onRemove) onRemove(item);
+}
+
+void HistoryList::followResumed() {
+    if (resumedId_.isEmpty()) return;
+    const QString id = std::exchange(resumedId_, QString());
+    for (int row = 0; row < model_->rowCount(); ++row) {
+        if (model_->entry(row).item->id == id) return; // resuming asked for files first: the row stays
+    }
+    // The send went again as a new row at the top: the keyboard follows it
+    // rather than landing on whichever row moved up into the old place.
+    if (model_->rowCount() > 0) setCurrentIndex(model_->index(0));
 }
 
 void HistoryList::keyPressEvent(QKeyEvent *event) {
@@ -647,14 +663,18 @@ History::History(QWidget *parent) : QWidget(parent) {
     pages_->addWidget(list_);
     pages_->setCurrentWidget(empty_);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Maximum);
+    focusHome_ = new FocusHome(this, 20);
 }
 
 void History::setItems(const TransferHistory &items) {
     const AppLocalizations &l10n = AppLocalizations::of(this);
     emptyText_->setText(l10n.transfersEmpty());
     list_->rowsReshaped(list_->historyModel()->update(items, l10n));
+    list_->followResumed();
     QWidget *page = items.isEmpty() ? empty_ : static_cast<QWidget *>(list_);
     if (pages_->currentWidget() != page) {
+        // The last row removed by keyboard: the card keeps the focus.
+        if (page == empty_) focusHome_->release(list_);
         pages_->setCurrentWidget(page);
         updateGeometry();
     }

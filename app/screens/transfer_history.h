@@ -16,6 +16,7 @@ class QStackedLayout;
 namespace quaylet {
 
 class AppLocalizations;
+class FocusHome;
 class HistoryModel;
 
 // One display line of a running transfer row.
@@ -97,6 +98,9 @@ public:
     void fitHeight();
     // Rows whose height may have changed.
     void rowsReshaped(const QList<int> &rows);
+    // After the rows changed: a row resumed from here that went again is
+    // followed to its new row.
+    void followResumed();
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
@@ -113,6 +117,7 @@ private:
     QString cutTextsAt(const QModelIndex &index, const QPoint &point) const;
 
     HistoryModel *model_;
+    QString resumedId_;
     int hoveredRow_ = -1;
     Control hoveredControl_ = Control::none;
 };
@@ -131,6 +136,8 @@ public:
 
     HistoryList *list() const { return list_; }
     bool showsEmptyCard() const;
+    // Holds the focus when the last row goes, and for controls beside the card.
+    FocusHome *focusHome() const { return focusHome_; }
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -140,6 +147,7 @@ private:
     QWidget *empty_;
     QLabel *emptyText_;
     HistoryList *list_;
+    FocusHome *focusHome_;
 };
 
 } // namespace quaylet

@@ -263,6 +263,23 @@ TEST_F(HistoryView, AFailedIncomingRowOffersOnlyRemoval) {
     EXPECT_EQ(removed, QStringList{"cut"});
 }
 
+TEST_F(HistoryView, AResumedSendIsFollowedToItsNewRowNotToTheRowThatMovedUp) {
+    items = {row("first", Status::failed), row("second", Status::failed)};
+    history->setItems(items);
+    QApplication::processEvents();
+    HistoryList *list = history->list();
+    list->setFocus();
+    list->setCurrentIndex(list->model()->index(0, 0));
+    QTest::keyClick(list, Qt::Key_Space);
+    ASSERT_EQ(resumed, QStringList{"first"});
+    // The home state drops the row and sends again in a new one at the top.
+    items = {row("again", Status::transferring), row("second", Status::failed)};
+    history->setItems(items);
+    EXPECT_EQ(list->currentIndex().row(), 0);
+    QTest::keyClick(list, Qt::Key_Space);
+    EXPECT_EQ(resumed, QStringList{"first"}) << "a second Space resumes nothing more";
+}
+
 TEST_F(HistoryView, ACutSummaryIsReadInFullFromItsTooltip) {
     items = {row("short", Status::complete), row("cut", Status::failed)};
     items[1]->deviceName = QStringLiteral("The office computer by the window");
