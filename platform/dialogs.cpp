@@ -81,6 +81,7 @@ public:
     explicit OutsideClickDismissal(QDialog *dialog) : QObject(dialog), dialog_(dialog) {
         open().append(this);
         qApp->installEventFilter(this);
+        connect(dialog, &QDialog::finished, this, &OutsideClickDismissal::handBackKeys);
     }
     ~OutsideClickDismissal() override { open().removeAll(this); }
 
@@ -101,6 +102,22 @@ private:
     static QList<OutsideClickDismissal *> &open() {
         static QList<OutsideClickDismissal *> list;
         return list;
+    }
+
+    // Once closed, the keys go back to the dialog now in front, else to the
+    // window it stood over, unless the user went to another window meanwhile.
+    void handBackKeys() {
+        QWidget *next = dialog_->parentWidget() ? dialog_->parentWidget()->window() : nullptr;
+        for (auto it = open().crbegin(); it != open().crend(); ++it) {
+            QDialog *other = (*it)->dialog_;
+            if (other != dialog_ && other->isVisible() && rootWindow(other) == rootWindow(dialog_)) {
+                next = other;
+                break;
+            }
+        }
+        const QWidget *active = QApplication::activeWindow();
+        const bool ours = !active || active == dialog_ || rootWindow(active) == rootWindow(dialog_);
+        if (next && next->isVisible() && ours) next->activateWindow();
     }
 
     bool inFront() const {
@@ -152,6 +169,9 @@ QCoro::Task<int> showDialog(QDialog *dialog, Dismissal dismissal) {
         dialog->setWindowModality(Qt::NonModal);
         dialog->setResult(0);
         dialog->show();
+        // The keys go to the dialog, as to a modal one.
+        dialog->raise();
+        dialog->activateWindow();
     } else {
         dialog->setWindowModality(Qt::WindowModal);
         dialog->open();

@@ -39,6 +39,9 @@ public:
     // scrolls (a scroll area alone stops at about 24 lines). Call again after
     // the content changed.
     void fitBody(int maxHeight);
+    // Tab goes as the dialog reads: the title row, the body, then the buttons,
+    // also when body content was made after the buttons.
+    void orderTabs();
 
 protected:
     void resizeEvent(QResizeEvent *event) override;

@@ -124,6 +124,7 @@ void ChooseDeviceDialog::showContent() {
         if (!empty_) {
             empty_ = nothingPaired();
             body()->addWidget(empty_);
+            orderTabs();
         }
         empty_->show();
         return;
@@ -173,6 +174,7 @@ void ChooseDeviceDialog::showContent() {
         actions->addWidget(network, 0, Qt::AlignLeft);
         column->addLayout(actions);
         body()->addWidget(devices_);
+        orderTabs();
     }
     devices_->show();
     const QSignalBlocker quiet(selector_);

@@ -423,8 +423,13 @@ ConnectedDeviceList::ConnectedDeviceList(const AppLocalizations &l10n, Callbacks
     header->addWidget(title_, 1);
     test_ = textButton(icons::Icon::networkCheck, l10n.actionTest(), rgb(theme::brandBlue), QStringLiteral("testPeer"));
     delete_ = textButton(icons::Icon::deleteOutline, l10n.actionDelete(), rgb(theme::brandBlue), QStringLiteral("removePeer"));
-    // Compact, so the title keeps most of a narrow card.
-    for (QPushButton *button : {test_, delete_}) button->setStyleSheet(QStringLiteral("padding: 6px 8px;"));
+    // Compact, so the title keeps most of a narrow card; the ring of a
+    // keyboard focus takes the place of a border always there, so nothing moves.
+    for (QPushButton *button : {test_, delete_}) {
+        button->setStyleSheet(QStringLiteral("QPushButton { padding: 4px 6px; border: 2px solid transparent; }"
+                                             "QPushButton[keyboardFocus=\"true\"] { border-color: %1; }")
+                                  .arg(rgb(scheme::primary).name()));
+    }
     header->addWidget(test_);
     header->addWidget(delete_);
     column->addLayout(header);
@@ -527,6 +532,16 @@ void ConnectedDeviceList::setPeers(const QList<QrPeer> &peers, const std::option
         row->setVisible(true);
         ++index;
     }
+    // Tab follows the card from top to bottom: rows made later would
+    // otherwise come after everything else in the window.
+    QWidget *previous = delete_;
+    for (int i = 0; i < rows_->count(); ++i) {
+        QWidget *row = rows_->itemAt(i)->widget();
+        if (!row || row == emptyRow_) continue;
+        QWidget::setTabOrder(previous, row);
+        previous = row;
+    }
+    QWidget::setTabOrder(previous, connect_);
 }
 
 void ConnectedDeviceList::openPairPicker() {

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QFocusEvent>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QStyle>
 #include <QWidget>
@@ -14,19 +15,39 @@ namespace {
 
 constexpr auto focusProperty = "keyboardFocus";
 
+bool isModifier(int key) {
+    return key == Qt::Key_Shift || key == Qt::Key_Control || key == Qt::Key_Alt || key == Qt::Key_Meta ||
+           key == Qt::Key_AltGr;
+}
+
 class KeyboardFocusMarker : public QObject {
 public:
     using QObject::QObject;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override {
-        if (event->type() != QEvent::FocusIn && event->type() != QEvent::FocusOut) return false;
+        switch (event->type()) {
+        // Who moves the focus: the keyboard until the next press of a mouse button.
+        case QEvent::KeyPress:
+            if (!isModifier(static_cast<QKeyEvent *>(event)->key())) keyboardLast_ = true;
+            return false;
+        case QEvent::MouseButtonPress:
+        case QEvent::TouchBegin: keyboardLast_ = false; return false;
+        case QEvent::FocusIn:
+        case QEvent::FocusOut: break;
+        default: return false;
+        }
         auto *widget = qobject_cast<QWidget *>(watched);
         if (!widget) return false;
         const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
-        const bool byKeyboard = event->type() == QEvent::FocusIn &&
-                                (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason ||
-                                 reason == Qt::ShortcutFocusReason);
+        // Tab and shortcuts are the keyboard's; any other move of the focus
+        // that is not a click (a window coming back to the front, a dialog
+        // opening, a control handing its focus on) is the keyboard's when the
+        // last input was a key.
+        const bool byKeyboard =
+            event->type() == QEvent::FocusIn &&
+            (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason || reason == Qt::ShortcutFocusReason ||
+             (reason != Qt::MouseFocusReason && keyboardLast_));
         if (widget->property(focusProperty).toBool() == byKeyboard) return false;
         widget->setProperty(focusProperty, byKeyboard);
         widget->style()->unpolish(widget);
@@ -34,6 +55,9 @@ protected:
         widget->update();
         return false;
     }
+
+private:
+    bool keyboardLast_ = false;
 };
 
 } // namespace
@@ -53,6 +77,7 @@ namespace {
 class FocusRing : public QWidget {
 public:
     FocusRing(QWidget *card, int radius) : QWidget(card), radius_(radius) {
+        setObjectName(QStringLiteral("focusRing"));
         setAttribute(Qt::WA_TransparentForMouseEvents);
         setAttribute(Qt::WA_NoSystemBackground);
         setFocusPolicy(Qt::NoFocus);
@@ -122,8 +147,11 @@ bool FocusHome::eventFilter(QObject *watched, QEvent *event) {
         switch (event->type()) {
         case QEvent::FocusIn:
         case QEvent::FocusOut: {
-            // The marker has set the property before this filter runs.
-            const bool show = event->type() == QEvent::FocusIn && card_->property(focusProperty).toBool();
+            // The marker has set the property before this filter runs. A
+            // dialog sends itself a focus-in when it opens without a focus
+            // widget: that is no focus the card holds.
+            const bool show =
+                event->type() == QEvent::FocusIn && holdsFocus() && card_->property(focusProperty).toBool();
             ring_->setGeometry(card_->rect());
             ring_->raise();
             ring_->setVisible(show);

@@ -351,6 +351,15 @@ void SyncProfiles::setProfiles(const QList<SyncConfig> &profiles, const QList<Qr
         tile->deleteLater();
     }
     tileById_ = std::move(kept);
+    // Tab goes through the tiles in their order, right after Add: tiles made
+    // later would otherwise come after the history.
+    QWidget *previous = add_;
+    for (SyncProfileTile *tile : tiles()) {
+        for (QWidget *control : {static_cast<QWidget *>(tile->deleteButton()), static_cast<QWidget *>(tile->toggleButton())}) {
+            QWidget::setTabOrder(previous, control);
+            previous = control;
+        }
+    }
 }
 
 SyncProfileTile *SyncProfiles::tileOf(const QString &profileId) const {

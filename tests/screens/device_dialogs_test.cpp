@@ -435,3 +435,27 @@ TEST_F(ChooseDeviceFixture, TheRefreshLeavesAnOpenSelectorItsHighlightAndTheChoi
     platform::drainEvents();
     EXPECT_TRUE(closed);
 }
+
+TEST_F(ChooseDeviceFixture, TabGoesAsTheDialogReads) {
+    const auto nextStop = [](QWidget *from) {
+        QWidget *next = from->nextInFocusChain();
+        while (next != from && !(next->focusPolicy() & Qt::TabFocus)) next = next->nextInFocusChain();
+        return next;
+    };
+    for (const bool paired : {true, false}) {
+        SCOPED_TRACE(paired);
+        peers = paired ? QList<QrPeer>{device("a")} : QList<QrPeer>{};
+        auto *dialog = new ChooseDeviceDialog(home, clock, inputs());
+        QWidget *panel = child<QWidget>(dialog, paired ? "devices" : "nothingPaired");
+        QList<QWidget *> expected = {child<QWidget>(dialog, "close")};
+        if (paired) expected << dialog->selector();
+        expected << child<QWidget>(panel, "findNearby") << child<QWidget>(panel, "scanNetwork");
+        if (!paired) expected << child<QWidget>(panel, "websiteLink");
+        expected << child<QWidget>(dialog, "cancel") << dialog->sendButton();
+        for (qsizetype i = 0; i + 1 < expected.size(); ++i) {
+            ASSERT_TRUE(expected[i]) << i;
+            EXPECT_EQ(nextStop(expected[i]), expected[i + 1]) << i;
+        }
+        delete dialog;
+    }
+}

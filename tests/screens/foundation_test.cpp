@@ -87,6 +87,20 @@ TEST(ShowDialog, AClickOutsideDismissesOnlyADismissibleDialogAndGoesNoFurther) {
     }
 }
 
+TEST(ShowDialog, ADismissibleDialogTakesTheKeysAndGivesThemBackToItsWindow) {
+    QWidget window;
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window, 2000));
+    auto *dialog = new QDialog(&window);
+    auto task = platform::showDialog(dialog, platform::Dismissal::byEscapeOrClickOutside);
+    EXPECT_TRUE(QTest::qWaitForWindowActive(dialog, 2000)) << "as a modal one does";
+    QTest::keyClick(dialog, Qt::Key_Escape);
+    EXPECT_EQ(testsupport::run(std::move(task)), QDialog::Rejected);
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&window, 2000)) << "the keys go back to the window";
+    platform::drainEvents();
+}
+
 TEST(ShowDialog, OfTwoDismissibleDialogsAClickOutsideClosesTheOneInFront) {
     QWidget window;
     window.resize(600, 400);
@@ -103,6 +117,7 @@ TEST(ShowDialog, OfTwoDismissibleDialogsAClickOutsideClosesTheOneInFront) {
     EXPECT_EQ(testsupport::run(std::move(frontTask)), QDialog::Rejected);
     platform::drainEvents();
     ASSERT_TRUE(belowGuard && belowGuard->isVisible()) << "the one behind stays";
+    EXPECT_TRUE(QTest::qWaitForWindowActive(below, 2000)) << "and takes the keys back";
     QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {}, QPoint(5, 5));
     ASSERT_FALSE(belowGuard && belowGuard->isVisible());
     EXPECT_EQ(testsupport::run(std::move(belowTask)), QDialog::Rejected);

@@ -5,6 +5,7 @@
 
 #include "app/l10n/app_localizations.h"
 #include "app/screens/compact_action_button.h"
+#include "app/screens/device_dialogs.h"
 #include "app/screens/device_panes.h"
 #include "app/screens/keyboard_focus.h"
 #include "app/screens/received_browser.h"
@@ -54,6 +55,11 @@ struct Press {
     QStringList destructive;           // calls a second Space must not make
 };
 
+bool ringShows(const QWidget *card) {
+    const auto *ring = card->findChild<QWidget *>(QStringLiteral("focusRing"), Qt::FindDirectChildrenOnly);
+    return ring && ring->isVisible() && ring->geometry() == card->rect();
+}
+
 void pressTwice(const Press &press, const QStringList &calls) {
     press.control->setFocus(Qt::TabFocusReason);
     ASSERT_TRUE(hasKeyboardFocus(press.control));
@@ -66,11 +72,54 @@ void pressTwice(const Press &press, const QStringList &calls) {
     // selects or a Delete.
     EXPECT_EQ(focus, press.card) << "on " << focus->metaObject()->className() << " "
                                  << focus->objectName().toStdString();
-    EXPECT_TRUE(hasKeyboardFocus(focus)) << "and it shows";
+    EXPECT_TRUE(hasKeyboardFocus(focus));
+    EXPECT_TRUE(ringShows(press.card)) << "and it shows";
     const QStringList before = calls;
     QTest::keyClick(focus, Qt::Key_Space);
     platform::drainEvents();
     for (const QString &call : press.destructive) EXPECT_EQ(calls.count(call), before.count(call)) << call.toStdString();
+}
+
+TEST_F(FocusFixture, TheRingFollowsTheKeyboardNotTheMouse) {
+    auto *first = add(new QPushButton(QStringLiteral("first"), home));
+    auto *second = add(new QPushButton(QStringLiteral("second"), home));
+    QWidget other;
+    const auto pressKey = [first] { QTest::keyClick(first, Qt::Key_A); };
+    const auto pressMouse = [first] { QTest::mousePress(first, Qt::LeftButton); QTest::mouseRelease(first, Qt::LeftButton); };
+    const struct {
+        const char *what;
+        std::function<void()> before;
+        std::function<void()> move;
+        bool ring;
+    } cases[] = {
+        {"Tab", [] {}, [second] { second->setFocus(Qt::TabFocusReason); }, true},
+        {"a click", [] {}, [second] { QTest::mouseClick(second, Qt::LeftButton); }, false},
+        {"handed on after a key", pressKey, [second] { second->setFocus(Qt::OtherFocusReason); }, true},
+        {"handed on after a click", pressMouse, [second] { second->setFocus(Qt::OtherFocusReason); }, false},
+        {"the window back after a key",
+         [&] {
+             second->setFocus(Qt::TabFocusReason);
+             other.show();
+             other.activateWindow();
+             ASSERT_TRUE(QTest::qWaitForWindowActive(&other, 2000));
+             pressKey();
+         },
+         [this] {
+             scope.activateWindow();
+             ASSERT_TRUE(QTest::qWaitForWindowActive(&scope, 2000));
+         },
+         true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        first->setFocus(Qt::MouseFocusReason);
+        c.before();
+        c.move();
+        platform::drainEvents();
+        EXPECT_TRUE(second->hasFocus());
+        EXPECT_EQ(hasKeyboardFocus(second), c.ring);
+        other.hide();
+    }
 }
 
 TEST_F(FocusFixture, TestGoesOffWhileItRunsAndTheFocusStaysInTheCardThenComesBack) {
@@ -90,6 +139,16 @@ TEST_F(FocusFixture, TestGoesOffWhileItRunsAndTheFocusStaysInTheCardThenComesBac
     card->setPeers(peers, QStringLiteral("b"), std::nullopt); // the test has ended
     EXPECT_TRUE(card->testButton()->hasFocus()) << "Test takes it back";
     EXPECT_TRUE(hasKeyboardFocus(card->testButton()));
+    EXPECT_FALSE(ringShows(card));
+}
+
+TEST_F(FocusFixture, ADialogThatOpensShowsNoRing) {
+    // A dialog gives itself a focus-in as it opens; it holds no focus for a control.
+    auto *dialog = new ChooseDeviceDialog(home, clock, {.peers = [] { return QList<QrPeer>{device("a")}; }});
+    dialog->show();
+    platform::drainEvents();
+    EXPECT_FALSE(ringShows(dialog));
+    delete dialog;
 }
 
 TEST_F(FocusFixture, EveryControlThatGoesOffWhenPressedKeepsTheFocusInItsCard) {

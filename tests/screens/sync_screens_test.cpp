@@ -285,3 +285,21 @@ TEST_F(SyncDialog, ShowingItCompletesWithTheDraftOrNothing) {
 }
 
 } // namespace
+
+TEST_F(SyncScreens, TabGoesThroughTheTilesRightAfterAdd) {
+    auto *card = new SyncProfiles({.onAdd = [] {}, .onDelete = [](const SyncConfig &) {}, .onToggle = [](const SyncConfig &) {}},
+                                  home);
+    auto *history = new QPushButton(QStringLiteral("made after the card, before its tiles"), home);
+    const SyncConfig gallery{QStringLiteral("g"), SyncSource::gallery, QStringLiteral("a"), std::nullopt};
+    const SyncConfig one = folderProfile(QStringLiteral("one"));
+    card->setProfiles({gallery, one}, {device(QStringLiteral("a"))}, std::nullopt, false, english());
+    const QList<QWidget *> expected = {card->addButton(), card->tileOf(gallery.id)->deleteButton(),
+                                       card->tileOf(gallery.id)->toggleButton(), card->tileOf(one.id)->deleteButton(),
+                                       card->tileOf(one.id)->toggleButton()};
+    for (qsizetype i = 0; i + 1 < expected.size(); ++i) {
+        QWidget *next = expected[i]->nextInFocusChain();
+        while (!(next->focusPolicy() & Qt::TabFocus)) next = next->nextInFocusChain();
+        EXPECT_EQ(next, expected[i + 1]) << i;
+    }
+    delete history;
+}
