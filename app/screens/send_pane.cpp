@@ -276,6 +276,8 @@ MediaNotice::MediaNotice(QWidget *parent) : QWidget(parent) {
     auto *scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
+    // Tab goes to the notice's buttons; a stop here would show no focus.
+    scroll->setFocusPolicy(Qt::NoFocus);
     outer->addWidget(scroll);
     auto *page = new QWidget;
     auto *pageColumn = new QVBoxLayout(page);
