@@ -1,5 +1,7 @@
 #include "app/screens/clamped_text.h"
 
+#include "app/screens/plain_tooltip.h"
+
 #include <QEvent>
 #include <QFontMetrics>
 #include <QPainter>
@@ -59,7 +61,7 @@ void ClampedText::relayout() {
     bool cut = false;
     lines_ = layoutLines(width(), &cut);
     cut_ = cut;
-    setToolTip(cut_ ? text_ : QString());
+    setToolTip(cut_ ? plainToolTip(text_) : QString());
     update();
 }
 

@@ -364,6 +364,7 @@ public:
         row->setContentsMargins(14, 8, 14, 8);
         row->setSpacing(12);
         avatar_ = new QLabel(this);
+        avatar_->setTextFormat(Qt::PlainText);
         avatar_->setFixedSize(40, 40);
         avatar_->setAlignment(Qt::AlignCenter);
         avatar_->setFont(icons::iconFont(22));
@@ -411,6 +412,7 @@ ConnectedDeviceList::ConnectedDeviceList(const AppLocalizations &l10n, Callbacks
     : QFrame(parent), l10n_(l10n), callbacks_(std::move(callbacks)) {
     setObjectName(QStringLiteral("deviceList"));
     setStyleSheet(cardStyle("deviceList"));
+    focusHome_ = new FocusHome(this, 16);
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(8, 10, 8, 10);
     column->setSpacing(4);
@@ -423,8 +425,13 @@ ConnectedDeviceList::ConnectedDeviceList(const AppLocalizations &l10n, Callbacks
     header->addWidget(title_, 1);
     test_ = textButton(icons::Icon::networkCheck, l10n.actionTest(), rgb(theme::brandBlue), QStringLiteral("testPeer"));
     delete_ = textButton(icons::Icon::deleteOutline, l10n.actionDelete(), rgb(theme::brandBlue), QStringLiteral("removePeer"));
-    // Compact, so the title keeps most of a narrow card.
-    for (QPushButton *button : {test_, delete_}) button->setStyleSheet(QStringLiteral("padding: 6px 8px;"));
+    // Compact, so the title keeps most of a narrow card; the ring of a
+    // keyboard focus takes the place of a border always there, so nothing moves.
+    for (QPushButton *button : {test_, delete_}) {
+        button->setStyleSheet(QStringLiteral("QPushButton { padding: 4px 6px; border: 2px solid transparent; }"
+                                             "QPushButton[keyboardFocus=\"true\"] { border-color: %1; }")
+                                  .arg(rgb(scheme::primary).name()));
+    }
     header->addWidget(test_);
     header->addWidget(delete_);
     column->addLayout(header);
@@ -489,9 +496,11 @@ void ConnectedDeviceList::setPeers(const QList<QrPeer> &peers, const std::option
     title_->setText(peers_.isEmpty() ? l10n.devicesTitle()
                         : chosen         ? oneLinePeerName(chosen->deviceName())
                                          : l10n.selectADevice());
-    test_->setEnabled(chosen.has_value() && !testingPeerId_.has_value());
-    delete_->setEnabled(chosen.has_value());
-    connect_->setEnabled(peers_.size() >= 2);
+    // Test turns itself off while its test runs and Delete once its device
+    // has gone: neither may pass the focus on (Delete follows Test).
+    focusHome_->setEnabled(test_, chosen.has_value() && !testingPeerId_.has_value());
+    focusHome_->setEnabled(delete_, chosen.has_value());
+    focusHome_->setEnabled(connect_, peers_.size() >= 2);
 
     // Rows are kept by device id and put in the list's order.
     std::map<QString, DeviceRow *> kept;
@@ -513,6 +522,7 @@ void ConnectedDeviceList::setPeers(const QList<QrPeer> &peers, const std::option
         kept[peer.deviceId()] = row;
     }
     for (auto &[id, row] : rowById_) {
+        focusHome_->release(row);
         rows_->removeWidget(row);
         row->deleteLater();
     }
@@ -528,6 +538,16 @@ void ConnectedDeviceList::setPeers(const QList<QrPeer> &peers, const std::option
         row->setVisible(true);
         ++index;
     }
+    // Tab follows the card from top to bottom: rows made later would
+    // otherwise come after everything else in the window.
+    QWidget *previous = delete_;
+    for (int i = 0; i < rows_->count(); ++i) {
+        QWidget *row = rows_->itemAt(i)->widget();
+        if (!row || row == emptyRow_) continue;
+        QWidget::setTabOrder(previous, row);
+        previous = row;
+    }
+    QWidget::setTabOrder(previous, connect_);
 }
 
 void ConnectedDeviceList::openPairPicker() {

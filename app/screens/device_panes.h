@@ -27,6 +27,7 @@ class QVBoxLayout;
 namespace quaylet {
 class AppLocalizations;
 class ElidedLabel;
+class FocusHome;
 }
 
 namespace quaylet {
@@ -172,6 +173,7 @@ private:
     QPushButton *test_;
     QPushButton *delete_;
     QPushButton *connect_;
+    FocusHome *focusHome_;
     QVBoxLayout *rows_;
     QWidget *emptyRow_;
     std::map<QString, DeviceRow *> rowById_;

@@ -6,6 +6,7 @@
 #include "app/l10n/app_localizations.h"
 #include "app/screens/filter_chip_row.h"
 #include "app/screens/formatters.h"
+#include "app/screens/keyboard_focus.h"
 #include "app/screens/media_grid.h"
 #include "app/screens/screen_scope.h"
 #include "app/screens/theme.h"
@@ -226,6 +227,7 @@ MediaSendBar::MediaSendBar(bool desk, QWidget *parent) : QWidget(parent), desk_(
     row->addWidget(files_, 1);
     row->addWidget(folder_, 1);
     row->addWidget(send_, 2);
+    focusHome_ = new FocusHome(this, 0);
 }
 
 void MediaSendBar::present(qsizetype count, qint64 totalBytes, bool canSend, const AppLocalizations &l10n) {
@@ -235,7 +237,8 @@ void MediaSendBar::present(qsizetype count, qint64 totalBytes, bool canSend, con
     l10n_ = &l10n;
     files_->setLines(desk_ ? l10n.actionSelectFiles() : l10n.actionFiles());
     folder_->setLines(desk_ ? l10n.actionSelectFolder() : l10n.actionFolder());
-    send_->setEnabled(canSend);
+    // The queue empties once a send has gone: Send goes off, the bar keeps the focus.
+    focusHome_->setEnabled(send_, canSend);
     relabel();
 }
 
@@ -273,6 +276,8 @@ MediaNotice::MediaNotice(QWidget *parent) : QWidget(parent) {
     auto *scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
+    // Tab goes to the notice's buttons; a stop here would show no focus.
+    scroll->setFocusPolicy(Qt::NoFocus);
     outer->addWidget(scroll);
     auto *page = new QWidget;
     auto *pageColumn = new QVBoxLayout(page);

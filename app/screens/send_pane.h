@@ -20,6 +20,7 @@ namespace quaylet {
 
 class AppLocalizations;
 class FilterChipRow;
+class FocusHome;
 class MediaGrid;
 
 // A filled button of the send pane: at least 46 high, corners of 14, text
@@ -90,6 +91,7 @@ private:
     PaneButton *files_;
     PaneButton *folder_;
     PaneButton *send_;
+    FocusHome *focusHome_;
     qsizetype count_ = 0;
     qint64 totalBytes_ = 0;
     bool canSend_ = false;

@@ -108,6 +108,20 @@ TEST_F(DeviceListFixture, RowsSelectByClickAndKeysAndActionsReportTheSelectedDev
     EXPECT_EQ(calls, (QStringList{"select a", "select c", "select c", "test b", "remove b"}));
 }
 
+TEST_F(DeviceListFixture, TabGoesThroughTheCardFromTopToBottom) {
+    auto *before = new QPushButton(QStringLiteral("before"), home); // made before the rows, as the pane's note is
+    list->setPeers({device("a"), device("b")}, QStringLiteral("a"), std::nullopt);
+    list->setPeers({device("c"), device("a"), device("b")}, QStringLiteral("a"), std::nullopt);
+    const QList<QWidget *> expected = {list->testButton(), list->deleteButton(), list->rowOf("c"), list->rowOf("a"),
+                                       list->rowOf("b"), list->connectButton()};
+    for (qsizetype i = 0; i + 1 < expected.size(); ++i) {
+        QWidget *next = expected[i]->nextInFocusChain();
+        while (next != expected[i + 1] && !(next->focusPolicy() & Qt::TabFocus)) next = next->nextInFocusChain();
+        EXPECT_EQ(next, expected[i + 1]) << i;
+    }
+    delete before;
+}
+
 TEST_F(DeviceListFixture, UpdatesInPlaceKeepingTheRowsOfDevicesStillPaired) {
     list->setPeers({device("a"), device("b")}, std::nullopt, std::nullopt);
     QWidget *b = list->rowOf("b");
