@@ -1,6 +1,7 @@
 #include "app/screens/app_dialog.h"
 
 #include "app/screens/icons.h"
+#include "app/screens/wrapping_button.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -128,7 +129,8 @@ QLabel *AppDialog::addParagraph(const QString &text, const QString &objectName) 
 }
 
 QPushButton *AppDialog::addButton(const QString &text, const QString &variant, int result) {
-    auto *button = new QPushButton(text, this);
+    // A long label takes two lines in a narrow window rather than being cut.
+    auto *button = new WrappingButton(text, this);
     if (!variant.isEmpty()) button->setProperty("variant", variant);
     button->setAutoDefault(false);
     connect(button, &QPushButton::clicked, this, [this, result] { done(result); });
