@@ -17,6 +17,7 @@
 
 #include <qcoro/qcorotask.h>
 
+class QGridLayout;
 class QLabel;
 class QPushButton;
 class QScrollArea;
@@ -117,6 +118,13 @@ public:
     DeviceDiscoveryActions(const AppLocalizations &l10n, std::function<void()> onFindNearby,
                            std::function<void()> onScanNetwork, std::function<void()> onShowReceive,
                            QWidget *parent = nullptr);
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    QList<QPushButton *> buttons_;
+    bool stacked_ = false;
 };
 
 // The card of paired devices: a header naming the selection with Test and
@@ -150,16 +158,23 @@ public:
     // The row of a device, or null.
     QWidget *rowOf(const QString &deviceId) const;
 
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
 private:
     class DeviceRow;
     void openPairPicker();
+    // Test and Delete stand beside the title while it fits there, else under it.
+    void arrangeHeader();
 
     const AppLocalizations &l10n_;
     Callbacks callbacks_;
     QList<QrPeer> peers_;
     std::optional<QString> selectedPeerId_;
     std::optional<QString> testingPeerId_;
+    QGridLayout *header_;
     ElidedLabel *title_;
+    QWidget *headerActions_;
     QPushButton *test_;
     QPushButton *delete_;
     QPushButton *connect_;
