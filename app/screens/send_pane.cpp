@@ -130,6 +130,16 @@ void PaneButton::setStacked(bool stacked) {
     update();
 }
 
+bool PaneButton::showsStacked() const { return !main_.isEmpty() && small_.isEmpty() && (stacked_ || !fitsBeside()); }
+
+QFont PaneButton::stackedFont() { return pixelFont(12, QFont::ExtraBold); }
+
+QString PaneButton::shownMainLine() const {
+    if (showsStacked()) return QFontMetrics(stackedFont()).elidedText(main_, Qt::ElideRight, width() - 8);
+    const QFont mainFont = pixelFont(small_.isEmpty() ? 14 : 13, QFont::ExtraBold);
+    return QFontMetrics(mainFont).elidedText(main_, Qt::ElideRight, labelWidth());
+}
+
 QSize PaneButton::sizeHint() const { return {120, 46}; }
 QSize PaneButton::minimumSizeHint() const { return {60, 46}; }
 
@@ -164,19 +174,18 @@ void PaneButton::paintEvent(QPaintEvent *) {
         return;
     }
     const int room = labelWidth();
-    if (small_.isEmpty() && (stacked_ || !fitsBeside())) {
+    if (showsStacked()) {
         // Too narrow for the label beside the icon: the icon goes above it.
-        const QFont stacked = pixelFont(12, QFont::ExtraBold);
+        const QFont stacked = stackedFont();
         const int textHeight = QFontMetrics(stacked).height();
         const int top = (height() - iconSize - 1 - textHeight) / 2;
         painter.setFont(icons::iconFont(iconSize));
         painter.drawText(QRect(0, top, width(), iconSize), Qt::AlignCenter, icons::glyph(icon_));
         painter.setFont(stacked);
-        painter.drawText(QRect(4, top + iconSize + 1, width() - 8, textHeight), Qt::AlignCenter,
-                         QFontMetrics(stacked).elidedText(main_, Qt::ElideRight, width() - 8));
+        painter.drawText(QRect(4, top + iconSize + 1, width() - 8, textHeight), Qt::AlignCenter, shownMainLine());
         return;
     }
-    const QString mainShown = QFontMetrics(mainFont).elidedText(main_, Qt::ElideRight, room);
+    const QString mainShown = shownMainLine();
     const QString smallShown = QFontMetrics(smallFont).elidedText(small_, Qt::ElideRight, room);
     const int textWidth = std::max(QFontMetrics(mainFont).horizontalAdvance(mainShown),
                                    small_.isEmpty() ? 0 : QFontMetrics(smallFont).horizontalAdvance(smallShown));
