@@ -17,6 +17,7 @@
 #include <QPainterPath>
 #include <QScrollArea>
 #include <QStackedWidget>
+#include <QStyle>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -189,23 +190,27 @@ void PaneButton::paintEvent(QPaintEvent *) {
     const QString smallShown = QFontMetrics(smallFont).elidedText(small_, Qt::ElideRight, room);
     const int textWidth = std::max(QFontMetrics(mainFont).horizontalAdvance(mainShown),
                                    small_.isEmpty() ? 0 : QFontMetrics(smallFont).horizontalAdvance(smallShown));
+    // Laid out left to right, then mirrored for a right-to-left language.
+    const auto visual = [this](const QRect &box) { return QStyle::visualRect(layoutDirection(), rect(), box); };
     const int left = (width() - (iconSize + gap + textWidth)) / 2;
     painter.setFont(icons::iconFont(iconSize));
-    painter.drawText(QRect(left, (height() - iconSize) / 2, iconSize, iconSize), Qt::AlignCenter, icons::glyph(icon_));
+    painter.drawText(visual(QRect(left, (height() - iconSize) / 2, iconSize, iconSize)), Qt::AlignCenter,
+                     icons::glyph(icon_));
     const int textLeft = left + iconSize + gap;
     if (small_.isEmpty()) {
         painter.setFont(mainFont);
-        painter.drawText(QRect(textLeft, 0, textWidth + 1, height()), Qt::AlignLeft | Qt::AlignVCenter, mainShown);
+        painter.drawText(visual(QRect(textLeft, 0, textWidth + 1, height())), Qt::AlignLeft | Qt::AlignVCenter, mainShown);
         return;
     }
     const int mainHeight = QFontMetrics(mainFont).height();
     const int smallHeight = QFontMetrics(smallFont).height();
     const int top = (height() - mainHeight - smallHeight) / 2;
     painter.setFont(mainFont);
-    painter.drawText(QRect(textLeft, top, textWidth + 1, mainHeight), Qt::AlignHCenter | Qt::AlignVCenter, mainShown);
+    painter.drawText(visual(QRect(textLeft, top, textWidth + 1, mainHeight)), Qt::AlignHCenter | Qt::AlignVCenter,
+                     mainShown);
     painter.setFont(smallFont);
-    painter.drawText(QRect(textLeft, top + mainHeight, textWidth + 1, smallHeight), Qt::AlignHCenter | Qt::AlignVCenter,
-                     smallShown);
+    painter.drawText(visual(QRect(textLeft, top + mainHeight, textWidth + 1, smallHeight)),
+                     Qt::AlignHCenter | Qt::AlignVCenter, smallShown);
 }
 
 // --- SendLabel and the bar -----------------------------------------------------
