@@ -425,13 +425,15 @@ public:
         row->addWidget(check_);
     }
 
-    void show(const QrPeer &peer, bool selected, bool testing, const AppLocalizations &l10n) {
+    void show(const QrPeer &peer, bool selected, bool testing, bool certificateChanged, const AppLocalizations &l10n) {
         peer_ = peer;
         setObjectName(QStringLiteral("deviceRow:") + peer.deviceId());
         setHighlighted(selected);
         avatar_->setText(icons::glyph(platformIcon(peer.platform())));
         name_->setText(oneLinePeerName(peer.deviceName()));
-        status_->setText(testing ? l10n.testingConnection() : l10n.peerPinnedReady());
+        status_->setText(testing              ? l10n.testingConnection()
+                         : certificateChanged ? QString::fromUtf8(certificateChangedStatus)
+                                              : l10n.peerPinnedReady());
         check_->setVisible(selected);
         setAccessibleName(peer.deviceName());
     }
@@ -544,10 +546,12 @@ QWidget *ConnectedDeviceList::rowOf(const QString &deviceId) const {
 }
 
 void ConnectedDeviceList::setPeers(const QList<QrPeer> &peers, const std::optional<QString> &selectedPeerId,
-                                   const std::optional<QString> &testingPeerId) {
+                                   const std::optional<QString> &testingPeerId,
+                                   const QHash<QString, QString> &certificateMismatches) {
     peers_ = peers;
     selectedPeerId_ = selectedPeerId;
     testingPeerId_ = testingPeerId;
+    certificateMismatches_ = certificateMismatches;
     const AppLocalizations &l10n = l10n_;
     const std::optional<QrPeer> chosen = selected();
 
@@ -573,7 +577,9 @@ void ConnectedDeviceList::setPeers(const QList<QrPeer> &peers, const std::option
                 if (callbacks_.onSelectPeer) callbacks_.onSelectPeer(row->peer());
             });
         }
-        row->show(peer, chosen && chosen->deviceId() == peer.deviceId(), testingPeerId_ == peer.deviceId(), l10n);
+        const auto mismatch = certificateMismatches_.constFind(peer.deviceId());
+        const bool changed = mismatch != certificateMismatches_.cend() && *mismatch == peer.fingerprint();
+        row->show(peer, chosen && chosen->deviceId() == peer.deviceId(), testingPeerId_ == peer.deviceId(), changed, l10n);
         kept[peer.deviceId()] = row;
     }
     for (auto &[id, row] : rowById_) {
@@ -690,7 +696,7 @@ void MobileDevices::refresh() {
                                                   : l10n.receiveCodeOff());
     switch_->setOn(on);
     switch_->setAccessibleName(receivingTitle_->text());
-    list_->setPeers(fields.peers, fields.selectedPeerId, fields.testingPeerId);
+    list_->setPeers(fields.peers, fields.selectedPeerId, fields.testingPeerId, fields.certificateMismatches);
 }
 
 } // namespace quaylet

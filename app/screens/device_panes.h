@@ -6,6 +6,7 @@
 
 #include <QAbstractButton>
 #include <QFrame>
+#include <QHash>
 #include <QList>
 #include <QPointer>
 #include <QString>
@@ -127,6 +128,10 @@ private:
     bool stacked_ = false;
 };
 
+// The status of a paired device that last presented another certificate than
+// the recorded one.
+inline constexpr char certificateChangedStatus[] = "Certificate changed \u2014 reconnect to send";
+
 // The card of paired devices: a header naming the selection with Test and
 // Delete, one row per device, and Connect two devices. It shows what it is
 // given and reports through its callbacks only.
@@ -144,9 +149,12 @@ public:
     ConnectedDeviceList(const AppLocalizations &l10n, Callbacks callbacks, QWidget *parent = nullptr);
 
     // Updates the card in place: rows of devices still paired keep their
-    // widgets, and with them focus.
+    // widgets, and with them focus. A device in `certificateMismatches`
+    // (device id -> the fingerprint its certificate did not match) whose
+    // recorded fingerprint is still that one shows certificateChangedStatus.
     void setPeers(const QList<QrPeer> &peers, const std::optional<QString> &selectedPeerId,
-                  const std::optional<QString> &testingPeerId);
+                  const std::optional<QString> &testingPeerId,
+                  const QHash<QString, QString> &certificateMismatches = {});
 
     // The first peer with the selected id; none when no paired device has it.
     std::optional<QrPeer> selected() const;
@@ -172,6 +180,7 @@ private:
     QList<QrPeer> peers_;
     std::optional<QString> selectedPeerId_;
     std::optional<QString> testingPeerId_;
+    QHash<QString, QString> certificateMismatches_;
     QGridLayout *header_;
     ElidedLabel *title_;
     QWidget *headerActions_;

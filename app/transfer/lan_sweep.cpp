@@ -3,9 +3,11 @@
 #include "app/transfer/json_object.h"
 #include "app/transfer/qr_identity_io.h"
 #include "platform/async.h"
+#include "platform/errors.h"
 #include "platform/https_client.h"
 #include "platform/network_interfaces.h"
 
+#include <QHash>
 #include <QSet>
 #include <nlohmann/json.hpp>
 
@@ -23,6 +25,9 @@ constexpr qint64 maxAnswerBytes = 256 * 1024; // an identity is a few hundred by
 // probes would fail unseen; 256 at a time still sweep two networks within
 // about three step limits.
 constexpr int maxProbesInFlight = 256;
+// A probe that failed for a reason of this machine's own is tried again, up to
+// this many times in all, once the probes in flight have let go of what they held.
+constexpr int maxLocalTries = 3;
 
 bool isLinkLocal(const QString &address) { return address.startsWith(QLatin1String("169.254.")); }
 
@@ -51,6 +56,23 @@ struct Sweep {
     int inFlight = 0;
     QStringList answers; // in the order the probes ended
     platform::VoidCompleter allEnded;
+
+    // Probes that failed for a local reason, to be tried again first.
+    QStringList again;
+    QHash<QString, int> localFailures;
+    // After a local failure no probe starts until those in flight have ended.
+    bool draining = false;
+
+    void failedLocally(const QString &host) {
+        if (++localFailures[host] >= maxLocalTries) return;
+        again.append(host);
+        draining = true;
+    }
+    std::optional<QString> nextHost() {
+        if (!again.isEmpty()) return again.takeFirst();
+        if (next < hosts.size()) return hosts[next++];
+        return std::nullopt;
+    }
 };
 
 void launchProbes(const std::shared_ptr<Sweep> &sweep);
@@ -64,6 +86,9 @@ QCoro::Task<void> probe(std::shared_ptr<Sweep> sweep, QString host) {
                                            {{QByteArrayLiteral("Accept"), QByteArrayLiteral("application/json")},
                                             {QByteArrayLiteral("Connection"), QByteArrayLiteral("close")}});
         answer = acceptedAnswer(co_await request->response());
+    } catch (const platform::LocalResourceError &) {
+        // Says nothing about the address: this machine ran short.
+        sweep->failedLocally(host);
     } catch (const std::exception &) {
     }
     if (answer) sweep->answers.append(*answer);
@@ -72,11 +97,15 @@ QCoro::Task<void> probe(std::shared_ptr<Sweep> sweep, QString host) {
 }
 
 void launchProbes(const std::shared_ptr<Sweep> &sweep) {
-    while (sweep->inFlight < maxProbesInFlight && sweep->next < sweep->hosts.size()) {
+    if (sweep->draining && sweep->inFlight > 0) return;
+    sweep->draining = false;
+    while (sweep->inFlight < maxProbesInFlight) {
+        const std::optional<QString> host = sweep->nextHost();
+        if (!host) break;
         ++sweep->inFlight;
-        auto running = probe(sweep, sweep->hosts[sweep->next++]); // runs on by itself
+        auto running = probe(sweep, *host); // runs on by itself
     }
-    if (sweep->inFlight == 0 && sweep->next == sweep->hosts.size()) sweep->allEnded.complete({});
+    if (sweep->inFlight == 0 && !sweep->allEnded.isCompleted()) sweep->allEnded.complete({});
 }
 
 } // namespace

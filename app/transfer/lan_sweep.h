@@ -30,7 +30,8 @@ QStringList localSubnetHosts(const platform::NetworkInterfaces &interfaces);
 // Asks every address for GET /api/info, 256 at a time, and gives the JSON
 // texts of the valid answers in the order they completed. An answer counts only
 // when its "fingerprint" is the hash of the certificate its own connection
-// presented.
+// presented. A probe that fails for a reason of this machine (no buffer space,
+// no free file descriptor) is tried again once the probes in flight have ended.
 QCoro::Task<QStringList> scanLanReceivers(TransferContext context, const platform::NetworkInterfaces &interfaces,
                                           LanSweepOptions options = {});
 

@@ -13,6 +13,8 @@
 #include <QTcpServer>
 #include <QTest>
 
+#include <cerrno>
+#include <fcntl.h>
 #include <sys/resource.h>
 
 using namespace quaylet;
@@ -138,6 +140,52 @@ TEST(LanSweep, FindsItsReceiverAmongFiveNetworksUnderTheUsualOpenFileLimit) {
     EXPECT_EQ(found, QStringList{QString::fromUtf8(identity("Desk", mine.fingerprint))});
 }
 
+// The limit of open files under which exactly `free` more can be opened.
+rlim_t limitLeaving(int free) {
+    for (int fd = 0;; ++fd) {
+        if (::fcntl(fd, F_GETFD) == -1 && errno == EBADF && --free == 0) return rlim_t(fd + 1);
+    }
+}
+
+TEST(LanSweep, AProbeThatFindsThisMachineOutOfSocketsIsTriedAgainOnceTheOthersEnded) {
+    const quint16 port = freePort();
+    const auto &mine = testCertificate(0);
+    // Hosts that take the connection and never speak: their probes hold their
+    // sockets until the step limit.
+    std::vector<std::unique_ptr<QTcpServer>> silent;
+    LanSweepOptions options;
+    options.port = port;
+    for (int last = 1; last <= 8; ++last) {
+        options.probeHosts.append(QStringLiteral("127.0.6.%1").arg(last));
+        silent.push_back(std::make_unique<QTcpServer>());
+        ASSERT_TRUE(silent.back()->listen(QHostAddress(options.probeHosts.last()), port));
+    }
+    InfoServer receiver("127.0.6.9", port, mine, 200, identity("Desk", mine.fingerprint));
+    ASSERT_TRUE(receiver.listening);
+    options.probeHosts.append(QStringLiteral("127.0.6.9"));
+    platform::FakeClock clock;
+    TransferContext context;
+    context.clock = &clock;
+
+    // Room for the silent hosts' probes only: the receiver's finds no file
+    // descriptor left.
+    rlimit saved{};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &saved), 0);
+    rlimit tight = saved;
+    tight.rlim_cur = limitLeaving(8);
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &tight), 0);
+    struct Restore {
+        rlimit limit;
+        ~Restore() { ::setrlimit(RLIMIT_NOFILE, &limit); }
+    } restore{saved};
+
+    auto sweep = scanLanReceivers(context, FixedNetworkInterfaces(), options);
+    platform::drainEvents(); // every probe has asked for its socket
+    EXPECT_FALSE(receiver.requestArrived);
+    clock.advance(400ms);    // the silent hosts' probes give theirs up
+    EXPECT_EQ(testsupport::run(std::move(sweep)), QStringList{QString::fromUtf8(identity("Desk", mine.fingerprint))});
+}
+
 TEST(LanSweep, KeepsExactlyTheValidAnswersOfTheCertificatesThatGaveThem) {
     const quint16 port = freePort();
     const auto &mine = testCertificate(0);
@@ -222,6 +270,19 @@ protected:
     }
     void answer(int status, QByteArray body) {
         receiver.setScript([status, body](const FakeReceiver::Request &) { return FakeReceiver::Answer{status, body}; });
+    }
+    static UploadFile smallFile() {
+        UploadFile file;
+        file.fileId = "f";
+        file.fileName = "f.txt";
+        file.sizeBytes = 3;
+        file.bytes = QByteArray("abc");
+        return file;
+    }
+    static ordered_json announcement() {
+        ordered_json payload;
+        payload["deviceId"] = "me";
+        return payload;
     }
 };
 
@@ -308,15 +369,75 @@ QCoro::Task<void> ending(QCoro::Task<T> task, std::shared_ptr<QString> failure) 
 
 } // namespace
 
+TEST_F(PeerCallsTest, EveryCallNamesTheMostTellingFailureOfItsHosts) {
+    // 127.0.0.2 refuses; "a..b" is a name that never resolves; 127.0.0.1 is
+    // the receiver, which answers 503 or presents another certificate than
+    // the one recorded.
+    const QString refused = QStringLiteral("127.0.0.2"), unresolvable = QStringLiteral("a..b"), receiverHost = QStringLiteral("127.0.0.1");
+    const QString mismatch = QStringLiteral("The certificate of 127.0.0.1 is not the one recorded for it.");
+    const UploadFile file = smallFile();
+    const ordered_json payload = announcement();
+    struct Call {
+        const char *name;
+        std::function<QCoro::Task<void>(QrPeer, std::shared_ptr<QString>)> run;
+        QString prefix, status; // the call's own failure text, and its text for a 503
+    };
+    const QList<Call> calls = {
+        {"upload", [&](QrPeer p, auto out) { return ending(uploadFiles(context(), {file}, "Mine", {}, p, true), out); },
+         "Could not reach Desk on any shared address: ", "Receiver rejected the session (503)"},
+        {"announcement", [&](QrPeer p, auto out) { return ending(announcePeer(context(), payload, p), out); },
+         "Could not establish reciprocal discovery: ", "Receiver rejected pairing (503)"},
+        {"connection test", [&](QrPeer p, auto out) { return ending(testPeerConnection(context(), p), out); },
+         "Could not reach the device: ", "Receiver answered 503"},
+        {"sync level", [&](QrPeer p, auto out) { return ending(syncMetadataVersionForPeer(context(), p), out); },
+         "Could not verify Sync support: ", "Receiver answered 503"},
+        {"sync check", [&](QrPeer p, auto out) { return ending(verifyReceivedSyncFiles(context(), {file}, "Mine", p), out); },
+         "Could not verify files on Desk: ", "Bulk Sync verification failed (503)"},
+    };
+    enum class Telling { mismatch, status, refused };
+    struct Hosts {
+        const char *name;
+        QStringList hosts;
+        bool otherCertificate;
+        Telling telling;
+    };
+    const QList<Hosts> cases = {
+        {"mismatch, then a name that does not resolve", {receiverHost, unresolvable}, true, Telling::mismatch},
+        {"a name that does not resolve, then mismatch", {unresolvable, receiverHost}, true, Telling::mismatch},
+        {"refused, then a name that does not resolve", {refused, unresolvable}, false, Telling::refused},
+        {"a status, then refused", {receiverHost, refused}, false, Telling::status},
+        {"refused, then a status", {refused, receiverHost}, false, Telling::status},
+    };
+    answer(503, R"({"status":"not ready"})");
+    for (const Hosts &c : cases) {
+        for (const Call &call : calls) {
+            SCOPED_TRACE(std::string(c.name) + " / " + call.name);
+            auto failure = std::make_shared<QString>();
+            testsupport::run(call.run(peer(c.hosts, c.otherCertificate ? testCertificate(1).fingerprint : QString()), failure));
+            const QString telling = c.telling == Telling::mismatch ? mismatch
+                                    : c.telling == Telling::status ? call.status
+                                                                   : QStringLiteral("Connection refused");
+            EXPECT_EQ(*failure, call.prefix + telling);
+        }
+    }
+}
+
+TEST_F(PeerCallsTest, AMismatchOnAnyHostFailsTheCallAsAMismatch) {
+    bool mismatchSeen = false;
+    try {
+        testsupport::run(testPeerConnection(context(), peer({"a..b", "127.0.0.1", "127.0.0.2"}, testCertificate(1).fingerprint)));
+    } catch (const platform::CertificateMismatchError &) {
+        mismatchSeen = true;
+    } catch (const std::exception &) {
+    }
+    EXPECT_TRUE(mismatchSeen);
+    EXPECT_TRUE(receiver.requests.isEmpty());
+}
+
 TEST_F(PeerCallsTest, SilentPeerFailsEveryCallAfterTheIdleLimit) {
     const QString silence = QStringLiteral("Nothing moved to or from 127.0.0.1 for 60 seconds.");
-    UploadFile file;
-    file.fileId = "f";
-    file.fileName = "f.txt";
-    file.sizeBytes = 3;
-    file.bytes = QByteArray("abc");
-    ordered_json payload;
-    payload["deviceId"] = "me";
+    const UploadFile file = smallFile();
+    const ordered_json payload = announcement();
     struct Case {
         const char *name;
         std::function<QCoro::Task<void>(std::shared_ptr<QString>)> call;

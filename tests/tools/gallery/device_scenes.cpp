@@ -65,6 +65,7 @@ void threeDevicesTesting(QWidget *home) {
         f.peers = {phone, laptop, tablet};
         f.selectedPeerId = laptop.deviceId();
         f.testingPeerId = laptop.deviceId();
+        f.certificateMismatches.insert(tablet.deviceId(), tablet.fingerprint());
     });
 }
 
