@@ -63,8 +63,6 @@ QSize WrappingButton::sizeAround(const QStringList &lines) const {
     return style()->sizeFromContents(QStyle::CT_PushButton, &option, QSize(width, height), this);
 }
 
-QSize WrappingButton::sizeHint() const { return QPushButton::sizeHint(); }
-
 QSize WrappingButton::minimumSizeHint() const {
     // The longest word on a line of its own.
     const QFontMetrics metrics(font());

@@ -16,7 +16,7 @@ public:
     // The label's lines as drawn at the current width.
     QStringList shownLines() const { return linesFor(width()); }
 
-    QSize sizeHint() const override;
+    // The size hint stays the one-line label's; narrower, it takes more lines.
     QSize minimumSizeHint() const override;
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;
