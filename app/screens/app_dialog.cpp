@@ -2,6 +2,7 @@
 
 #include "app/screens/icons.h"
 #include "app/screens/keyboard_focus.h"
+#include "app/screens/wrapping_button.h"
 #include "platform/dialogs.h"
 
 #include <QHBoxLayout>
@@ -155,7 +156,8 @@ QLabel *AppDialog::addParagraph(const QString &text, const QString &objectName) 
 }
 
 QPushButton *AppDialog::addButton(const QString &text, const QString &variant, int result) {
-    auto *button = new QPushButton(text, this);
+    // A long label takes two lines in a narrow window rather than being cut.
+    auto *button = new WrappingButton(text, this);
     if (!variant.isEmpty()) button->setProperty("variant", variant);
     button->setAutoDefault(false);
     connect(button, &QPushButton::clicked, this, [this, result] { done(result); });

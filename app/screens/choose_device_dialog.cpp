@@ -12,6 +12,7 @@
 #include "app/screens/plain_tooltip.h"
 #include "app/screens/screen_scope.h"
 #include "app/screens/theme.h"
+#include "app/screens/wrapping_button.h"
 #include "platform/clock.h"
 #include "platform/dialogs.h"
 
@@ -29,7 +30,7 @@ namespace {
 
 QPushButton *actionButton(icons::Icon icon, const QString &text, const QString &variant, const QString &objectName,
                           QWidget *parent) {
-    auto *button = new QPushButton(text, parent);
+    auto *button = new WrappingButton(text, parent);
     button->setObjectName(objectName);
     const QColor colour = variant == QLatin1String("filled") ? QColor(Qt::white) : QColor::fromRgba(theme::brandBlue);
     button->setIcon(icons::toIcon(icon, 18, colour));

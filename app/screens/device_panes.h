@@ -18,6 +18,7 @@
 
 #include <qcoro/qcorotask.h>
 
+class QGridLayout;
 class QLabel;
 class QPushButton;
 class QScrollArea;
@@ -119,6 +120,13 @@ public:
     DeviceDiscoveryActions(const AppLocalizations &l10n, std::function<void()> onFindNearby,
                            std::function<void()> onScanNetwork, std::function<void()> onShowReceive,
                            QWidget *parent = nullptr);
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    QList<QPushButton *> buttons_;
+    bool stacked_ = false;
 };
 
 // The status of a paired device that last presented another certificate than
@@ -159,9 +167,14 @@ public:
     // The row of a device, or null.
     QWidget *rowOf(const QString &deviceId) const;
 
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
 private:
     class DeviceRow;
     void openPairPicker();
+    // Test and Delete stand beside the title while it fits there, else under it.
+    void arrangeHeader();
 
     const AppLocalizations &l10n_;
     Callbacks callbacks_;
@@ -169,7 +182,9 @@ private:
     std::optional<QString> selectedPeerId_;
     std::optional<QString> testingPeerId_;
     QHash<QString, QString> certificateMismatches_;
+    QGridLayout *header_;
     ElidedLabel *title_;
+    QWidget *headerActions_;
     QPushButton *test_;
     QPushButton *delete_;
     QPushButton *connect_;

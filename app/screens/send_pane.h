@@ -29,8 +29,9 @@ class MediaGrid;
 class PaneButton : public QPushButton {
     Q_OBJECT
 public:
-    static constexpr int padding = 10;
-    static constexpr int gap = 6;
+    // Slim, so that a translated Send label keeps to one line in a narrow bar.
+    static constexpr int padding = 6;
+    static constexpr int gap = 4;
 
     PaneButton(icons::Icon icon, bool primary, QWidget *parent = nullptr);
 
@@ -43,6 +44,8 @@ public:
     int labelWidth() const;
     bool fitsBeside() const;
     void setStacked(bool stacked);
+    // The main line as drawn at the current width, cut with "…" when too long.
+    QString shownMainLine() const;
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
@@ -50,6 +53,9 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    bool showsStacked() const;
+    static QFont stackedFont();
+
     icons::Icon icon_;
     bool primary_;
     QString main_;

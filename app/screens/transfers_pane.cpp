@@ -192,6 +192,8 @@ SyncProfileTile::SyncProfileTile(QWidget *parent) : QFrame(parent) {
     text_->setSpacing(2);
     title_ = elidedLine(14, QFont::ExtraBold, rgb(titleInk), this);
     subtitle_ = elidedLine(12, QFont::Normal, rgb(quietInk), this);
+    title_->setObjectName(QStringLiteral("syncTitle"));
+    subtitle_->setObjectName(QStringLiteral("syncPeer"));
     text_->addWidget(title_);
     text_->addWidget(subtitle_);
 

@@ -3,7 +3,7 @@
 #include "home_fakes.h"
 
 #include "app/screens/device_panes.h"
-#include "app/screens/elided_label.h"
+#include "app/screens/clamped_text.h"
 #include "app/screens/screen_scope.h"
 #include "platform/errors.h"
 #include "tests/support/test_support.h"
@@ -69,7 +69,7 @@ struct RowHarness : Harness {
         settle();
         pane->refresh();
         QWidget *row = pane->deviceList()->rowOf(QStringLiteral("desk"));
-        return row ? row->findChild<ElidedLabel *>(QStringLiteral("deviceStatus"))->text() : QStringLiteral("<no row>");
+        return row ? row->findChild<ClampedText *>(QStringLiteral("deviceStatus"))->text() : QStringLiteral("<no row>");
     }
 };
 

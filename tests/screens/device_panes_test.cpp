@@ -3,9 +3,9 @@
 #include "device_screen_fixture.h"
 
 #include "app/l10n/app_localizations.h"
+#include "app/screens/clamped_text.h"
 #include "app/screens/device_dialogs.h"
 #include "app/screens/device_panes.h"
-#include "app/screens/elided_label.h"
 
 #include <QListWidget>
 #include <QPushButton>
@@ -16,7 +16,7 @@ using namespace devicescreens;
 
 namespace {
 
-QString statusOf(QWidget *row) { return row->findChild<ElidedLabel *>(QStringLiteral("deviceStatus"))->text(); }
+QString statusOf(QWidget *row) { return row->findChild<ClampedText *>(QStringLiteral("deviceStatus"))->text(); }
 
 } // namespace
 
