@@ -32,8 +32,8 @@ QStringList pathSegments(const QByteArray &path) {
 
 QCoro::Task<ordered_json> readJsonObject(std::shared_ptr<platform::HttpExchange> exchange,
                                          qint64 limit = maxJsonBodyBytes) {
-    const QByteArray body = co_await exchange->readAll(limit);
-    co_return detail::parseJsonObject(body);
+    const platform::HeldBody body = co_await exchange->readAll(limit);
+    co_return detail::parseJsonObject(body.bytes());
 }
 
 } // namespace

@@ -12,6 +12,10 @@
 
 #include <qcoro/qcorotask.h>
 
+namespace platform {
+class Clock;
+}
+
 namespace quaylet {
 
 // One file offered for sending. Content comes from `bytes` when present, else
@@ -80,6 +84,9 @@ QString fileSetSignature(const QList<UploadFile> &files);
 
 namespace detail {
 QString sessionKey(const QrPeer &peer, const QList<UploadFile> &files);
+// A session id no other sender makes, nor anyone guesses: the time in
+// microseconds in base 36, "-", and 128 random bits in hexadecimal.
+QString newSessionId(const platform::Clock &clock);
 // Lower-case hexadecimal SHA-256 of a file's content, off the event loop.
 QCoro::Task<QString> sha256UploadFile(UploadFile file);
 } // namespace detail
