@@ -355,6 +355,12 @@ QCoro::Task<void> ReceivingController::chooseDesktopReceivedFolder() {
     folderChanging_ = true;
     co_await changeReceivedFolder();
     folderChanging_ = false;
+    showFolderChange(FolderChangeState::none);
+}
+
+void ReceivingController::showFolderChange(FolderChangeState change) {
+    if (!state_->mounted() || state_->fields().receivedFolderChange == change) return;
+    state_->update([change](HomeFields &f) { f.receivedFolderChange = change; });
 }
 
 QCoro::Task<void> ReceivingController::changeReceivedFolder() {
@@ -366,6 +372,7 @@ QCoro::Task<void> ReceivingController::changeReceivedFolder() {
         const std::optional<QString> chosen = co_await services.transfer->chooseReceivedFolder();
         if (!chosen || !state_->mounted()) co_return;
         if (!co_await uploadsEnded()) co_return;
+        showFolderChange(FolderChangeState::carrying);
         co_await stopServer();
         stopped = true;
         const CarryResult carried = co_await carryInto(old, *chosen);
@@ -373,6 +380,7 @@ QCoro::Task<void> ReceivingController::changeReceivedFolder() {
         if (!state_->mounted()) co_return;
         state_->update([&chosen](HomeFields &f) {
             f.receivedFolder = *chosen;
+            f.receivedFolderChange = FolderChangeState::none;
             f.receivedSubfolder.clear();
             f.receivedCategory = FileCategory::all;
             f.deskSource = DeskSource::received;
@@ -397,6 +405,8 @@ QCoro::Task<bool> ReceivingController::uploadsEnded() {
     const HomeServices &services = state_->services();
     if (services.transfer->runningUploads() == 0) co_return true;
     state_->snack(QStringLiteral("Waiting up to 10 seconds for incoming files to finish before changing the folder\u2026"));
+    // The note goes after a few seconds; the folder card shows the wait until it ends.
+    showFolderChange(FolderChangeState::waiting);
     const qint64 deadline =
         services.clock->microsecondsSinceEpoch() + std::chrono::duration_cast<std::chrono::microseconds>(uploadsWait).count();
     while (services.transfer->runningUploads() > 0) {

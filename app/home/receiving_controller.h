@@ -19,6 +19,7 @@ class TimerHandle;
 
 namespace quaylet {
 class Subscription;
+enum class FolderChangeState;
 }
 
 namespace quaylet::detail {
@@ -99,6 +100,7 @@ private:
     // preferences while the files are on their way.
     QCoro::Task<CarryResult> carryInto(QString old, QString chosen);
     QCoro::Task<void> finishCutCarry();
+    void showFolderChange(FolderChangeState change);
     // A completed incoming file joins the list in its place, newest first.
     void addArrived(const ReceivedTransfer &event);
     void joinArrivals();

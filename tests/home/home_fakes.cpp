@@ -114,6 +114,7 @@ QCoro::Task<void> FakeTransferService::setDesktopReceivedFolderSetting(QString p
 QCoro::Task<CarryResult> FakeTransferService::carryReceipts(QString oldFolder, QString newFolder) {
     steps << QStringLiteral("carry");
     carries << oldFolder + QStringLiteral(" -> ") + newFolder;
+    if (carryDelay.count() > 0) co_await clock_.delay(carryDelay);
     if (carryFails) throw platform::FileSystemError(QStringLiteral("Cannot create the folder ") + newFolder, newFolder);
     co_return CarryResult{carryLeft};
 }

@@ -74,6 +74,7 @@ public:
     bool nameSaveFails = false;
     int carryLeft = 0;
     bool carryFails = false;
+    std::chrono::milliseconds carryDelay{0}; // before the files are in the new folder
     QSet<QString> undeletable; // paths whose delete fails
     std::optional<quaylet::ReceiptExportResult> moveResult; // none: the move fails
 

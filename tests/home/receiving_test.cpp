@@ -327,6 +327,7 @@ TEST_P(DeviceName, StoresTheTrimmedNameAndLoadsTheIdentityWithIt) {
     EXPECT_EQ(h.fields().localPeer->deviceName(), c.deviceName);
     EXPECT_EQ(h.transfer->identityLoads.size(), c.loads);
     EXPECT_EQ(h.dialogs->notes, c.notes);
+    EXPECT_EQ(h.fields().receivedFolderChange, FolderChangeState::none);
 }
 
 const QString nameNote = QStringLiteral("Device name updated. Show a new QR code to share it.");
@@ -459,6 +460,9 @@ TEST_P(FolderChangeWait, WaitsForUploadsAtMostTenSecondsAndOtherwiseChangesNothi
         }
         if (h.transfer->uploads > 0) {
             EXPECT_EQ(h.transfer->restarts, 0) << "no upload is cut, at " << ms << " ms";
+            if (ms < 10'000) {
+                EXPECT_EQ(h.fields().receivedFolderChange, FolderChangeState::waiting) << "the card shows the wait, at " << ms << " ms";
+            }
         }
         h.clock.advance(250ms);
         h.settle();
@@ -522,6 +526,44 @@ TEST_F(Receiving, AQuitWhileTheChangeWaitsLeavesTheOldFolderEverywhere) {
     EXPECT_EQ(h.transfer->folder, oldFolder);
     EXPECT_EQ(h.fields().receivedFolder, oldFolder);
     EXPECT_FALSE(h.preferences.containsKey(QStringLiteral("received_folder_carry"))) << "nothing for the next start to finish";
+}
+
+// The folder setting names the new folder only once the files are in it;
+// until then a note in the preferences tells a next start where they go.
+TEST_F(Receiving, WhileTheFilesAreCarriedASecondChangeIsRefusedAndAQuitLeavesTheCarryToTheNextStart) {
+    const QString carryKey = QStringLiteral("received_folder_carry");
+    h.transfer->chosenFolder = QStringLiteral("/media/disk/In");
+    h.transfer->carryDelay = 5s;
+    h.transfer->steps.clear();
+    receiving().chooseDesktopReceivedFolder();
+    h.settle();
+    EXPECT_EQ(h.transfer->steps, (QStringList{"restart", "carry"}));
+    EXPECT_EQ(h.fields().receivedFolderChange, FolderChangeState::carrying);
+    EXPECT_EQ(h.fields().receivedFolder, oldFolder);
+    EXPECT_EQ(h.transfer->folder, oldFolder);
+    const std::optional<QString> carryNote = h.preferences.getString(carryKey);
+    ASSERT_TRUE(carryNote);
+    h.transfer->chosenFolder = QStringLiteral("/media/disk/E");
+    run(receiving().chooseDesktopReceivedFolder());
+    EXPECT_EQ(h.dialogs->notes.last(), refusedNote);
+    EXPECT_EQ(h.transfer->chooses, 1) << "no second folder panel";
+
+    // The application ends here; the next start carries the rest first.
+    Harness next;
+    next.preferences.setString(carryKey, *carryNote);
+    next.start();
+    EXPECT_EQ(next.transfer->carries, QStringList{oldFolder + " -> /media/disk/In"});
+    EXPECT_EQ(next.transfer->folder, QStringLiteral("/media/disk/In"));
+    EXPECT_EQ(next.fields().receivedFolder, QStringLiteral("/media/disk/In"));
+
+    // Had it not ended, the change finishes on its own.
+    h.clock.advance(5s);
+    h.settle();
+    EXPECT_EQ(h.transfer->steps, (QStringList{"restart", "carry", "setting", "load", "loaded"}));
+    EXPECT_EQ(h.fields().receivedFolder, QStringLiteral("/media/disk/In"));
+    EXPECT_EQ(h.fields().receivedFolderChange, FolderChangeState::none);
+    EXPECT_FALSE(h.preferences.containsKey(carryKey));
+    EXPECT_EQ(h.dialogs->notes.last(), storedIn);
 }
 
 // The application ended while the files were on their way: the next start

@@ -85,9 +85,10 @@ void addSyncScene(QWidget *home) {
 }
 
 // A folder change waits for an upload that began while the folder panel was
-// open, and says so in a note.
-void folderWaitScene(QWidget *home) {
-    transfersPane(home, [](HomeFields &f) {
+// open: a note says so and, for as long as it waits, the card; the upload
+// still open after the wait, the change is refused with a note.
+void folderChangeScene(QWidget *home, FolderChangeState change, const QString &note) {
+    transfersPane(home, [change](HomeFields &f) {
         f.syncConfigs = {library};
         auto incoming = row(QStringLiteral("s1:f1"), QStringLiteral("clip.mov"), TransferStatus::transferring);
         incoming->incoming = true;
@@ -95,13 +96,24 @@ void folderWaitScene(QWidget *home) {
         incoming->progress = 0.4;
         incoming->transferredBytes = 1'600'000;
         f.transfers = {incoming};
+        f.receivedFolderChange = change;
     });
-    showNote(home, QStringLiteral("Waiting up to 10 seconds for incoming files to finish before changing the folder\u2026"));
+    showNote(home, note);
+}
+
+void folderWaitScene(QWidget *home) {
+    folderChangeScene(home, FolderChangeState::waiting,
+                      QStringLiteral("Waiting up to 10 seconds for incoming files to finish before changing the folder\u2026"));
+}
+
+void folderRefusedScene(QWidget *home) {
+    folderChangeScene(home, FolderChangeState::none, QStringLiteral("Wait for the current transfer to finish first."));
 }
 
 const SceneRegistrar registered[] = {
     {"transfers-empty", noProfiles},
     {"transfers-folder-wait", folderWaitScene},
+    {"transfers-folder-refused", folderRefusedScene},
     {"transfers-running", runningScene},
     {"transfers-paused", pausedScene},
     {"sync-dialog", addSyncScene},
