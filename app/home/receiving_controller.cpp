@@ -28,9 +28,12 @@ const QString folderCarryKey = QStringLiteral("received_folder_carry");
 constexpr auto uploadsWait = 10s;
 constexpr auto uploadsPoll = 250ms;
 // The received folder is listed again once arrivals have been quiet this
-// long, and at least this often while they go on.
+// long, and while they go on at most once in 10 s and once per 20 times the
+// last listing took, so that a large folder's listings take no more than a
+// twentieth of a long burst.
 constexpr auto arrivalsQuiet = 2s;
 constexpr auto arrivalsListEvery = 10s;
+constexpr qint64 arrivalsListPace = 20;
 // A file that arrives joins the list at once; those that follow within this
 // time join together at its end, so that the views take in a burst of
 // arrivals a few times a second rather than at every file.
@@ -144,7 +147,10 @@ void ReceivingController::listAfterArrivals() {
     };
     if (quietTimer_) quietTimer_->cancel();
     quietTimer_ = clock.schedule(arrivalsQuiet, list);
-    if (!burstTimer_ || !burstTimer_->isActive()) burstTimer_ = clock.schedule(arrivalsListEvery, list);
+    if (!burstTimer_ || !burstTimer_->isActive()) {
+        const auto paced = std::chrono::duration_cast<std::chrono::milliseconds>(arrivalsListPace * lastListing_);
+        burstTimer_ = clock.schedule(std::max<std::chrono::milliseconds>(arrivalsListEvery, paced), list);
+    }
 }
 
 void ReceivingController::listArrivals() {
@@ -186,9 +192,12 @@ QCoro::Task<void> ReceivingController::refreshLibrary() {
     }
     listing_ = true;
     std::exception_ptr failure;
+    platform::Clock &clock = *state_->services().clock;
     do {
         listAgain_ = false;
+        const qint64 started = clock.microsecondsSinceEpoch();
         failure = (co_await listOnce()).failure;
+        lastListing_ = std::chrono::microseconds(clock.microsecondsSinceEpoch() - started);
     } while (listAgain_ && state_->mounted());
     listing_ = false;
     for (auto &waiter : std::exchange(listWaiters_, {})) waiter.complete({});

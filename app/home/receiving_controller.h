@@ -7,6 +7,7 @@
 #include <QList>
 #include <QSet>
 #include <QString>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -45,7 +46,8 @@ public:
     // when the upload was cut, else transferring). A newly complete file
     // joins the received files at once (those that follow it within half a
     // second together, at its end); the folder is listed again once arrivals
-    // have been quiet for 2 s, and every 10 s while they go on.
+    // have been quiet for 2 s, and while they go on every 10 s or, once a
+    // listing takes over half a second, every 20 times its duration.
     void onReceived(const ReceivedTransfer &event);
 
     // Looks up the received-files folder, first finishing a folder change
@@ -125,6 +127,7 @@ private:
     std::shared_ptr<platform::TimerHandle> quietTimer_;
     std::shared_ptr<platform::TimerHandle> burstTimer_;
     std::shared_ptr<platform::TimerHandle> joinTimer_;
+    std::chrono::microseconds lastListing_{0}; // how long the last listing took
     bool folderChanging_ = false;
 };
 

@@ -638,13 +638,15 @@ TEST_F(Receiving, ThousandCompletionsJoinTheListAndOneListingFollowsThem) {
     EXPECT_EQ(h.transfer->listings, listings + 1);
 }
 
-// Arrivals every `everyMs` for `forMs`: the folder is listed once they have
-// been quiet for 2 s, and every 10 s while they go on.
+// Arrivals every `everyMs` for `forMs`, each listing taking `listingMs`: the
+// folder is listed once they have been quiet for 2 s, and while they go on
+// every 10 s, or every 20 times the last listing took when that is longer.
 struct ArrivalCase {
     const char *name;
     int everyMs;
     int forMs;
     std::vector<int> listingsAtMs; // since the first arrival
+    int listingMs = 0;
 };
 
 class ArrivalListings : public Receiving, public ::testing::WithParamInterface<ArrivalCase> {};
@@ -652,6 +654,7 @@ class ArrivalListings : public Receiving, public ::testing::WithParamInterface<A
 TEST_P(ArrivalListings, FollowTheBurstNotEachFile) {
     const ArrivalCase &c = GetParam();
     const int before = h.transfer->listings;
+    h.transfer->listingDelays.assign(100, std::chrono::milliseconds(c.listingMs));
     std::vector<int> listedAt;
     int arrival = 0;
     for (int ms = 0; ms <= c.forMs + 3000; ms += 50) {
@@ -674,7 +677,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(ArrivalCase{"oneFile", 1000, 0, {2000}},
                       ArrivalCase{"shortBurst", 500, 3000, {5000}},
                       ArrivalCase{"steadyFor25s", 1000, 25000, {10000, 20000, 27000}},
-                      ArrivalCase{"pausesLongerThanTheQuiet", 2500, 5000, {2000, 4500, 7000}}),
+                      ArrivalCase{"pausesLongerThanTheQuiet", 2500, 5000, {2000, 4500, 7000}},
+                      // After the first second-long listing the next waits 20 s.
+                      ArrivalCase{"slowListingsSpreadOut", 1000, 40000, {10000, 20000, 40000, 42000}, 1000}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(Receiving, ArrivalsJoinNewestFirstAndReplaceTheirOwnEntry) {
