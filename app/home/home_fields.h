@@ -25,6 +25,10 @@ struct PendingRequest {
     bool reciprocal = false;
 };
 
+// Where a change of the received folder stands: none under way, waiting for
+// the uploads under way to end, or carrying the received files over.
+enum class FolderChangeState { none, waiting, carrying };
+
 // Everything the user works with on the home screen. The views read it; only
 // the home controllers change it, through QuayletHomeState::update.
 struct HomeFields {
@@ -63,6 +67,7 @@ struct HomeFields {
 
     // Received files
     std::optional<QString> receivedFolder;
+    FolderChangeState receivedFolderChange = FolderChangeState::none;
     QList<LocalFile> receivedFiles; // newest first
     bool libraryLoading = true;
     bool receivedListMode = false;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/devices/incoming_share_io.h"
 #include "app/devices/media_library.h"
 #include "app/devices/video_frames.h"
 #include "app/home/send_payload.h"
@@ -61,8 +62,10 @@ public:
     // Stores the device name, trimmed.
     virtual QCoro::Task<void> saveDeviceName(QString name) = 0;
     // The host's folder panel ("choose"): the picked path, or none when the
-    // user cancelled.
+    // user cancelled. Nothing is recorded yet.
     virtual QCoro::Task<std::optional<QString>> chooseReceivedFolder() = 0;
+    // Records the folder choice with the host and in the preferences,
+    // together.
     virtual QCoro::Task<void> setDesktopReceivedFolderSetting(QString path) = 0;
     virtual QCoro::Task<CarryResult> carryReceipts(QString oldFolder, QString newFolder) = 0;
     // The received folder, made first when it is missing.
@@ -76,6 +79,8 @@ public:
     // HTTPS connections to the receiving server open right now; a peer idle
     // between two requests of one batch still counts.
     virtual int openConnections() const = 0;
+    // Uploads whose bytes the receiving server is writing right now.
+    virtual int runningUploads() const = 0;
 };
 
 // Publishes this device's identity to nearby devices.
@@ -254,6 +259,10 @@ struct HomeServices {
     std::shared_ptr<SendDialogs> sendDialogs;
     // The photo and video library.
     std::shared_ptr<MediaLibrary> media;
+    // The files other applications shared into this one since the last ask
+    // (takeInitialSharedFiles); asked at start-up and on every return to the
+    // foreground.
+    std::function<QCoro::Task<QList<IncomingSharedFile>>()> takeSharedFiles = takeInitialSharedFiles;
     // A preview still of the video at a path (readVideoFrameFromPlatform).
     std::function<QCoro::Task<std::optional<VideoFrame>>(QString path)> readVideoFrame;
     // The width of the window the home screen lies in, in logical pixels; it

@@ -46,6 +46,11 @@ int ContextTransferService::openConnections() const {
     return server ? server->openConnections() : 0;
 }
 
+int ContextTransferService::runningUploads() const {
+    const auto server = TransferServer::instance();
+    return server ? server->runningUploads() : 0;
+}
+
 namespace {
 
 // Name and size of each chosen file, read on a worker: a folder on a network
@@ -172,8 +177,11 @@ QCoro::Task<std::optional<QString>> ContextTransferService::chooseReceivedFolder
     if (!context_.channels) {
         throw platform::MissingHandlerError(QStringLiteral("quaylet/receiving-folder"), QStringLiteral("choose"));
     }
+    // The host remembers the folder only once its files are in it.
+    QVariantMap arguments;
+    arguments.insert(QStringLiteral("remember"), false);
     const QVariant reply =
-        co_await context_.channels->invokeMethod(QStringLiteral("quaylet/receiving-folder"), QStringLiteral("choose"));
+        co_await context_.channels->invokeMethod(QStringLiteral("quaylet/receiving-folder"), QStringLiteral("choose"), arguments);
     if (!reply.isValid() || reply.isNull()) co_return std::nullopt;
     if (reply.typeId() != QMetaType::QString) {
         throw platform::FormatError(QStringLiteral("The host answered \"choose\" with something other than a folder path."));
@@ -182,8 +190,17 @@ QCoro::Task<std::optional<QString>> ContextTransferService::chooseReceivedFolder
 }
 
 QCoro::Task<void> ContextTransferService::setDesktopReceivedFolderSetting(QString path) {
+    if (context_.channels) {
+        QVariantMap arguments;
+        arguments.insert(QStringLiteral("path"), path);
+        try {
+            co_await context_.channels->invokeMethod(QStringLiteral("quaylet/receiving-folder"), QStringLiteral("remember"),
+                                                     arguments);
+        } catch (const platform::MissingHandlerError &) {
+            // No host, or one that remembered the folder when it was chosen.
+        }
+    }
     quaylet::setDesktopReceivedFolderSetting(context_, path);
-    co_return;
 }
 
 QCoro::Task<CarryResult> ContextTransferService::carryReceipts(QString oldFolder, QString newFolder) {

@@ -39,6 +39,7 @@ public:
     QCoro::Task<ReceiptExportResult> moveReceiptsToFolder(QList<LocalFile> files) override;
     bool serverListening() const override;
     int openConnections() const override;
+    int runningUploads() const override;
 
 private:
     TransferContext context_;

@@ -30,8 +30,8 @@ public:
     QCoro::Task<void> loadSavedPeers();
     // Restores the device last sent to. Never fails.
     QCoro::Task<void> loadLastDevice();
-    // Drops the devices whose identity expired, with their sync profiles and
-    // checkpoints.
+    // Drops the devices whose identity expired, with their sync profiles; the
+    // profiles' checkpoints stay stored.
     void pruneExpiredPeers();
     // Stores the paired devices. Until the stored list was read nothing is
     // written, so an early pairing cannot overwrite it; a save asked for
@@ -65,7 +65,8 @@ public:
     // Introduces two paired devices to each other, in one direction or, when
     // that fails, the other.
     QCoro::Task<void> connectPair(QrPeer first, QrPeer second);
-    // Forgets the device and its sync profiles, without asking.
+    // Forgets the device and its sync profiles, without asking; the profiles'
+    // checkpoints stay stored.
     void removePeer(const QrPeer &peer);
     // Tests the connection to the device. One test at a time, as the device
     // list shows: a test asked for while one runs does nothing.

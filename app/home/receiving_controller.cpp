@@ -1,13 +1,16 @@
 #include "app/home/receiving_controller.h"
 
+#include "app/home/arrived_files.h"
 #include "app/home/home_state.h"
 #include "app/home/identity_loader.h"
 #include "app/home/pairing_controller.h"
 #include "app/l10n/app_localizations.h"
 #include "platform/clock.h"
 #include "platform/errors.h"
+#include "platform/preferences.h"
 
 #include <QSet>
+#include <nlohmann/json.hpp>
 
 namespace quaylet::detail {
 
@@ -16,9 +19,25 @@ namespace {
 using namespace std::chrono_literals;
 
 const QString nearbyDevice = QStringLiteral("Nearby device");
-// How often a folder change looks again whether the peers it waits for have
-// gone.
-constexpr auto connectionsPoll = 1s;
+const QString changeRefused = QStringLiteral("Wait for the current transfer to finish first.");
+// A folder change that the end of the application may cut once the files are
+// on their way: {"from": old folder, "to": new folder}.
+const QString folderCarryKey = QStringLiteral("received_folder_carry");
+// How long a folder change waits for the uploads under way, and how often it
+// looks whether they have ended.
+constexpr auto uploadsWait = 10s;
+constexpr auto uploadsPoll = 250ms;
+// The received folder is listed again once arrivals have been quiet this
+// long, and while they go on at most once in 10 s and once per 20 times the
+// last listing took, so that a large folder's listings take no more than a
+// twentieth of a long burst.
+constexpr auto arrivalsQuiet = 2s;
+constexpr auto arrivalsListEvery = 10s;
+constexpr qint64 arrivalsListPace = 20;
+// A file that arrives joins the list at once; those that follow within this
+// time join together at its end, so that the views take in a burst of
+// arrivals a few times a second rather than at every file.
+constexpr auto arrivalsJoinEvery = 500ms;
 
 // The server was stopped here, so nothing still arriving will end those rows.
 void failIncomingRows(HomeFields &fields) {
@@ -62,7 +81,12 @@ void ReceivingController::subscribe() {
         });
 }
 
-void ReceivingController::unsubscribe() { receivedSub_.reset(); }
+void ReceivingController::unsubscribe() {
+    receivedSub_.reset();
+    for (const auto &timer : {quietTimer_, burstTimer_, joinTimer_}) {
+        if (timer) timer->cancel();
+    }
+}
 
 void ReceivingController::onReceived(const ReceivedTransfer &event) {
     if (!state_->mounted()) return;
@@ -88,12 +112,58 @@ void ReceivingController::onReceived(const ReceivedTransfer &event) {
                       : event.interrupted ? TransferStatus::failed
                                           : TransferStatus::transferring;
     });
-    if (newlyCompleted) refreshLibrary();
+    if (newlyCompleted) {
+        addArrived(event);
+        listAfterArrivals();
+    }
     state_->syncTransferService();
+}
+
+// Name, size and time of a completed file are known, so it needs no walk of
+// the folder; the listing that follows the arrivals confirms it.
+void ReceivingController::addArrived(const ReceivedTransfer &event) {
+    const std::optional<LocalFile> file =
+        arrivedFile(event, state_->fields().receivedFolder, state_->services().clock->now());
+    if (!file) return;
+    if (listing_) arrivedDuringListing_.append(*file);
+    waitingToJoin_.append(*file);
+    if (!joinTimer_ || !joinTimer_->isActive()) joinArrivals();
+}
+
+void ReceivingController::joinArrivals() {
+    if (waitingToJoin_.isEmpty() || !state_->mounted()) return;
+    state_->update([this](HomeFields &f) {
+        mergeArrivals(f.receivedFiles, listedPaths_, std::exchange(waitingToJoin_, {}));
+    });
+    joinTimer_ = state_->services().clock->schedule(arrivalsJoinEvery, [weak = weak_from_this()] {
+        if (auto self = weak.lock()) self->joinArrivals();
+    });
+}
+
+void ReceivingController::listAfterArrivals() {
+    platform::Clock &clock = *state_->services().clock;
+    const auto list = [weak = weak_from_this()] {
+        if (auto self = weak.lock()) self->listArrivals();
+    };
+    if (quietTimer_) quietTimer_->cancel();
+    quietTimer_ = clock.schedule(arrivalsQuiet, list);
+    if (!burstTimer_ || !burstTimer_->isActive()) {
+        const auto paced = std::chrono::duration_cast<std::chrono::milliseconds>(arrivalsListPace * lastListing_);
+        burstTimer_ = clock.schedule(std::max<std::chrono::milliseconds>(arrivalsListEvery, paced), list);
+    }
+}
+
+void ReceivingController::listArrivals() {
+    for (auto *timer : {&quietTimer_, &burstTimer_}) {
+        if (*timer) (*timer)->cancel();
+        timer->reset();
+    }
+    if (state_->mounted()) refreshLibrary();
 }
 
 QCoro::Task<void> ReceivingController::loadDesktopReceivedFolder() {
     auto keep = shared_from_this();
+    co_await finishCutCarry();
     std::exception_ptr failure;
     try {
         const QString path = co_await state_->services().transfer->receivedFolderPath();
@@ -122,9 +192,12 @@ QCoro::Task<void> ReceivingController::refreshLibrary() {
     }
     listing_ = true;
     std::exception_ptr failure;
+    platform::Clock &clock = *state_->services().clock;
     do {
         listAgain_ = false;
+        const qint64 started = clock.microsecondsSinceEpoch();
         failure = (co_await listOnce()).failure;
+        lastListing_ = std::chrono::microseconds(clock.microsecondsSinceEpoch() - started);
     } while (listAgain_ && state_->mounted());
     listing_ = false;
     for (auto &waiter : std::exchange(listWaiters_, {})) waiter.complete({});
@@ -137,8 +210,18 @@ QCoro::Task<void> ReceivingController::refreshLibrary() {
 
 QCoro::Task<ReceivingController::Listing> ReceivingController::listOnce() {
     try {
+        arrivedDuringListing_.clear();
         QList<LocalFile> files = co_await state_->services().transfer->listLocalFiles();
         if (!state_->mounted()) co_return Listing{};
+        QSet<QString> paths;
+        paths.reserve(files.size());
+        for (const LocalFile &file : std::as_const(files)) paths.insert(file.path);
+        QList<LocalFile> unseen;
+        for (const LocalFile &file : std::exchange(arrivedDuringListing_, {})) {
+            if (!paths.contains(file.path)) unseen.append(file);
+        }
+        if (!unseen.isEmpty()) mergeArrivals(files, paths, std::move(unseen));
+        listedPaths_ = std::move(paths);
         const bool namesChanged = state_->fields().mediaLoaded && namesOf(files) != state_->fields().receivedNamesAtMediaLoad;
         state_->update([&files](HomeFields &f) {
             f.receivedFiles = std::move(files);
@@ -272,36 +355,41 @@ QCoro::Task<void> ReceivingController::editDeviceName() {
     if (state_->mounted()) state_->snack(state_->l10n().deviceNameUpdated());
 }
 
-// Uploads that began while the folder dialog was open finish first, as a
-// return to the foreground never restarts while a peer is connected: a stop
-// would cut them (a peer may be between two files of its batch).
-QCoro::Task<void> ReceivingController::waitForConnections() {
-    const HomeServices &services = state_->services();
-    while (services.transfer->openConnections() > 0 && state_->mounted()) co_await services.clock->delay(connectionsPoll);
-}
-
 QCoro::Task<void> ReceivingController::chooseDesktopReceivedFolder() {
     auto keep = shared_from_this();
-    if (transfersInFlight(state_->fields().transfers)) {
-        state_->snack(QStringLiteral("Wait for the current transfer to finish first."));
+    if (folderChanging_ || transfersInFlight(state_->fields().transfers)) {
+        state_->snack(changeRefused);
         co_return;
     }
+    folderChanging_ = true;
+    co_await changeReceivedFolder();
+    folderChanging_ = false;
+    showFolderChange(FolderChangeState::none);
+}
+
+void ReceivingController::showFolderChange(FolderChangeState change) {
+    if (!state_->mounted() || state_->fields().receivedFolderChange == change) return;
+    state_->update([change](HomeFields &f) { f.receivedFolderChange = change; });
+}
+
+QCoro::Task<void> ReceivingController::changeReceivedFolder() {
     const HomeServices &services = state_->services();
     std::exception_ptr failure;
+    bool stopped = false;
     try {
         const QString old = co_await services.transfer->receivedFolderPath();
         const std::optional<QString> chosen = co_await services.transfer->chooseReceivedFolder();
         if (!chosen || !state_->mounted()) co_return;
-        co_await waitForConnections();
-        if (!state_->mounted()) co_return;
+        if (!co_await uploadsEnded()) co_return;
+        showFolderChange(FolderChangeState::carrying);
         co_await stopServer();
-        co_await services.transfer->setDesktopReceivedFolderSetting(*chosen);
-        CarryResult carried;
-        if (*chosen != old) carried = co_await services.transfer->carryReceipts(old, *chosen);
+        stopped = true;
+        const CarryResult carried = co_await carryInto(old, *chosen);
         if (state_->fields().receiving) co_await identity_->loadIdentity();
         if (!state_->mounted()) co_return;
         state_->update([&chosen](HomeFields &f) {
             f.receivedFolder = *chosen;
+            f.receivedFolderChange = FolderChangeState::none;
             f.receivedSubfolder.clear();
             f.receivedCategory = FileCategory::all;
             f.deskSource = DeskSource::received;
@@ -314,6 +402,79 @@ QCoro::Task<void> ReceivingController::chooseDesktopReceivedFolder() {
     } catch (...) {
         failure = std::current_exception();
     }
+    // Nothing was carried or recorded: receiving goes on in the folder it had.
+    if (stopped && state_->mounted() && state_->fields().receiving) co_await identity_->loadIdentity();
+    co_await state_->reportFailure(QStringLiteral("Could not change the received folder."), failure);
+}
+
+// Uploads that began while the folder panel was open would be cut by the stop
+// (an idle connection between two files is not: the sender takes the batch up
+// again after it).
+QCoro::Task<bool> ReceivingController::uploadsEnded() {
+    const HomeServices &services = state_->services();
+    if (services.transfer->runningUploads() == 0) co_return true;
+    state_->snack(QStringLiteral("Waiting up to 10 seconds for incoming files to finish before changing the folder\u2026"));
+    // The note goes after a few seconds; the folder card shows the wait until it ends.
+    showFolderChange(FolderChangeState::waiting);
+    const qint64 deadline =
+        services.clock->microsecondsSinceEpoch() + std::chrono::duration_cast<std::chrono::microseconds>(uploadsWait).count();
+    while (services.transfer->runningUploads() > 0) {
+        if (services.clock->microsecondsSinceEpoch() >= deadline) {
+            state_->snack(changeRefused);
+            co_return false;
+        }
+        co_await services.clock->delay(uploadsPoll);
+        if (!state_->mounted()) co_return false;
+    }
+    co_return true;
+}
+
+// The folder setting changes only once the files are in the new folder; the
+// note in the preferences lets the next start finish a carry that the end of
+// the application cut.
+QCoro::Task<CarryResult> ReceivingController::carryInto(QString old, QString chosen) {
+    const HomeServices &services = state_->services();
+    nlohmann::ordered_json note = {{"from", old.toStdString()}, {"to", chosen.toStdString()}};
+    services.preferences->setString(folderCarryKey, QString::fromStdString(note.dump()));
+    CarryResult carried;
+    std::exception_ptr failure;
+    try {
+        if (chosen != old) carried = co_await services.transfer->carryReceipts(old, chosen);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    // A carry that fails has moved nothing.
+    if (failure) {
+        services.preferences->remove(folderCarryKey);
+        std::rethrow_exception(failure);
+    }
+    co_await services.transfer->setDesktopReceivedFolderSetting(chosen);
+    services.preferences->remove(folderCarryKey);
+    co_return carried;
+}
+
+QCoro::Task<void> ReceivingController::finishCutCarry() {
+    const HomeServices &services = state_->services();
+    std::exception_ptr failure;
+    try {
+        const std::optional<QString> stored = services.preferences->getString(folderCarryKey);
+        if (!stored) co_return;
+        const auto note = nlohmann::ordered_json::parse(stored->toStdString(), nullptr, false);
+        if (!note.is_object() || !note.value("from", nlohmann::ordered_json()).is_string() ||
+            !note.value("to", nlohmann::ordered_json()).is_string()) {
+            services.preferences->remove(folderCarryKey);
+            co_return;
+        }
+        const QString from = QString::fromStdString(note["from"].get<std::string>());
+        const QString to = QString::fromStdString(note["to"].get<std::string>());
+        if (from != to) co_await services.transfer->carryReceipts(from, to);
+        co_await services.transfer->setDesktopReceivedFolderSetting(to);
+        services.preferences->remove(folderCarryKey);
+        co_return;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    // The note stays: the next start tries again.
     co_await state_->reportFailure(QStringLiteral("Could not change the received folder."), failure);
 }
 

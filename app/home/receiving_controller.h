@@ -5,15 +5,22 @@
 #include "platform/async.h"
 
 #include <QList>
+#include <QSet>
 #include <QString>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <vector>
 
 #include <qcoro/qcorotask.h>
 
+namespace platform {
+class TimerHandle;
+}
+
 namespace quaylet {
 class Subscription;
+enum class FolderChangeState;
 }
 
 namespace quaylet::detail {
@@ -36,11 +43,16 @@ public:
     void subscribe();
     void unsubscribe();
     // One incoming-file event: its row is made or updated (complete, failed
-    // when the upload was cut, else transferring), and a newly complete file
-    // lists the received files again.
+    // when the upload was cut, else transferring). A newly complete file
+    // joins the received files at once (those that follow it within half a
+    // second together, at its end); the folder is listed again once arrivals
+    // have been quiet for 2 s, and while they go on every 10 s or, once a
+    // listing takes over half a second, every 20 times its duration.
     void onReceived(const ReceivedTransfer &event);
 
-    // Looks up the received-files folder; a failure is shown, never passed on.
+    // Looks up the received-files folder, first finishing a folder change
+    // that the end of the application cut while it carried the files; a
+    // failure is shown, never passed on.
     QCoro::Task<void> loadDesktopReceivedFolder();
     // Lists the received files again. One listing runs at a time: a request
     // made during one runs once more after it, and every caller waiting gets
@@ -60,7 +72,9 @@ public:
     QCoro::Task<void> resetConnection();
     QCoro::Task<void> editDeviceName();
     // Lets the user pick another received folder and carries what was
-    // received so far into it.
+    // received so far into it. Uploads under way get 10 s to end; one still
+    // open then leaves everything as it was. While a change is under way
+    // another is refused. The new folder is recorded once the files are in it.
     QCoro::Task<void> chooseDesktopReceivedFolder();
 
     // The received-files selection (received_files_controller.cpp).
@@ -80,8 +94,20 @@ private:
     // Stops the receiving server; its incoming rows still running fail.
     QCoro::Task<void> stopServer();
     QCoro::Task<void> stopAdvertising();
-    QCoro::Task<void> waitForConnections();
     QCoro::Task<void> switchOn();
+    QCoro::Task<void> changeReceivedFolder();
+    // False when an upload was still open after the wait, or the screen went.
+    QCoro::Task<bool> uploadsEnded();
+    // Carries old into chosen and records chosen, with a note in the
+    // preferences while the files are on their way.
+    QCoro::Task<CarryResult> carryInto(QString old, QString chosen);
+    QCoro::Task<void> finishCutCarry();
+    void showFolderChange(FolderChangeState change);
+    // A completed incoming file joins the list in its place, newest first.
+    void addArrived(const ReceivedTransfer &event);
+    void joinArrivals();
+    void listAfterArrivals();
+    void listArrivals();
     QCoro::Task<void> switchOff();
 
     std::shared_ptr<QuayletHomeState> state_;
@@ -92,6 +118,17 @@ private:
     bool listing_ = false;
     bool listAgain_ = false;
     std::vector<platform::VoidCompleter> listWaiters_;
+    // The paths in the received files, the files that arrived since the
+    // running listing began (it may not have seen them), and those that wait
+    // to join the list.
+    QSet<QString> listedPaths_;
+    QList<LocalFile> arrivedDuringListing_;
+    QList<LocalFile> waitingToJoin_;
+    std::shared_ptr<platform::TimerHandle> quietTimer_;
+    std::shared_ptr<platform::TimerHandle> burstTimer_;
+    std::shared_ptr<platform::TimerHandle> joinTimer_;
+    std::chrono::microseconds lastListing_{0}; // how long the last listing took
+    bool folderChanging_ = false;
 };
 
 } // namespace quaylet::detail

@@ -55,6 +55,7 @@ void StartupController::initState() {
     pruneTimer_ = state_->services().clock->schedule(prunePeriod, [weak = std::weak_ptr(pairing_)] {
         if (auto pairing = weak.lock()) pairing->pruneExpiredPeers();
     }, true);
+    askForSharedFiles();
     receiving_->subscribe();
 }
 
@@ -128,8 +129,18 @@ void StartupController::didChangeAppLifecycleState(AppLifecycleState lifecycle) 
     if (lifecycle != AppLifecycleState::resumed || !state_->mounted()) return;
     const HomeFields &fields = state_->fields();
     if (fields.receivingReady && fields.receiving) renewReceiving();
+    askForSharedFiles();
     receiving_->refreshLibrary();
     photos_->loadMedia(false, MediaReload::keepWhenUnchanged);
+}
+
+// Nothing shares files into this desktop application, so the answer is
+// always empty and leads to nothing.
+QCoro::Task<void> StartupController::askForSharedFiles() {
+    auto keep = shared_from_this();
+    const auto take = state_->services().takeSharedFiles;
+    if (!take) co_return;
+    [[maybe_unused]] const QList<IncomingSharedFile> shared = co_await take();
 }
 
 // On this desktop every focus change is a return to the foreground. A restart

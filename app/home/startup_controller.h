@@ -52,6 +52,7 @@ public:
 private:
     QCoro::Task<void> runStartup();
     QCoro::Task<void> renewReceiving();
+    QCoro::Task<void> askForSharedFiles();
     void installDeviceChannelHandler();
 
     std::shared_ptr<QuayletHomeState> state_;

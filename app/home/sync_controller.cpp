@@ -182,13 +182,14 @@ void SyncController::removeProfilesOfDevices(const QSet<QString> &deviceIds) {
     if (gone.isEmpty()) return;
     const std::optional<QString> &running = state_->fields().runningSyncId;
     if (running && std::any_of(gone.cbegin(), gone.cend(), [&running](const SyncConfig &c) { return c.id == *running; })) {
+        // Its checkpoint stays stored, so it is left saying where the run stopped.
+        if (run_) run_->saveStopped();
         stopRunningRun();
     }
     state_->update([&deviceIds](HomeFields &f) {
         f.syncConfigs.removeIf([&deviceIds](const SyncConfig &c) { return deviceIds.contains(c.peerId); });
     });
     saveSyncConfigs();
-    forgetCheckpoints(gone);
 }
 
 void SyncController::stopRunningRun() {

@@ -48,9 +48,10 @@ public:
     // Deletes the profile and its checkpoint. Its run, when it is the running
     // one, must be paused between files; otherwise nothing happens.
     QCoro::Task<void> deleteSyncConfig(SyncConfig profile);
-    // Removing paired devices takes their profiles and checkpoints with
-    // them; a run of one of them stops at its next check and sends nothing
-    // more to that device. Pairing calls this for removed and expired devices.
+    // Removing paired devices takes their profiles with them; their
+    // checkpoints stay stored. A run of one of them stores its checkpoint as
+    // stopped, ends at its next check and sends nothing more to that device.
+    // Pairing calls this for removed and expired devices.
     void removeProfilesOfDevices(const QSet<QString> &deviceIds);
     // Starts the profile, or pauses or resumes it while it runs. While another
     // profile runs a note says so.

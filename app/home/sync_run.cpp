@@ -389,7 +389,11 @@ void SyncRun::confirm(const QString &key, qint64 size) {
     auto &confirmed = checkpoint_->confirmedFiles;
     const auto at = confirmedIndex_.constFind(key);
     if (at != confirmedIndex_.cend()) {
-        confirmed[std::size_t(*at)].second = size;
+        qint64 &known = confirmed[std::size_t(*at)].second;
+        if (known != size) {
+            known = size;
+            checkpointText_.changed(std::size_t(*at));
+        }
         return;
     }
     confirmedIndex_.insert(key, qsizetype(confirmed.size()));
@@ -494,15 +498,19 @@ void SyncRun::saveStopped() {
 
 void SyncRun::saveNow() {
     const HomeServices &services = state_->services();
-    checkpoint_->save(*services.preferences, profile_.id);
-    lastSaveMicros_ = services.clock->microsecondsSinceEpoch();
+    const qint64 started = services.clock->microsecondsSinceEpoch();
+    checkpoint_->save(*services.preferences, profile_.id, checkpointText_);
+    lastSaveEnd_ = services.clock->microsecondsSinceEpoch();
+    lastSaveDuration_ = lastSaveEnd_ - started;
+    if (links_.checkpointSaved) links_.checkpointSaved(lastSaveDuration_);
 }
 
-// A checkpoint of 20,000 files costs milliseconds to write; written at every
-// file boundary it would take more time than the files. What a kill loses
-// since the last save the device still answers for on the next run.
+// A checkpoint grows with the files confirmed and a save with it: written at
+// every file boundary it would take more time than the files. What a kill
+// loses since the last save the device still answers for on the next run.
 void SyncRun::saveIfDue() {
-    if (state_->services().clock->microsecondsSinceEpoch() - lastSaveMicros_ >= boundarySaveMicros) saveNow();
+    const qint64 wait = std::max(boundarySaveMicros, boundarySavePace * lastSaveDuration_);
+    if (state_->services().clock->microsecondsSinceEpoch() - lastSaveEnd_ >= wait) saveNow();
 }
 
 QCoro::Task<SyncRun::Batch> SyncRun::filesForSync(qint64 offset, qint64 count) {

@@ -33,6 +33,9 @@ struct SyncLinks {
     std::function<QCoro::Task<void>()> loadMediaAskingAccess;
     // The queue entry of a library item; empty: a plain entry for the item.
     std::function<PickedFile(const MediaAsset &)> pickedFileForMediaAsset;
+    // Told how long each checkpoint save took, encoding and store, in
+    // microseconds of the run's clock; for a harness that measures runs.
+    std::function<void(qint64)> checkpointSaved;
 };
 
 // One run of one sync profile: it works through the source in batches of at
@@ -43,10 +46,13 @@ struct SyncLinks {
 class SyncRun : public std::enable_shared_from_this<SyncRun> {
 public:
     static constexpr qint64 batchSize = 100;
-    // At a file boundary the checkpoint is written at most this often; every
-    // other save (the start, the switch to verifying what came before the
-    // saved position, a pause, every way out) is written at once.
+    // At a file boundary the checkpoint is written at most once a second and
+    // at most once per this many times the last save took, so that saving
+    // keeps under 2 % of a run however large the checkpoint grows. Every other
+    // save (the start, the switch to verifying what came before the saved
+    // position, a pause, every way out) is written at once.
     static constexpr qint64 boundarySaveMicros = 1'000'000;
+    static constexpr qint64 boundarySavePace = 50;
 
     SyncRun(std::shared_ptr<QuayletHomeState> state, SyncLinks links, SyncConfig profile, QrPeer peer);
 
@@ -115,8 +121,10 @@ private:
     platform::VoidCompleter ended_;
 
     std::shared_ptr<SyncCheckpoint> checkpoint_;
+    SyncCheckpointText checkpointText_;
     QHash<QString, qsizetype> confirmedIndex_; // position of each key in confirmedFiles
-    qint64 lastSaveMicros_ = 0;
+    qint64 lastSaveEnd_ = 0;      // on the run's clock, microseconds
+    qint64 lastSaveDuration_ = 0;
     std::shared_ptr<TransferItem> row_;
 
     QList<SourceFile> folderList_;

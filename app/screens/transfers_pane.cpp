@@ -103,6 +103,18 @@ ReceivedFolderCard::ReceivedFolderCard(QWidget *parent) : QFrame(parent) {
     path_->setFont(small);
     path_->setColor(rgb(quietInk));
     column->addWidget(path_);
+    changeStatus_ = new QWidget(this);
+    changeStatus_->setObjectName(QStringLiteral("folderChangeStatus"));
+    auto *statusRow = new QHBoxLayout(changeStatus_);
+    statusRow->setContentsMargins(0, 3, 0, 0);
+    statusRow->setSpacing(6);
+    auto *spinner = new ProgressSpinner(12, changeStatus_);
+    spinner->setColor(rgb(theme::brandBlue));
+    statusRow->addWidget(spinner, 0, Qt::AlignTop);
+    changeText_ = plainLabel(QString(), 12, theme::brandBlue, changeStatus_);
+    statusRow->addWidget(changeText_, 1);
+    changeStatus_->hide();
+    column->addWidget(changeStatus_);
     row->addLayout(column, 1);
 
     change_ = textButton(icons::Icon::edit, QString(), this);
@@ -120,6 +132,15 @@ void ReceivedFolderCard::setFolder(const std::optional<QString> &path, std::func
     path_->setText(path.value_or(QStringLiteral("Loading folder\u2026")));
     onChangeFolder_ = std::move(onChangeFolder);
     focusHome_->setEnabled(change_, static_cast<bool>(onChangeFolder_));
+}
+
+void ReceivedFolderCard::showChange(FolderChangeState change) {
+    switch (change) {
+    case FolderChangeState::none: break;
+    case FolderChangeState::waiting: changeText_->setText(QStringLiteral("Waiting for incoming files to finish\u2026")); break;
+    case FolderChangeState::carrying: changeText_->setText(QStringLiteral("Moving received files to the new folder\u2026")); break;
+    }
+    changeStatus_->setVisible(change != FolderChangeState::none);
 }
 
 // --- Sync button -------------------------------------------------------------
@@ -424,6 +445,7 @@ void MobileTransfers::refresh() {
     const HomeFields &f = controllers_.state->fields();
     const AppLocalizations &l10n = controllers_.state->l10n();
     folder_->setFolder(f.receivedFolder, actions_.onChangeFolder, l10n);
+    folder_->showChange(f.receivedFolderChange);
     profiles_->setProfiles(f.syncConfigs, f.peers, f.runningSyncId, controllers_.sync->syncPaused(), l10n);
     clear_->setText(l10n.actionClear());
     const bool finishedRows = std::any_of(f.transfers.cbegin(), f.transfers.cend(), [](const auto &row) {

@@ -28,6 +28,7 @@ class FocusHome;
 class History;
 class ProgressSpinner;
 class TransferItem;
+enum class FolderChangeState;
 
 // Where received files are saved, with the button that picks another folder.
 // The button is disabled while it has no action.
@@ -40,12 +41,18 @@ public:
     void setFolder(const std::optional<QString> &path, std::function<void()> onChangeFolder,
                    const AppLocalizations &l10n);
 
+    // Under the path while a change waits for uploads or carries the files.
+    void showChange(FolderChangeState change);
+
     ClampedText *pathText() const { return path_; }
     QPushButton *changeButton() const { return change_; }
+    QLabel *changeText() const { return changeText_; }
 
 private:
     ClampedText *path_;
     QPushButton *change_;
+    QWidget *changeStatus_;
+    QLabel *changeText_;
     FocusHome *focusHome_;
     std::function<void()> onChangeFolder_;
 };

@@ -2,6 +2,7 @@
 
 #include <QMetaType>
 #include <QString>
+#include <optional>
 
 namespace quaylet {
 
@@ -18,6 +19,12 @@ struct ReceivedTransfer {
     qint64 totalBytes = 0;
     bool completed = false;
     bool interrupted = false;
+    // Where a completed file now lies, so that it can be listed at once: its
+    // absolute path, its path inside the received folder, and the sender's
+    // modification time when one was given. Empty on the other events.
+    QString path;
+    QString relativePath;
+    std::optional<qint64> modifiedMilliseconds;
 
     bool operator==(const ReceivedTransfer &) const = default;
 };

@@ -171,38 +171,62 @@ SyncCheckpoint SyncCheckpoint::fromStoredText(const QString &stored) {
     return c;
 }
 
-QString SyncCheckpoint::storedText() const {
-    json object;
-    object["startedAt"] = timeOrNull(startedAt);
-    object["stoppedAt"] = timeOrNull(stoppedAt);
-    object["currentFile"] = currentFile ? json(currentFile->toStdString()) : json(nullptr);
-    object["state"] = state.toStdString();
-    object["nextOffset"] = nextOffset;
-    object["verificationOffset"] = verificationOffset;
-    object["resumeBoundary"] = resumeBoundary;
-    object["verifyingPrefix"] = verifyingPrefix;
-    // Written by hand: building an ordered_json object of 20,000 entries is
-    // quadratic, since every insertion searches the entries before it.
-    std::string confirmed = "{";
-    for (const auto &[name, size] : confirmedFiles) {
-        if (confirmed.size() > 1) confirmed += ',';
-        confirmed += json(name.toStdString()).dump();
-        confirmed += ':';
-        confirmed += std::to_string(size);
-    }
-    confirmed += '}';
-    std::string head = object.dump();
-    head.pop_back();
-    return QString::fromStdString(head + ",\"confirmedFiles\":" + confirmed + "}");
-}
+QString SyncCheckpoint::storedText() const { return SyncCheckpointText().of(*this); }
 
-void SyncCheckpoint::save(platform::Preferences &preferences, const QString &profileId) const {
-    const QString stored = storedText();
+namespace {
+
+void writeStored(platform::Preferences &preferences, const QString &profileId, const QString &stored) {
     try {
-        preferences.setString(key(profileId), stored);
+        preferences.setString(SyncCheckpoint::key(profileId), stored);
     } catch (const platform::QuayletError &) {
         throw platform::QuayletError(QStringLiteral("Could not save Sync progress."));
     }
+}
+
+} // namespace
+
+void SyncCheckpoint::save(platform::Preferences &preferences, const QString &profileId) const {
+    writeStored(preferences, profileId, storedText());
+}
+
+void SyncCheckpoint::save(platform::Preferences &preferences, const QString &profileId, SyncCheckpointText &text) const {
+    writeStored(preferences, profileId, text.of(*this));
+}
+
+QString SyncCheckpointText::of(const SyncCheckpoint &c) {
+    const auto &confirmed = c.confirmedFiles;
+    if (confirmed.size() < encoded_) changed(0);
+    // Encoded by hand: building an ordered_json object of 20,000 entries is
+    // quadratic, since every insertion searches the entries before it.
+    for (; encoded_ < confirmed.size(); ++encoded_) {
+        const auto &[name, size] = confirmed[encoded_];
+        if (encoded_ > 0) confirmed_ += ',';
+        confirmed_ += json(name.toStdString()).dump();
+        confirmed_ += ':';
+        confirmed_ += std::to_string(size);
+    }
+    json object;
+    object["startedAt"] = timeOrNull(c.startedAt);
+    object["stoppedAt"] = timeOrNull(c.stoppedAt);
+    object["currentFile"] = c.currentFile ? json(c.currentFile->toStdString()) : json(nullptr);
+    object["state"] = c.state.toStdString();
+    object["nextOffset"] = c.nextOffset;
+    object["verificationOffset"] = c.verificationOffset;
+    object["resumeBoundary"] = c.resumeBoundary;
+    object["verifyingPrefix"] = c.verifyingPrefix;
+    std::string text = object.dump();
+    text.pop_back();
+    text.reserve(text.size() + confirmed_.size() + 20);
+    text += ",\"confirmedFiles\":{";
+    text += confirmed_;
+    text += "}}";
+    return QString::fromStdString(text);
+}
+
+void SyncCheckpointText::changed(std::size_t index) {
+    if (index >= encoded_) return;
+    confirmed_.clear();
+    encoded_ = 0;
 }
 
 void SyncCheckpoint::restoreLegacyCursor() {

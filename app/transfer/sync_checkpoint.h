@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <optional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -34,6 +35,8 @@ struct SyncConfig {
     bool operator==(const SyncConfig &) const = default;
 };
 
+class SyncCheckpointText;
+
 // The resume state of one profile's run. Times are microseconds since the epoch.
 struct SyncCheckpoint {
     std::optional<qint64> startedAt;
@@ -58,12 +61,30 @@ struct SyncCheckpoint {
     // Writes only this profile's key; throws QuayletError "Could not save Sync
     // progress." when the store refuses.
     void save(platform::Preferences &preferences, const QString &profileId) const;
+    // The same, encoding through `text`, which a run keeps from save to save.
+    void save(platform::Preferences &preferences, const QString &profileId, SyncCheckpointText &text) const;
     QString storedText() const;
 
     // Mends a checkpoint written before the file cursor existed.
     void restoreLegacyCursor();
 
     bool operator==(const SyncCheckpoint &) const = default;
+};
+
+// The stored text of one checkpoint as a run grows it, save after save: the
+// confirmed files already encoded are kept as text, so a save encodes only
+// the files confirmed since the last one. The text is byte for byte what
+// storedText() gives.
+class SyncCheckpointText {
+public:
+    QString of(const SyncCheckpoint &checkpoint);
+    // The entry at `index` of confirmedFiles changed in place: the kept text
+    // is made anew at the next save.
+    void changed(std::size_t index);
+
+private:
+    std::string confirmed_; // the first `encoded_` entries in UTF-8, joined by ","
+    std::size_t encoded_ = 0;
 };
 
 } // namespace quaylet

@@ -85,9 +85,10 @@ private:
     QCoro::Task<void> answerStatus(std::shared_ptr<platform::HttpExchange> exchange, QString sessionId);
     QCoro::Task<void> cancelSession(std::shared_ptr<platform::HttpExchange> exchange, QString sessionId);
 
-    // One ReceivedTransfer on the `received` stream for a file of a session.
+    // One ReceivedTransfer on the `received` stream for a file of a session;
+    // a completed one names the target it now lies at.
     static void reportProgress(const QString &sessionId, const detail::ReceivedFile &record, qint64 bytesReceived,
-                               bool completed, bool interrupted = false);
+                               bool completed, bool interrupted = false, const QString &target = {});
 
     QString targetFile(const detail::ReceivedFile &file) const;
     platform::FileSync &fileSync() const;

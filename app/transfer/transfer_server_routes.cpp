@@ -108,8 +108,9 @@ QCoro::Task<void> TransferServer::openSession(std::shared_ptr<platform::HttpExch
         auto record = std::make_shared<detail::ReceivedFile>(std::move(file));
         // A whole part file completed here is a receipt as much as a finished
         // upload is, and is reported like one.
-        if (co_await detail::restoreProgress(record, targetFile(*record), partFile(*record), fileSync())) {
-            reportProgress(sessionId, *record, record->sizeBytes, true);
+        const QString target = targetFile(*record);
+        if (co_await detail::restoreProgress(record, target, partFile(*record), fileSync())) {
+            reportProgress(sessionId, *record, record->sizeBytes, true, false, target);
         }
         session->files.push_back(std::move(record));
     }

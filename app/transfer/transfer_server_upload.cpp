@@ -61,7 +61,7 @@ void moveOver(const QString &from, const QString &to) {
 } // namespace
 
 void TransferServer::reportProgress(const QString &sessionId, const detail::ReceivedFile &record, qint64 bytesReceived,
-                                    bool completed, bool interrupted) {
+                                    bool completed, bool interrupted, const QString &target) {
     ReceivedTransfer event;
     event.id = sessionId + QLatin1Char(':') + record.fileId;
     event.fileName = record.fileName;
@@ -70,6 +70,11 @@ void TransferServer::reportProgress(const QString &sessionId, const detail::Rece
     event.totalBytes = record.sizeBytes;
     event.completed = completed;
     event.interrupted = interrupted;
+    if (completed && !target.isEmpty()) {
+        event.path = target;
+        event.relativePath = record.relativePath.isEmpty() ? record.fileName : record.relativePath;
+        event.modifiedMilliseconds = record.modifiedMilliseconds;
+    }
     TransferEvents::instance().sendReceived(std::move(event));
 }
 
@@ -209,7 +214,7 @@ QCoro::Task<TransferServer::BodyOutcome> TransferServer::receiveBody(
     moveOver(part, target);
     co_await sync->syncFolder(QFileInfo(target).absolutePath());
     record->completed = true;
-    reportProgress(sessionId, *record, length, true);
+    reportProgress(sessionId, *record, length, true, false, target);
     co_return BodyOutcome::completed;
 }
 

@@ -6,6 +6,12 @@
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 
+namespace {
+
+QString keyOf(int i) { return QStringLiteral("DCIM/Camera/IMG_%1.jpg").arg(i, 6, 10, QLatin1Char('0')); }
+
+} // namespace
+
 CheckpointTiming timeCheckpointOf20000Files() {
     QTemporaryDir dir;
     platform::SqlitePreferences prefs(dir.filePath("prefs.sqlite"));
@@ -13,9 +19,8 @@ CheckpointTiming timeCheckpointOf20000Files() {
 
     quaylet::SyncCheckpoint checkpoint;
     checkpoint.state = "running";
-    for (int i = 0; i < 20000; ++i) {
-        checkpoint.confirmedFiles.emplace_back(QStringLiteral("DCIM/Camera/IMG_%1.jpg").arg(i, 6, 10, QLatin1Char('0')), 3'000'000 + i);
-    }
+    const int files = 20000;
+    for (int i = 0; i < files; ++i) checkpoint.confirmedFiles.emplace_back(keyOf(i), 3'000'000 + i);
 
     CheckpointTiming timing;
     QElapsedTimer timer;
@@ -24,10 +29,35 @@ CheckpointTiming timeCheckpointOf20000Files() {
     for (int i = 0; i < rounds; ++i) checkpoint.save(prefs, "profile");
     timing.saveMs = timer.nsecsElapsed() / 1e6 / rounds;
 
+    // As a run saves: the text of what was confirmed is kept between saves.
+    quaylet::SyncCheckpointText kept;
+    checkpoint.save(prefs, "kept", kept);
+    timer.restart();
+    for (int i = 0; i < rounds; ++i) {
+        checkpoint.confirmedFiles.emplace_back(keyOf(files + i), 42);
+        checkpoint.nextOffset = files + i + 1;
+        checkpoint.save(prefs, "kept", kept);
+    }
+    timing.keptTextSaveMs = timer.nsecsElapsed() / 1e6 / rounds;
+    const bool sameText = prefs.getString(quaylet::SyncCheckpoint::key("kept")) == checkpoint.storedText();
+
+    qsizetype encoded = 0; // so that the encoding is not optimised away
+    timer.restart();
+    for (int i = 0; i < rounds; ++i) encoded += checkpoint.storedText().size();
+    timing.encodeMs = timer.nsecsElapsed() / 1e6 / rounds;
+    timer.restart();
+    for (int i = 0; i < rounds; ++i) {
+        checkpoint.confirmedFiles.emplace_back(keyOf(files + rounds + i), 42);
+        encoded += kept.of(checkpoint).size();
+    }
+    timing.keptTextEncodeMs = timer.nsecsElapsed() / 1e6 / rounds;
+    if (encoded == 0) return timing;
+
+    checkpoint.save(prefs, "profile");
     timer.restart();
     quaylet::SyncCheckpoint loaded;
     for (int i = 0; i < rounds; ++i) loaded = quaylet::SyncCheckpoint::load(prefs, "profile");
     timing.loadMs = timer.nsecsElapsed() / 1e6 / rounds;
-    timing.roundTrips = loaded == checkpoint;
+    timing.roundTrips = loaded == checkpoint && sameText;
     return timing;
 }

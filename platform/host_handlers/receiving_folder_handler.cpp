@@ -35,7 +35,8 @@ void remember(const std::shared_ptr<QSettings> &settings, const QString &folder,
     reply(ChannelReply::success(folder));
 }
 
-QCoro::Task<void> choose(std::shared_ptr<QSettings> settings, std::shared_ptr<FolderPicker> picker, ReplySink reply) {
+QCoro::Task<void> choose(std::shared_ptr<QSettings> settings, std::shared_ptr<FolderPicker> picker, bool keep,
+                         ReplySink reply) {
     std::optional<QString> folder;
     try {
         if (!picker) throw StateError(QStringLiteral("no folder dialog is available"));
@@ -49,7 +50,25 @@ QCoro::Task<void> choose(std::shared_ptr<QSettings> settings, std::shared_ptr<Fo
         reply(ChannelReply::success());
         co_return;
     }
-    remember(settings, QDir::cleanPath(*folder), reply);
+    const QString chosen = QDir::cleanPath(*folder);
+    if (keep) {
+        remember(settings, chosen, reply);
+    } else {
+        reply(ChannelReply::success(chosen));
+    }
+}
+
+// The folder a "choose" without remembering gave, once the application has
+// carried the received files into it.
+void rememberGiven(const std::shared_ptr<QSettings> &settings, const QVariantMap &arguments, const ReplySink &reply) {
+    const QVariant path = arguments.value(QStringLiteral("path"));
+    const QString folder = path.typeId() == QMetaType::QString ? path.toString() : QString();
+    if (folder.isEmpty() || !QDir::isAbsolutePath(folder)) {
+        reply(ChannelReply::error(QString::fromLatin1(receivingFolderErrorCode),
+                                  QStringLiteral("No receiving folder to remember was given.")));
+        return;
+    }
+    remember(settings, QDir::cleanPath(folder), reply);
 }
 
 void restore(QSettings &settings, const ReplySink &reply) {
@@ -78,7 +97,10 @@ void restore(QSettings &settings, const ReplySink &reply) {
 MethodHandler makeReceivingFolderHandler(std::shared_ptr<QSettings> settings, std::shared_ptr<FolderPicker> picker) {
     return [settings, picker](const MethodCall &call, ReplySink reply) {
         if (call.method == QLatin1String("choose")) {
-            choose(settings, picker, std::move(reply));
+            const QVariant keep = call.argumentMap().value(QStringLiteral("remember"));
+            choose(settings, picker, keep.typeId() == QMetaType::Bool ? keep.toBool() : true, std::move(reply));
+        } else if (call.method == QLatin1String("remember")) {
+            rememberGiven(settings, call.argumentMap(), reply);
         } else if (call.method == QLatin1String("restore")) {
             restore(*settings, reply);
         } else {

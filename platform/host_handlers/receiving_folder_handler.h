@@ -15,7 +15,10 @@ inline constexpr auto receivingFolderSettingsKey = "quaylet.receivingFolderBookm
 inline constexpr auto receivingFolderErrorCode = "receiving_folder";
 
 // Answers "choose" (the user picks a folder in `picker`'s dialog, which is
-// remembered) and "restore" (the folder remembered earlier) on
+// remembered unless the argument "remember" is false), "remember" (argument
+// "path": the folder to remember, once the application has moved the received
+// files into it; answers the path as remembered) and "restore" (the folder
+// remembered earlier) on
 // "quaylet/receiving-folder". The choice is
 // kept as its path in the host's settings. "restore" gives the stored path even
 // when that folder is gone, so the received-files store can make it again and

@@ -39,6 +39,7 @@ QCoro::Task<void> FakeTransferService::restartServer() {
     steps << QStringLiteral("restart");
     listening = false;
     connections = 0;
+    uploads = 0;
     co_return;
 }
 
@@ -98,6 +99,7 @@ QCoro::Task<void> FakeTransferService::saveDeviceName(QString name) {
 }
 
 QCoro::Task<std::optional<QString>> FakeTransferService::chooseReceivedFolder() {
+    ++chooses;
     if (chooseDelay.count() > 0) co_await clock_.delay(chooseDelay);
     if (chooseFails) throw platform::MissingHandlerError(QStringLiteral("quaylet/receiving-folder"), QStringLiteral("choose"));
     co_return std::optional<QString>(chosenFolder);
@@ -112,6 +114,7 @@ QCoro::Task<void> FakeTransferService::setDesktopReceivedFolderSetting(QString p
 QCoro::Task<CarryResult> FakeTransferService::carryReceipts(QString oldFolder, QString newFolder) {
     steps << QStringLiteral("carry");
     carries << oldFolder + QStringLiteral(" -> ") + newFolder;
+    if (carryDelay.count() > 0) co_await clock_.delay(carryDelay);
     if (carryFails) throw platform::FileSystemError(QStringLiteral("Cannot create the folder ") + newFolder, newFolder);
     co_return CarryResult{carryLeft};
 }
@@ -318,6 +321,10 @@ HomeServices Harness::services() {
     services.syncDialogs = syncDialogs;
     if (preferencesInUse) services.preferences = preferencesInUse;
     services.windowWidth = [this] { return windowWidth; };
+    services.takeSharedFiles = [this] {
+        ++sharedFileAsks;
+        return takeInitialSharedFiles();
+    };
     return services;
 }
 

@@ -50,6 +50,7 @@ public:
     int subscribers() const { return int(subscribers_.size()); }
     bool serverListening() const override { return listening; }
     int openConnections() const override { return connections; }
+    int runningUploads() const override { return uploads; }
 
     std::chrono::milliseconds identityDelay{0};
     int identityFailures = 0;
@@ -57,6 +58,7 @@ public:
     bool listingFails = false;
     bool listening = false; // opened by a load with receiving on, closed by a restart
     int connections = 0;
+    int uploads = 0; // uploads being written; a restart cuts them
     QString peerId = QStringLiteral("local-device");
     QString folder = QStringLiteral("/home/user/Documents/Quaylet");
     // What the listing reads, taken when it starts; each listing waits the
@@ -67,10 +69,12 @@ public:
     std::optional<QString> chosenFolder;
     std::chrono::milliseconds chooseDelay{0};
     bool chooseFails = false;
+    int chooses = 0; // folder panels opened
     bool resetFails = false;
     bool nameSaveFails = false;
     int carryLeft = 0;
     bool carryFails = false;
+    std::chrono::milliseconds carryDelay{0}; // before the files are in the new folder
     QSet<QString> undeletable; // paths whose delete fails
     std::optional<quaylet::ReceiptExportResult> moveResult; // none: the move fails
 
@@ -237,6 +241,8 @@ struct Harness {
     std::shared_ptr<quaylet::SyncPeerCalls> syncPeers;
     std::shared_ptr<quaylet::SyncFolderReader> syncFolders;
     std::shared_ptr<quaylet::SyncDialogs> syncDialogs;
+    // How often the controllers asked for files shared into the application.
+    int sharedFileAsks = 0;
     // Other preferences than `preferences` (a wrapper around it); none uses it.
     platform::Preferences *preferencesInUse = nullptr;
 

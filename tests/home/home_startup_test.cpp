@@ -249,6 +249,22 @@ TEST(HomeLifecycle, OtherLifecycleStatesDoNothing) {
     EXPECT_EQ(h.transfer->listings, listings);
 }
 
+TEST(HomeLifecycle, SharedFilesAreAskedForAtStartUpAndOnEveryReturnToTheForeground) {
+    Harness h;
+    h.start();
+    EXPECT_EQ(h.sharedFileAsks, 1) << "at start-up";
+    h.home.startup->didChangeAppLifecycleState(detail::AppLifecycleState::inactive);
+    h.settle();
+    EXPECT_EQ(h.sharedFileAsks, 1);
+    h.home.startup->didChangeAppLifecycleState(detail::AppLifecycleState::resumed);
+    h.settle();
+    h.home.state->update([](HomeFields &f) { f.receiving = false; });
+    h.home.startup->didChangeAppLifecycleState(detail::AppLifecycleState::resumed);
+    h.settle();
+    EXPECT_EQ(h.sharedFileAsks, 3) << "on every return, receiving on or off";
+    EXPECT_TRUE(h.fields().picked.isEmpty()) << "none is ever shared in on this desktop";
+}
+
 TEST(HomeLifecycle, DisposalDuringAWaitChangesNothingAfterwards) {
     Harness h;
     h.transfer->identityDelay = 500ms;

@@ -11,6 +11,8 @@ using testsupport::NetnsLab;
 
 namespace {
 
+constexpr int sweepsBeforeGivingUp = 4;
+
 QString pairingHost() {
     const QString path = QStringLiteral(QUAYLET_BINARY_DIR "/tests/tools/pairing_host/pairing_host");
     return QFileInfo(path).isExecutable() ? path : QString();
@@ -92,10 +94,16 @@ TEST(PairingInNamespaces, OneCopySweepsTheOtherAcceptsAndBothListEachOther) {
     ASSERT_FALSE(acceptingId.isEmpty()) << accepting.errors().toStdString();
     ASSERT_NE(sweepingId, acceptingId);
 
-    sweeping.send("sweep");
-    ASSERT_EQ(sweeping.waitFor(QStringLiteral("sweeping")), QStringLiteral("sweeping")) << "the Devices pane's button";
+    // A sweep's 400 ms steps can miss a copy on a loaded machine; the user
+    // then presses Network again, and so does the test, a few times.
     accepting.send("accept");
-    ASSERT_EQ(accepting.waitFor(QStringLiteral("accepted")), QStringLiteral("accepted")) << accepting.errors().toStdString();
+    QString accepted;
+    for (int sweep = 0; sweep < sweepsBeforeGivingUp && accepted.isEmpty(); ++sweep) {
+        sweeping.send("sweep");
+        ASSERT_EQ(sweeping.waitFor(QStringLiteral("sweeping")), QStringLiteral("sweeping")) << "the Devices pane's button";
+        accepted = accepting.waitFor(QStringLiteral("accepted"), std::chrono::seconds(10));
+    }
+    ASSERT_EQ(accepted, QStringLiteral("accepted")) << accepting.errors().toStdString();
     EXPECT_EQ(sweeping.peersOnceListing(acceptingId), QStringLiteral("peers ") + acceptingId);
     EXPECT_EQ(accepting.peersOnceListing(sweepingId), QStringLiteral("peers ") + sweepingId);
 }

@@ -8,6 +8,7 @@
 #include "app/transfer/transfer_server.h"
 #include "platform/channels.h"
 #include "platform/credentials_memory.h"
+#include "platform/https_client.h"
 #include "platform/network_interfaces.h"
 #include "tests/support/test_support.h"
 
@@ -73,8 +74,14 @@ protected:
         context_.interfaces = &interfaces_;
         channels_.setHostHandler(QStringLiteral("quaylet/receiving-folder"),
                                  [this](const platform::MethodCall &call, platform::ReplySink reply) {
-                                     if (call.method == QLatin1String("choose")) reply(platform::ChannelReply::success(choice_));
-                                     else reply(platform::ChannelReply::success(QVariant()));
+                                     if (call.method == QLatin1String("choose")) {
+                                         reply(platform::ChannelReply::success(choice_));
+                                     } else if (call.method == QLatin1String("remember")) {
+                                         remembered_ << call.argumentMap().value(QStringLiteral("path")).toString();
+                                         reply(platform::ChannelReply::success(remembered_.last()));
+                                     } else {
+                                         reply(platform::ChannelReply::success(QVariant()));
+                                     }
                                  });
         h.transfer.reset();
     }
@@ -129,6 +136,7 @@ protected:
     platform::FixedNetworkInterfaces interfaces_;
     TransferContext context_;
     QVariant choice_;
+    QStringList remembered_; // the folders the host was asked to remember
     Harness h;
     std::vector<std::unique_ptr<QProcess>> senders_;
 };
@@ -186,6 +194,95 @@ TEST_F(OverServer, SwitchingOffMidUploadFailsTheRowAndClosesThePortUntilSwitched
     EXPECT_TRUE(h.fields().receiving);
     ASSERT_NE(TransferServer::instance(), nullptr);
     EXPECT_TRUE(acceptsConnections(TransferServer::instance()->port()));
+}
+
+// An upload that the test holds open after its first bytes.
+class HeldUpload {
+public:
+    HeldUpload(quint16 port, const QString &fingerprint, qint64 size)
+        : client_(platform::HttpsClientOptions{.acceptCertificate = platform::pinnedCertificate(fingerprint)}), size_(size) {
+        const auto url = [port](const QString &path) { return platform::httpsUrl(QStringLiteral("127.0.0.1"), port, path); };
+        const nlohmann::ordered_json session = {
+            {"sessionId", "held"},
+            {"files", {{{"fileId", "f1"}, {"fileName", "held.bin"}, {"sizeBytes", size}}}}};
+        opened_ = testsupport::run(client_.request("POST", url(QStringLiteral("/api/session")),
+                                                   {{"content-type", "application/json"}},
+                                                   QByteArray::fromStdString(session.dump())))
+                      .status;
+        platform::StreamedBody body;
+        body.length = size;
+        body.nextChunk = [this]() -> std::optional<QByteArray> {
+            if (sent_ >= size_) return std::nullopt;
+            if (sent_ > 0 && !released_) return QByteArray(); // nothing ready: held
+            const QByteArray chunk(int(std::min<qint64>(size_ - sent_, 64 * 1024)), 'h');
+            sent_ += chunk.size();
+            return chunk;
+        };
+        body.whenReady = [this](std::function<void()> ready) { ready_ = std::move(ready); };
+        request_ = client_.sendStreamed("POST", url(QStringLiteral("/api/upload/held/f1")), {{"x-file-offset", "0"}},
+                                        std::move(body));
+    }
+    int sessionStatus() const { return opened_; }
+    // Lets the rest of the body go and answers the upload's status.
+    int finish() {
+        released_ = true;
+        if (ready_) std::exchange(ready_, {})();
+        return testsupport::run(request_->response()).status;
+    }
+
+private:
+    platform::HttpsClient client_;
+    qint64 size_;
+    qint64 sent_ = 0;
+    bool released_ = false;
+    int opened_ = 0;
+    std::function<void()> ready_;
+    std::shared_ptr<platform::HttpsRequest> request_;
+};
+
+// A peer connected between two files holds nothing back; an upload whose
+// bytes are still arriving holds the change for at most 10 s, after which it
+// is refused and nothing changes: not the folder, not the host's choice, not
+// the server.
+TEST_F(OverServer, FolderChangeGoesPastAnIdleConnectionAndIsRefusedOverAnUploadStillOpen) {
+    start();
+    testsupport::writeFile(receipts() + QStringLiteral("/Bob/a.jpg"), "photo");
+    const auto server = TransferServer::instance();
+    HeldUpload upload(server->port(), server->fingerprint(), 1024 * 1024);
+    ASSERT_EQ(upload.sessionStatus(), 201);
+    ASSERT_TRUE(waitUntil([&] { return server->runningUploads() == 1; }));
+    choice_ = temp_.file(QStringLiteral("Elsewhere"));
+    QCoro::Task<void> changing = receiving().chooseDesktopReceivedFolder();
+    for (int i = 0; i < 44 && !changing.isReady(); ++i) {
+        QCoreApplication::processEvents();
+        h.clock.advance(250ms);
+    }
+    ASSERT_TRUE(waitUntil([&] { return changing.isReady(); }));
+    EXPECT_EQ(h.dialogs->notes.last(), QStringLiteral("Wait for the current transfer to finish first."));
+    EXPECT_EQ(TransferServer::instance(), server) << "the upload was not cut";
+    EXPECT_TRUE(remembered_.isEmpty());
+    EXPECT_FALSE(preferences_.containsKey(QStringLiteral("desktop_received_folder")));
+    EXPECT_TRUE(QFileInfo::exists(receipts() + QStringLiteral("/Bob/a.jpg")));
+    EXPECT_EQ(upload.finish(), 200);
+    ASSERT_TRUE(waitUntil([&] {
+        const QList<LocalFile> &files = h.fields().receivedFiles;
+        return std::any_of(files.cbegin(), files.cend(), [this](const LocalFile &f) {
+            return f.name == QLatin1String("held.bin") && f.path.startsWith(receipts() + QLatin1Char('/'));
+        });
+    })) << "it landed in the folder in use, and was listed at once";
+
+    QTcpSocket idle;
+    idle.connectToHost(QStringLiteral("127.0.0.1"), server->port());
+    ASSERT_TRUE(idle.waitForConnected(5000));
+    ASSERT_TRUE(waitUntil([&] { return server->openConnections() > 0; }));
+    ASSERT_EQ(server->runningUploads(), 0);
+    QCoro::Task<void> again = receiving().chooseDesktopReceivedFolder();
+    ASSERT_TRUE(waitUntil([&] { return again.isReady(); })) << "nothing waits for an idle connection";
+    h.settle();
+    EXPECT_EQ(h.dialogs->notes.last(), QStringLiteral("Received files will be stored in ") + choice_.toString() + ".");
+    EXPECT_EQ(remembered_, QStringList{choice_.toString()});
+    EXPECT_EQ(testsupport::readFile(choice_.toString() + QStringLiteral("/Bob/a.jpg")), "photo");
+    EXPECT_EQ(TransferServer::instance()->root(), choice_.toString());
 }
 
 // A folder change on real folders: the same folder through a link renames

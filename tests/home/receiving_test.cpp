@@ -3,6 +3,7 @@
 // the listing of received files.
 #include "home_fakes.h"
 
+#include "app/home/arrived_files.h"
 #include "app/home/pairing_controller.h"
 #include "app/home/receiving_controller.h"
 #include "tests/support/test_support.h"
@@ -16,8 +17,14 @@ namespace {
 ReceivedTransfer chunk(const QString &id, qint64 bytes, qint64 total) {
     return ReceivedTransfer{id, QStringLiteral("clip.mov"), QStringLiteral("Nearby device"), bytes, total, false, false};
 }
-ReceivedTransfer completed(const QString &id, qint64 bytes) {
-    return ReceivedTransfer{id, QStringLiteral("clip.mov"), QStringLiteral("Nearby device"), bytes, bytes, true, false};
+// Completed at "<received folder>/Bob/<name>", with the sender's time `modifiedMs`.
+ReceivedTransfer completed(const QString &id, qint64 bytes, const QString &name = QStringLiteral("clip.mov"),
+                           std::optional<qint64> modifiedMs = std::nullopt) {
+    ReceivedTransfer event{id, name, QStringLiteral("Nearby device"), bytes, bytes, true, false};
+    event.relativePath = QStringLiteral("Bob/") + name;
+    event.path = QStringLiteral("/home/user/Documents/Quaylet/") + event.relativePath;
+    event.modifiedMilliseconds = modifiedMs;
+    return event;
 }
 ReceivedTransfer interrupted(const QString &id, qint64 bytes, qint64 total) {
     return ReceivedTransfer{id, QStringLiteral("clip.mov"), QStringLiteral("Nearby device"), bytes, total, false, true};
@@ -60,13 +67,13 @@ protected:
     Harness h;
 };
 
-// Each event in turn, with the row it leaves and whether the received files
-// were listed again because of it.
+// Each event in turn, with the row it leaves and whether the file joined the
+// received files because of it.
 struct EventStep {
     ReceivedTransfer event;
     double progress;
     TransferStatus status;
-    bool listsAgain;
+    bool joinsList;
 };
 
 struct EventCase {
@@ -78,8 +85,9 @@ class ReceivedEvents : public Receiving, public ::testing::WithParamInterface<Ev
 
 TEST_P(ReceivedEvents, BecomeOneRowThatEndsCompleteOrFailed) {
     const QString id = QStringLiteral("s1:f1");
+    const int listings = h.transfer->listings;
     for (const EventStep &step : GetParam().steps) {
-        const int listings = h.transfer->listings;
+        const qsizetype listed = h.fields().receivedFiles.size();
         deliver(step.event);
         const auto row = rowWithId(h.fields(), id);
         ASSERT_NE(row, nullptr);
@@ -89,8 +97,9 @@ TEST_P(ReceivedEvents, BecomeOneRowThatEndsCompleteOrFailed) {
         EXPECT_NEAR(row->progress, step.progress, 0.005) << "after " << step.event.bytesReceived << " bytes";
         EXPECT_EQ(row->status, step.status) << "after " << step.event.bytesReceived << " bytes";
         EXPECT_EQ(row->transferredBytes, step.event.bytesReceived);
-        EXPECT_EQ(h.transfer->listings, listings + (step.listsAgain ? 1 : 0));
+        EXPECT_EQ(h.fields().receivedFiles.size(), listed + (step.joinsList ? 1 : 0));
     }
+    EXPECT_EQ(h.transfer->listings, listings) << "no walk of the folder for a file that arrived";
     EXPECT_EQ(std::count_if(h.fields().transfers.cbegin(), h.fields().transfers.cend(),
                             [&id](const auto &row) { return row->id == id; }),
               1);
@@ -318,6 +327,7 @@ TEST_P(DeviceName, StoresTheTrimmedNameAndLoadsTheIdentityWithIt) {
     EXPECT_EQ(h.fields().localPeer->deviceName(), c.deviceName);
     EXPECT_EQ(h.transfer->identityLoads.size(), c.loads);
     EXPECT_EQ(h.dialogs->notes, c.notes);
+    EXPECT_EQ(h.fields().receivedFolderChange, FolderChangeState::none);
 }
 
 const QString nameNote = QStringLiteral("Device name updated. Show a new QR code to share it.");
@@ -389,43 +399,198 @@ INSTANTIATE_TEST_SUITE_P(
         FolderCase{"cancelled", std::nullopt, true, 0, false, {}, {}, {}, false},
         FolderCase{"sameFolder", oldFolder, true, 0, false, {"restart", "setting", "load", "loaded"},
                    {"Received files will be stored in " + oldFolder + "."}, {}, true},
+        // The setting follows the carry, so a carry cut on its way never
+        // leaves the setting on a folder the files are not in.
         FolderCase{"otherFolder", QStringLiteral("/media/disk/In"), true, 0, false,
-                   {"restart", "setting", "carry", "load", "loaded"}, {storedIn}, {}, true},
-        FolderCase{"otherFolderWhileOff", QStringLiteral("/media/disk/In"), false, 0, false, {"restart", "setting", "carry"},
+                   {"restart", "carry", "setting", "load", "loaded"}, {storedIn}, {}, true},
+        FolderCase{"otherFolderWhileOff", QStringLiteral("/media/disk/In"), false, 0, false, {"restart", "carry", "setting"},
                    {storedIn}, {}, true},
-        FolderCase{"someEntriesStay", QStringLiteral("/media/disk/In"), false, 2, false, {"restart", "setting", "carry"},
+        FolderCase{"someEntriesStay", QStringLiteral("/media/disk/In"), false, 2, false, {"restart", "carry", "setting"},
                    {storedIn + " 2 items could not be moved and stayed in " + oldFolder + "."}, {}, true},
-        FolderCase{"carryFails", QStringLiteral("/media/disk/In"), true, 0, true, {"restart", "setting", "carry"}, {},
+        // Nothing moved: the setting stays and receiving goes on in the old folder.
+        FolderCase{"carryFails", QStringLiteral("/media/disk/In"), true, 0, true, {"restart", "carry", "load", "loaded"}, {},
                    {"Could not change the received folder."}, false}),
     [](const auto &info) { return std::string(info.param.name); });
 
-TEST_F(Receiving, FolderChangeIsRefusedWhileATransferRunsAndWaitsOutPeersConnectedMeanwhile) {
+TEST_F(Receiving, FolderChangeIsRefusedWhileATransferRuns) {
     h.transfer->chosenFolder = QStringLiteral("/media/disk/In");
+    h.transfer->steps.clear();
     deliver(chunk("s1:f1", 10, 300));
     run(receiving().chooseDesktopReceivedFolder());
     EXPECT_EQ(h.dialogs->notes, QStringList{"Wait for the current transfer to finish first."});
-    EXPECT_FALSE(h.transfer->steps.contains("setting"));
-    deliver(completed("s1:f1", 300));
+    EXPECT_EQ(h.transfer->chooses, 0);
+    EXPECT_TRUE(h.transfer->steps.isEmpty());
+}
 
-    // An upload begins while the folder panel is open.
-    h.transfer->steps.clear();
+const QString waitingNote =
+    QStringLiteral("Waiting up to 10 seconds for incoming files to finish before changing the folder\u2026");
+const QString refusedNote = QStringLiteral("Wait for the current transfer to finish first.");
+
+// What is open while the folder panel is: idle connections, and uploads that
+// end after `uploadEndsAfterMs` (from the panel's answer; -1: never).
+struct FolderWaitCase {
+    const char *name;
+    int connections;
+    int uploads;
+    int uploadEndsAfterMs;
+    // expected
+    bool changes;
+    QStringList notes;
+};
+
+class FolderChangeWait : public Receiving, public ::testing::WithParamInterface<FolderWaitCase> {};
+
+TEST_P(FolderChangeWait, WaitsForUploadsAtMostTenSecondsAndOtherwiseChangesNothing) {
+    const FolderWaitCase &c = GetParam();
+    h.transfer->chosenFolder = QStringLiteral("/media/disk/In");
     h.transfer->chooseDelay = 5s;
+    h.transfer->steps.clear();
     receiving().chooseDesktopReceivedFolder();
     h.settle();
-    h.transfer->connections = 1;
-    deliver(chunk("s2:f1", 10, 300));
+    // A peer connects while the panel is open.
+    h.transfer->connections = c.connections;
+    h.transfer->uploads = c.uploads;
+    if (c.uploads > 0) deliver(chunk("s2:f1", 10, 300));
     h.clock.advance(5s);
     h.settle();
-    h.clock.advance(10s);
+    for (int ms = 0; ms < 12'000; ms += 250) {
+        if (ms == c.uploadEndsAfterMs) {
+            h.transfer->uploads = 0;
+            deliver(completed("s2:f1", 300));
+        }
+        if (h.transfer->uploads > 0) {
+            EXPECT_EQ(h.transfer->restarts, 0) << "no upload is cut, at " << ms << " ms";
+            if (ms < 10'000) {
+                EXPECT_EQ(h.fields().receivedFolderChange, FolderChangeState::waiting) << "the card shows the wait, at " << ms << " ms";
+            }
+        }
+        h.clock.advance(250ms);
+        h.settle();
+    }
+    if (c.changes) {
+        EXPECT_EQ(h.transfer->steps, (QStringList{"restart", "carry", "setting", "load", "loaded"}));
+        EXPECT_EQ(h.fields().receivedFolder, QStringLiteral("/media/disk/In"));
+    } else {
+        EXPECT_TRUE(h.transfer->steps.isEmpty()) << h.transfer->steps.join(", ").toStdString();
+        EXPECT_EQ(h.fields().receivedFolder, oldFolder);
+        EXPECT_EQ(h.transfer->folder, oldFolder);
+    }
+    EXPECT_EQ(h.dialogs->notes, c.notes);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Home, FolderChangeWait,
+    ::testing::Values(FolderWaitCase{"idleConnectionsAreNoUpload", 2, 0, -1, true, {storedIn}},
+                      FolderWaitCase{"uploadEndsWithinTheWait", 1, 1, 4000, true, {waitingNote, storedIn}},
+                      FolderWaitCase{"uploadStillOpenAfterTenSeconds", 1, 1, -1, false, {waitingNote, refusedNote}},
+                      FolderWaitCase{"uploadEndsJustTooLate", 1, 1, 10'250, false, {waitingNote, refusedNote}}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(Receiving, ASecondChangeWhileOneWaitsIsRefusedAndTheFirstAloneChanges) {
+    h.transfer->chosenFolder = QStringLiteral("/media/disk/D");
+    h.transfer->uploads = 1;
+    h.transfer->steps.clear();
+    receiving().chooseDesktopReceivedFolder();
     h.settle();
-    EXPECT_FALSE(h.transfer->steps.contains("restart")) << "the upload is not cut";
-    h.transfer->connections = 0;
-    deliver(completed("s2:f1", 300));
-    h.clock.advance(1s);
+    ASSERT_EQ(h.dialogs->notes, QStringList{waitingNote});
+    h.transfer->chosenFolder = QStringLiteral("/media/disk/E");
+    run(receiving().chooseDesktopReceivedFolder());
+    EXPECT_EQ(h.dialogs->notes.last(), refusedNote);
+    EXPECT_EQ(h.transfer->chooses, 1) << "no second folder panel";
+
+    h.transfer->uploads = 0;
+    h.clock.advance(250ms);
     h.settle();
-    EXPECT_TRUE(h.transfer->steps.contains("restart"));
-    EXPECT_EQ(rowWithId(h.fields(), "s2:f1")->status, S::complete);
+    EXPECT_EQ(h.transfer->carries, QStringList{oldFolder + " -> /media/disk/D"});
+    EXPECT_EQ(h.transfer->folder, QStringLiteral("/media/disk/D"));
+    EXPECT_EQ(h.fields().receivedFolder, QStringLiteral("/media/disk/D"));
+
+    // Once it is done, the next change may go ahead.
+    run(receiving().chooseDesktopReceivedFolder());
+    EXPECT_EQ(h.transfer->folder, QStringLiteral("/media/disk/E"));
+}
+
+TEST_F(Receiving, AQuitWhileTheChangeWaitsLeavesTheOldFolderEverywhere) {
+    h.transfer->chosenFolder = QStringLiteral("/media/disk/In");
+    h.transfer->uploads = 1;
+    h.transfer->steps.clear();
+    receiving().chooseDesktopReceivedFolder();
+    h.settle();
+    h.clock.advance(3s);
+    h.settle();
+    h.home.startup->dispose();
+    h.transfer->uploads = 0;
+    h.clock.advance(15s);
+    h.settle();
+    EXPECT_TRUE(h.transfer->steps.isEmpty()) << h.transfer->steps.join(", ").toStdString();
+    EXPECT_EQ(h.transfer->folder, oldFolder);
+    EXPECT_EQ(h.fields().receivedFolder, oldFolder);
+    EXPECT_FALSE(h.preferences.containsKey(QStringLiteral("received_folder_carry"))) << "nothing for the next start to finish";
+}
+
+// The folder setting names the new folder only once the files are in it;
+// until then a note in the preferences tells a next start where they go.
+TEST_F(Receiving, WhileTheFilesAreCarriedASecondChangeIsRefusedAndAQuitLeavesTheCarryToTheNextStart) {
+    const QString carryKey = QStringLiteral("received_folder_carry");
+    h.transfer->chosenFolder = QStringLiteral("/media/disk/In");
+    h.transfer->carryDelay = 5s;
+    h.transfer->steps.clear();
+    receiving().chooseDesktopReceivedFolder();
+    h.settle();
+    EXPECT_EQ(h.transfer->steps, (QStringList{"restart", "carry"}));
+    EXPECT_EQ(h.fields().receivedFolderChange, FolderChangeState::carrying);
+    EXPECT_EQ(h.fields().receivedFolder, oldFolder);
+    EXPECT_EQ(h.transfer->folder, oldFolder);
+    const std::optional<QString> carryNote = h.preferences.getString(carryKey);
+    ASSERT_TRUE(carryNote);
+    h.transfer->chosenFolder = QStringLiteral("/media/disk/E");
+    run(receiving().chooseDesktopReceivedFolder());
+    EXPECT_EQ(h.dialogs->notes.last(), refusedNote);
+    EXPECT_EQ(h.transfer->chooses, 1) << "no second folder panel";
+
+    // The application ends here; the next start carries the rest first.
+    Harness next;
+    next.preferences.setString(carryKey, *carryNote);
+    next.start();
+    EXPECT_EQ(next.transfer->carries, QStringList{oldFolder + " -> /media/disk/In"});
+    EXPECT_EQ(next.transfer->folder, QStringLiteral("/media/disk/In"));
+    EXPECT_EQ(next.fields().receivedFolder, QStringLiteral("/media/disk/In"));
+
+    // Had it not ended, the change finishes on its own.
+    h.clock.advance(5s);
+    h.settle();
+    EXPECT_EQ(h.transfer->steps, (QStringList{"restart", "carry", "setting", "load", "loaded"}));
     EXPECT_EQ(h.fields().receivedFolder, QStringLiteral("/media/disk/In"));
+    EXPECT_EQ(h.fields().receivedFolderChange, FolderChangeState::none);
+    EXPECT_FALSE(h.preferences.containsKey(carryKey));
+    EXPECT_EQ(h.dialogs->notes.last(), storedIn);
+}
+
+// The application ended while the files were on their way: the next start
+// carries the rest and records the new folder before it looks at any file.
+TEST(ReceivingStartup, AFolderChangeCutWhileCarryingIsFinishedAtTheNextStart) {
+    Harness h;
+    h.preferences.setString(QStringLiteral("received_folder_carry"),
+                            QStringLiteral(R"({"from":"/home/user/Documents/Quaylet","to":"/media/disk/In"})"));
+    h.start();
+    EXPECT_EQ(h.transfer->steps.mid(0, 3), (QStringList{"carry", "setting", "load"}));
+    EXPECT_EQ(h.transfer->carries, QStringList{"/home/user/Documents/Quaylet -> /media/disk/In"});
+    EXPECT_EQ(h.fields().receivedFolder, QStringLiteral("/media/disk/In"));
+    EXPECT_FALSE(h.preferences.containsKey(QStringLiteral("received_folder_carry")));
+    EXPECT_TRUE(h.dialogs->popups.isEmpty());
+}
+
+TEST(ReceivingStartup, ACutFolderChangeThatStillCannotBeCarriedIsShownAndTriedAgainNextTime) {
+    Harness h;
+    h.preferences.setString(QStringLiteral("received_folder_carry"),
+                            QStringLiteral(R"({"from":"/home/user/Documents/Quaylet","to":"/media/disk/In"})"));
+    h.transfer->carryFails = true;
+    h.start();
+    EXPECT_EQ(h.dialogs->popups, QStringList{"Could not change the received folder."});
+    EXPECT_TRUE(h.preferences.containsKey(QStringLiteral("received_folder_carry")));
+    EXPECT_EQ(h.transfer->folder, QStringLiteral("/home/user/Documents/Quaylet"));
+    h.dialogs->closePopup();
+    EXPECT_EQ(h.fields().receivedFolder, QStringLiteral("/home/user/Documents/Quaylet")) << "start-up goes on";
 }
 
 TEST_F(Receiving, FolderPanelThatCannotOpenIsShown) {
@@ -457,15 +622,142 @@ TEST_F(Receiving, OvertakenSlowListingLeavesNoGhost) {
     EXPECT_EQ(h.fields().receivedFiles.first().name, QStringLiteral("b.jpg"));
 }
 
-TEST_F(Receiving, ThousandCompletionsListAtMostTwice) {
+TEST_F(Receiving, ThousandCompletionsJoinTheListAndOneListingFollowsThem) {
     const int listings = h.transfer->listings;
-    h.transfer->listingDelays = {50ms};
-    for (int i = 0; i < 1000; ++i) h.transfer->emitReceived(completed(QStringLiteral("s:%1").arg(i), 10));
+    for (int i = 0; i < 1000; ++i) {
+        h.transfer->emitReceived(completed(QStringLiteral("s:%1").arg(i), 10, QStringLiteral("f%1.jpg").arg(i)));
+    }
     h.settle();
-    h.clock.advance(50ms);
+    EXPECT_EQ(h.fields().receivedFiles.size(), 1) << "the first at once";
+    h.clock.advance(500ms);
     h.settle();
-    EXPECT_LE(h.transfer->listings - listings, 2);
-    EXPECT_GE(h.transfer->listings - listings, 1);
+    EXPECT_EQ(h.fields().receivedFiles.size(), 1000) << "the rest together, half a second later";
+    EXPECT_EQ(h.transfer->listings, listings);
+    h.clock.advance(1500ms);
+    h.settle();
+    EXPECT_EQ(h.transfer->listings, listings + 1);
+}
+
+// Arrivals every `everyMs` for `forMs`, each listing taking `listingMs`: the
+// folder is listed once they have been quiet for 2 s, and while they go on
+// every 10 s, or every 20 times the last listing took when that is longer.
+struct ArrivalCase {
+    const char *name;
+    int everyMs;
+    int forMs;
+    std::vector<int> listingsAtMs; // since the first arrival
+    int listingMs = 0;
+};
+
+class ArrivalListings : public Receiving, public ::testing::WithParamInterface<ArrivalCase> {};
+
+TEST_P(ArrivalListings, FollowTheBurstNotEachFile) {
+    const ArrivalCase &c = GetParam();
+    const int before = h.transfer->listings;
+    h.transfer->listingDelays.assign(100, std::chrono::milliseconds(c.listingMs));
+    std::vector<int> listedAt;
+    int arrival = 0;
+    for (int ms = 0; ms <= c.forMs + 3000; ms += 50) {
+        if (ms <= c.forMs && ms % c.everyMs == 0) {
+            const ReceivedTransfer event = completed(QStringLiteral("s:%1").arg(arrival), 10, QStringLiteral("f%1.jpg").arg(arrival));
+            h.transfer->files.append(receivedFile(event.relativePath)); // on the disk, for the listings
+            h.transfer->emitReceived(event);
+            ++arrival;
+        }
+        h.settle();
+        if (h.transfer->listings - before > int(listedAt.size())) listedAt.push_back(ms);
+        h.clock.advance(50ms);
+    }
+    EXPECT_EQ(listedAt, c.listingsAtMs);
+    EXPECT_EQ(h.fields().receivedFiles.size(), arrival) << "the listing does not lose what arrived";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Home, ArrivalListings,
+    ::testing::Values(ArrivalCase{"oneFile", 1000, 0, {2000}},
+                      ArrivalCase{"shortBurst", 500, 3000, {5000}},
+                      ArrivalCase{"steadyFor25s", 1000, 25000, {10000, 20000, 27000}},
+                      ArrivalCase{"pausesLongerThanTheQuiet", 2500, 5000, {2000, 4500, 7000}},
+                      // After the first second-long listing the next waits 20 s.
+                      ArrivalCase{"slowListingsSpreadOut", 1000, 40000, {10000, 20000, 40000, 42000}, 1000}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(Receiving, ArrivalsJoinNewestFirstAndReplaceTheirOwnEntry) {
+    h.transfer->files = {receivedFile("Bob/old.jpg")}; // modified at 1970
+    run(receiving().refreshLibrary());
+    const qint64 now = h.clock.now().toMSecsSinceEpoch();
+    deliver(completed("s:1", 10, "taken.jpg", now - 60'000));
+    ASSERT_EQ(h.fields().receivedFiles.size(), 2) << "the first arrival joins at once";
+    deliver(completed("s:2", 20, "fresh.jpg"));
+    deliver(completed("s:3", 30, "older.jpg", now - 120'000));
+    deliver(completed("s:4", 40, ".hidden"));
+    EXPECT_EQ(h.fields().receivedFiles.size(), 2) << "those that follow wait for the rest of the half second";
+    h.clock.advance(500ms);
+    h.settle();
+    QStringList names;
+    for (const LocalFile &file : h.fields().receivedFiles) names << file.name;
+    EXPECT_EQ(names, (QStringList{"fresh.jpg", "taken.jpg", "older.jpg", "old.jpg"}));
+    const LocalFile &taken = h.fields().receivedFiles[1];
+    EXPECT_EQ(taken.path, QStringLiteral("/home/user/Documents/Quaylet/Bob/taken.jpg"));
+    EXPECT_EQ(taken.relativePath, QStringLiteral("Bob/taken.jpg"));
+    EXPECT_EQ(taken.size, 10);
+    EXPECT_EQ(taken.modified.toMSecsSinceEpoch(), now - 60'000);
+
+    deliver(completed("s:5", 99, "older.jpg"));
+    h.clock.advance(500ms);
+    h.settle();
+    names.clear();
+    for (const LocalFile &file : h.fields().receivedFiles) names << file.name;
+    EXPECT_EQ(names, (QStringList{"older.jpg", "fresh.jpg", "taken.jpg", "old.jpg"})) << "one entry per path";
+    EXPECT_EQ(h.fields().receivedFiles.first().size, 99);
+}
+
+// Files as "<name>@<time>", newest first.
+TEST(ArrivedFiles, MergeKeepsNewestFirstAndOneEntryPerPath) {
+    const auto file = [](const QString &name, qint64 time) {
+        return LocalFile{name, QStringLiteral("/r/") + name, name, time, QDateTime::fromMSecsSinceEpoch(time, Qt::UTC)};
+    };
+    const auto shown = [](const QList<LocalFile> &files) {
+        QStringList out;
+        for (const LocalFile &f : files) out << QStringLiteral("%1@%2").arg(f.name).arg(f.modified.toMSecsSinceEpoch());
+        return out;
+    };
+    struct Case {
+        const char *name;
+        QList<LocalFile> listed;
+        QList<LocalFile> arrivals; // in arrival order
+        QStringList expected;
+    };
+    const Case cases[] = {
+        {"into nothing", {}, {file("a", 1), file("b", 3), file("c", 2)}, {"b@3", "c@2", "a@1"}},
+        {"between listed files", {file("x", 9), file("y", 1)}, {file("a", 5), file("b", 0)}, {"x@9", "a@5", "y@1", "b@0"}},
+        {"equal times: the arrival first", {file("x", 5)}, {file("a", 5), file("b", 5)}, {"b@5", "a@5", "x@5"}},
+        {"one arrival on an equal time", {file("x", 5)}, {file("a", 5)}, {"a@5", "x@5"}},
+        {"a listed file received again", {file("x", 9), file("a", 1)}, {file("a", 10)}, {"a@10", "x@9"}},
+        {"one path twice: the later stays", {}, {file("a", 1), file("b", 2), file("a", 3)}, {"a@3", "b@2"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QList<LocalFile> files = c.listed;
+        QSet<QString> paths;
+        for (const LocalFile &f : c.listed) paths.insert(f.path);
+        quaylet::detail::mergeArrivals(files, paths, c.arrivals);
+        EXPECT_EQ(shown(files), c.expected);
+        QSet<QString> now;
+        for (const LocalFile &f : files) now.insert(f.path);
+        EXPECT_EQ(paths, now);
+    }
+}
+
+TEST_F(Receiving, AFileThatArrivesDuringAListingStaysListed) {
+    h.transfer->listingDelays = {500ms};
+    receiving().refreshLibrary(); // reads an empty folder, slowly
+    h.settle();
+    deliver(completed("s:1", 10, "a.jpg"));
+    h.clock.advance(500ms);
+    h.settle();
+    ASSERT_EQ(h.fields().receivedFiles.size(), 1);
+    EXPECT_EQ(h.fields().receivedFiles.first().name, QStringLiteral("a.jpg"));
 }
 
 TEST_F(Receiving, FailedListingKeepsTheListAndShowsOnePopup) {

@@ -81,25 +81,49 @@ TEST_F(SyncControls, DeleteIsRefusedWhileRunningAndEndsAPausedRunWithoutAnotherW
     EXPECT_FALSE(fields().runningSyncId);
 }
 
-TEST_F(SyncControls, RemovingTheDeviceStopsItsRunAndForgetsProfileAndCheckpoint) {
+// The device goes through the Devices pane's remove or through expiry: its
+// profiles go, their checkpoints stay, and its running run stops.
+class RemovedDevice : public SyncControls, public ::testing::WithParamInterface<bool> {
+protected:
+    void removeOffice(bool expires) {
+        if (!expires) {
+            h.home.pairing->removePeer(office);
+            return;
+        }
+        h.clock.setNow(office.expiresAt());
+        h.home.pairing->pruneExpiredPeers();
+    }
+};
+
+TEST_P(RemovedDevice, StopsItsRunDropsItsProfilesAndKeepsTheirCheckpoints) {
+    const bool expires = GetParam();
     const SyncConfig profile = fiveFiles();
     const SyncConfig other = folderProfile(makeFolder(1, QStringLiteral("Other")), QStringLiteral("p2"));
-    store(other.id, SyncCheckpoint{});
+    SyncCheckpoint otherProgress;
+    otherProgress.state = QStringLiteral("stopped");
+    otherProgress.nextOffset = 1;
+    otherProgress.confirmedFiles = {{QStringLiteral("Other/f000.txt"), 1}};
+    store(other.id, otherProgress);
     startHeld(profile);
-    addProfiles({profile, other});
-    // The other profile's device is the same one.
-    sync().removeProfilesOfDevices({office.deviceId()});
+    addProfiles({profile, other}); // both for the same device
+    removeOffice(expires);
     const int writes = prefs.checkpointWrites;
     releaseAll();
     EXPECT_EQ(device->uploads.size(), 1) << "nothing more goes to the removed device";
-    EXPECT_EQ(prefs.checkpointWrites, writes);
+    EXPECT_EQ(prefs.checkpointWrites, writes) << "the run ends without another write";
     EXPECT_TRUE(fields().syncConfigs.isEmpty());
-    EXPECT_FALSE(h.preferences.containsKey(SyncCheckpoint::key(profile.id)));
-    EXPECT_FALSE(h.preferences.containsKey(SyncCheckpoint::key(other.id)));
     EXPECT_FALSE(fields().runningSyncId);
+    EXPECT_FALSE(syncRow());
+    ASSERT_TRUE(h.preferences.containsKey(SyncCheckpoint::key(profile.id)));
+    EXPECT_EQ(stored(profile.id).state, QStringLiteral("stopped"));
+    EXPECT_TRUE(stored(profile.id).stoppedAt);
+    EXPECT_EQ(stored(other.id), otherProgress);
 }
 
-TEST_F(SyncControls, AnExpiredDeviceTakesItsProfilesAndCheckpointsAlong) {
+INSTANTIATE_TEST_SUITE_P(Sync, RemovedDevice, ::testing::Bool(),
+                         [](const auto &info) { return std::string(info.param ? "Expired" : "Removed"); });
+
+TEST_F(SyncControls, AnExpiredDeviceTakesItsProfilesAlongAndLeavesTheOthers) {
     const QrPeer expiring = peerNamed(QStringLiteral("old"), h.clock.now().addSecs(30));
     const SyncConfig gone{QStringLiteral("gone"), SyncSource::gallery, expiring.deviceId(), std::nullopt};
     const SyncConfig kept = galleryProfile();
@@ -114,7 +138,7 @@ TEST_F(SyncControls, AnExpiredDeviceTakesItsProfilesAndCheckpointsAlong) {
     settle();
     ASSERT_EQ(fields().syncConfigs.size(), 1);
     EXPECT_EQ(fields().syncConfigs[0].id, kept.id);
-    EXPECT_FALSE(h.preferences.containsKey(SyncCheckpoint::key(gone.id)));
+    EXPECT_TRUE(h.preferences.containsKey(SyncCheckpoint::key(gone.id))) << "its checkpoint stays stored";
     EXPECT_TRUE(h.preferences.containsKey(SyncCheckpoint::key(kept.id)));
 }
 

@@ -93,7 +93,15 @@ void FakeSyncDevice::release() {
 }
 
 void CountingPreferences::setString(const QString &key, const QString &value) {
-    if (key.startsWith(QLatin1String("sync_checkpoint_"))) ++checkpointWrites;
+    if (key.startsWith(QLatin1String("sync_checkpoint_"))) {
+        ++checkpointWrites;
+        if (clock && checkpointTakes) {
+            const qint64 start = clock->microsecondsSinceEpoch();
+            const qint64 end = start + checkpointTakes(value).count();
+            clock->setNow(QDateTime::fromMSecsSinceEpoch(end / 1000, Qt::UTC));
+            checkpointTimes.push_back({start, clock->microsecondsSinceEpoch()});
+        }
+    }
     inner_.setString(key, value);
 }
 

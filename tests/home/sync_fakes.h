@@ -8,8 +8,10 @@
 
 #include <QHash>
 #include <QStringList>
+#include <chrono>
 #include <functional>
 #include <optional>
+#include <vector>
 
 namespace platform {
 class FakeClock;
@@ -71,7 +73,9 @@ private:
     std::optional<platform::VoidCompleter> held_;
 };
 
-// Memory preferences that count the writes of sync checkpoints.
+// Memory preferences that count the writes of sync checkpoints and, given a
+// clock, make each take `checkpointTakes` of the stored text on it (time
+// jumps, no timers fire).
 class CountingPreferences final : public platform::Preferences {
 public:
     explicit CountingPreferences(platform::MemoryPreferences &inner) : inner_(inner) {}
@@ -86,6 +90,13 @@ public:
     void remove(const QString &key) override { inner_.remove(key); }
 
     int checkpointWrites = 0;
+    platform::FakeClock *clock = nullptr;
+    std::function<std::chrono::microseconds(const QString &stored)> checkpointTakes;
+    struct Write {
+        qint64 startMicros = 0;
+        qint64 endMicros = 0;
+    };
+    std::vector<Write> checkpointTimes;
 
 private:
     platform::MemoryPreferences &inner_;

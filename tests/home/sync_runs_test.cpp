@@ -134,6 +134,63 @@ TEST_F(SyncFixture, BetweenFilesTheCheckpointIsWrittenAtMostOnceASecond) {
     EXPECT_EQ(stored(profile.id).state, QStringLiteral("complete"));
 }
 
+// A store whose writes take `fixedMs` plus `msPerKiB` of the checkpoint's
+// text: between files the checkpoint is saved at most once a second and at
+// most once per 50 times the last save took, so saves spread out as they grow
+// slower and their share of the run stays near 2 %.
+struct SlowStoreCase {
+    const char *name;
+    int fixedMs;
+    int msPerKiB;
+    int fewestWrites;
+    int mostWrites;
+};
+
+class CheckpointPace : public SyncFixture, public ::testing::WithParamInterface<SlowStoreCase> {};
+
+TEST_P(CheckpointPace, SavesSpreadOutAsTheyGrowSlower) {
+    const SlowStoreCase &c = GetParam();
+    prefs.clock = &h.clock;
+    prefs.checkpointTakes = [&c](const QString &stored) {
+        return std::chrono::microseconds((c.fixedMs * 1024 + c.msPerKiB * stored.size()) * 1000 / 1024);
+    };
+    const SyncConfig profile = folderProfile(makeFolder(250));
+    addProfiles({profile});
+    device->uploadTakes = std::chrono::milliseconds(400); // 100 s of uploads
+    runToEnd(profile);
+    ASSERT_EQ(device->uploads.size(), 250);
+    EXPECT_EQ(stored(profile.id).state, QStringLiteral("complete")) << "the end is written whatever the pace";
+
+    const auto &writes = prefs.checkpointTimes;
+    ASSERT_GE(writes.size(), 3u);
+    EXPECT_GE(int(writes.size()), c.fewestWrites);
+    EXPECT_LE(int(writes.size()), c.mostWrites);
+    qint64 saving = 0;
+    // The first write starts the run and the last ends it; those between are
+    // the saves at file boundaries.
+    for (std::size_t i = 1; i + 1 < writes.size(); ++i) {
+        const qint64 previous = writes[i - 1].endMicros - writes[i - 1].startMicros;
+        const qint64 gap = writes[i].startMicros - writes[i - 1].endMicros;
+        EXPECT_GE(gap, std::max<qint64>(1'000'000, 50 * previous)) << "write " << i;
+        saving += writes[i].endMicros - writes[i].startMicros;
+    }
+    const qint64 run = writes[writes.size() - 2].endMicros - writes[0].endMicros;
+    EXPECT_LT(double(saving) / double(run), 0.021);
+    if (c.msPerKiB > 0) {
+        const auto gapBefore = [&writes](std::size_t i) { return writes[i].startMicros - writes[i - 1].endMicros; };
+        EXPECT_GT(gapBefore(writes.size() - 2), 3 * gapBefore(1)) << "the saves spread out as the text grows";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sync, CheckpointPace,
+    ::testing::Values(SlowStoreCase{"instant", 0, 0, 70, 102},
+                      // 100 ms a save: one every 5 s.
+                      SlowStoreCase{"slow", 100, 0, 18, 23},
+                      // 40 ms per KiB: from under 20 ms to about 200 ms a save.
+                      SlowStoreCase{"growingWithTheFiles", 0, 40, 20, 50}),
+    [](const auto &info) { return std::string(info.param.name); });
+
 TEST_F(SyncFixture, AFileChangedSinceTheLastRunIsSentAgainAndTheRestOnlyVerified) {
     const SyncConfig profile = folderProfile(makeFolder(3));
     deviceHoldsFolder(0, 3);

@@ -41,8 +41,8 @@ struct ReceivingFolderFixture : ::testing::Test {
     QVariant restore() { return run(channels.invokeMethod(receivingFolderChannelName, "restore")); }
 
     // Runs "choose" and lets the user answer once the panel is up.
-    QVariant choose(std::optional<QString> answer) {
-        auto call = channels.invokeMethod(receivingFolderChannelName, "choose");
+    QVariant choose(std::optional<QString> answer, QVariant arguments = {}) {
+        auto call = channels.invokeMethod(receivingFolderChannelName, "choose", arguments);
         QCoreApplication::processEvents();
         EXPECT_EQ(chooser->pending.size(), 1u) << "the panel opens and the call waits for it";
         if (chooser->pending.empty()) return {};
@@ -84,6 +84,38 @@ TEST_F(ReceivingFolderFixture, ChooseRemembersAndCancelKeepsTheEarlierChoice) {
     const QString second = dir.file("Second");
     EXPECT_EQ(choose(second + "/"), QVariant(second));
     EXPECT_EQ(restore(), QVariant(second));
+}
+
+// The application carries the received files first and only then has the
+// choice remembered, so a change cut on the way leaves the earlier folder.
+TEST_F(ReceivingFolderFixture, AChoiceNotToRememberYetIsRememberedWhenAsked) {
+    const QString first = dir.file("First");
+    ASSERT_EQ(choose(first), QVariant(first));
+    const QString second = dir.file("Second");
+    EXPECT_EQ(choose(second + "/", QVariantMap{{"remember", false}}), QVariant(second));
+    EXPECT_EQ(restore(), QVariant(first));
+    EXPECT_EQ(storedOnDisk(), QVariant(first));
+
+    EXPECT_EQ(run(channels.invokeMethod(receivingFolderChannelName, "remember", QVariantMap{{"path", second + "/"}})),
+              QVariant(second));
+    EXPECT_EQ(restore(), QVariant(second));
+    EXPECT_EQ(storedOnDisk(), QVariant(second));
+
+    // An unreadable "remember" argument keeps the default: the choice is kept.
+    const QString third = dir.file("Third");
+    EXPECT_EQ(choose(third, QVariantMap{{"remember", "no"}}), QVariant(third));
+    EXPECT_EQ(restore(), QVariant(third));
+}
+
+TEST_F(ReceivingFolderFixture, RememberWithoutAFolderIsAnErrorAndChangesNothing) {
+    const QString kept = dir.file("Kept");
+    ASSERT_EQ(choose(kept), QVariant(kept));
+    for (const QVariant &arguments : {QVariant(), QVariant(QVariantMap{{"path", ""}}), QVariant(QVariantMap{{"path", "In"}}),
+                                      QVariant(QVariantMap{{"path", 7}})}) {
+        SCOPED_TRACE(arguments.toString().toStdString());
+        expectFolderError([&] { run(channels.invokeMethod(receivingFolderChannelName, "remember", arguments)); });
+        EXPECT_EQ(restore(), QVariant(kept));
+    }
 }
 
 TEST_F(ReceivingFolderFixture, RestoreGivesTheStoredPathEvenWhenTheFolderIsGone) {

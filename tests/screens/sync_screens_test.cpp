@@ -3,6 +3,7 @@
 #include "device_screen_fixture.h"
 #include "plain_text_check.h"
 
+#include "app/home/home_fields.h"
 #include "app/l10n/app_localizations.h"
 #include "app/screens/clamped_text.h"
 #include "app/screens/elided_label.h"
@@ -173,6 +174,28 @@ TEST_F(SyncScreens, TheFolderCardShowsTheFullPathWhenItIsCut) {
     EXPECT_EQ(plaintext::shownToolTip(card->pathText()->toolTip()), deep) << "two lines cannot hold it";
     QTest::mouseClick(card->changeButton(), Qt::LeftButton);
     EXPECT_EQ(changes, 1);
+}
+
+// The wait for uploads outlasts its note, so the card says it for as long as
+// it goes on; Change stays at hand, its second press getting the refusal.
+TEST_F(SyncScreens, TheFolderCardTellsAChangeUnderWayUntilItEnds) {
+    auto *card = new ReceivedFolderCard(home);
+    card->setFolder(QStringLiteral("/home/me/Quaylet"), [] {}, english());
+    card->show();
+    const std::pair<FolderChangeState, QString> steps[] = {
+        {FolderChangeState::waiting, QStringLiteral("Waiting for incoming files to finish\u2026")},
+        {FolderChangeState::carrying, QStringLiteral("Moving received files to the new folder\u2026")},
+        {FolderChangeState::none, QString()},
+    };
+    for (const auto &[change, text] : steps) {
+        card->showChange(change);
+        platform::drainEvents();
+        EXPECT_EQ(card->changeText()->isVisibleTo(card), !text.isEmpty()) << text.toStdString();
+        if (!text.isEmpty()) {
+            EXPECT_EQ(card->changeText()->text(), text);
+        }
+        EXPECT_TRUE(card->changeButton()->isEnabled());
+    }
 }
 
 // --- The add-Sync dialog --------------------------------------------------------

@@ -22,6 +22,7 @@ public:
     QCoro::Task<QList<quaylet::LocalFile>> listLocalFiles() override { co_return QList<quaylet::LocalFile>{}; }
     bool serverListening() const override { return false; }
     int openConnections() const override { return 0; }
+    int runningUploads() const override { return 0; }
     std::unique_ptr<quaylet::Subscription> subscribeReceived(std::function<void(const quaylet::ReceivedTransfer &)>) override {
         return std::make_unique<quaylet::Subscription>();
     }

@@ -4,6 +4,8 @@
 #include "platform/preferences.h"
 #include "tests/support/test_support.h"
 
+#include <functional>
+
 using namespace quaylet;
 using json = nlohmann::ordered_json;
 
@@ -117,6 +119,47 @@ TEST(SyncCheckpoint, SaveWritesOneKeyAndReportsARefusal) {
         FAIL();
     } catch (const platform::QuayletError &e) {
         EXPECT_EQ(e.message(), "Could not save Sync progress.");
+    }
+}
+
+// A run saves through one kept text, save after save; each save must write
+// exactly what the checkpoint's own encoding gives.
+TEST(SyncCheckpoint, AKeptTextWritesWhatTheCheckpointItselfGivesSaveAfterSave) {
+    using Step = std::function<void(SyncCheckpoint &, SyncCheckpointText &)>;
+    const auto append = [](QString name, qint64 size) -> Step {
+        return [name, size](SyncCheckpoint &c, SyncCheckpointText &) { c.confirmedFiles.emplace_back(name, size); };
+    };
+    const auto resize = [](std::size_t index, qint64 size) -> Step {
+        return [index, size](SyncCheckpoint &c, SyncCheckpointText &text) {
+            c.confirmedFiles[index].second = size;
+            text.changed(index);
+        };
+    };
+    const std::pair<const char *, std::vector<Step>> cases[] = {
+        {"nothing confirmed", {}},
+        {"files added one save at a time",
+         {append("a.jpg", 1), append("Pics/\"quoted\" \\ back.jpg", 2), append(QString::fromUtf8("r\xc3\xa9sum\xc3\xa9 \xf0\x9f\x93\xb7"), 3),
+          append(QString(QChar(0x1f)) + "control", 4)}},
+        {"an early entry changes size", {append("a", 1), append("b", 2), resize(0, 10), append("c", 3)}},
+        {"the last entry changes size", {append("a", 1), append("b", 2), resize(1, 20)}},
+        {"a fresh list of fewer entries", {append("a", 1), append("b", 2), [](SyncCheckpoint &c, SyncCheckpointText &) {
+             c.confirmedFiles = {{"z", 26}};
+         }}},
+    };
+    for (const auto &[name, steps] : cases) {
+        SCOPED_TRACE(name);
+        platform::MemoryPreferences prefs;
+        SyncCheckpoint c;
+        c.state = "running";
+        SyncCheckpointText text;
+        c.save(prefs, "p", text);
+        for (std::size_t i = 0; i < steps.size(); ++i) {
+            steps[i](c, text);
+            c.nextOffset = qint64(i + 1);
+            c.save(prefs, "p", text);
+            ASSERT_EQ(prefs.getString(SyncCheckpoint::key("p")), c.storedText()) << "after step " << i;
+        }
+        EXPECT_EQ(SyncCheckpoint::load(prefs, "p"), c);
     }
 }
 

@@ -58,8 +58,12 @@ TEST_F(UploadTest, WholeFileWithTheRightHashCompletesAtItsTarget) {
         previous = event.bytesReceived;
     }
     EXPECT_EQ(previous, 300'000);
-    const quaylet::ReceivedTransfer last{QStringLiteral("s1:f1"), QStringLiteral("report.bin"),
-                                         QStringLiteral("Nearby device"), 300'000, 300'000, true};
+    quaylet::ReceivedTransfer last{QStringLiteral("s1:f1"), QStringLiteral("report.bin"),
+                                   QStringLiteral("Nearby device"), 300'000, 300'000, true};
+    // Where it now lies, so that the received list can take it in without a walk.
+    last.path = target();
+    last.relativePath = QStringLiteral("Bob/report.bin");
+    last.modifiedMilliseconds = 1'600'000'000'123;
     EXPECT_EQ(log.received.back(), last);
 
     EXPECT_EQ(client->get(QStringLiteral("/api/session/s1/status")).body,
@@ -75,8 +79,11 @@ TEST_F(UploadTest, WholePartFileCompletedAtSessionOpenIsReportedAsReceived) {
     testsupport::writeFile(part(), bytes); // every byte arrived, the answer did not
     openOneFile(bytes, sha256Hex(bytes));
     waitUntil([&] { return !log.received.empty(); }, "the completion event");
-    const quaylet::ReceivedTransfer done{QStringLiteral("s1:f1"), QStringLiteral("report.bin"),
-                                         QStringLiteral("Nearby device"), 70'000, 70'000, true};
+    quaylet::ReceivedTransfer done{QStringLiteral("s1:f1"), QStringLiteral("report.bin"),
+                                   QStringLiteral("Nearby device"), 70'000, 70'000, true};
+    done.path = target();
+    done.relativePath = QStringLiteral("Bob/report.bin");
+    done.modifiedMilliseconds = 1'600'000'000'123;
     EXPECT_EQ(log.received, std::vector<quaylet::ReceivedTransfer>{done});
     EXPECT_EQ(testsupport::readFile(target()), bytes);
 

@@ -1,9 +1,10 @@
 // Scenes of the Transfers pane in its place (the desk's side column, or the
 // narrow Transfers tab): no profiles yet, profiles with one running and one
-// paused, and the add-Sync dialog.
+// paused, a folder change waiting for an upload, and the add-Sync dialog.
 #include "scenes.h"
 
 #include "app/home/home_fields.h"
+#include "app/screens/error_dialog.h"
 #include "app/screens/sync_config_dialog.h"
 #include "platform/async.h"
 #include "platform/dialogs.h"
@@ -83,8 +84,36 @@ void addSyncScene(QWidget *home) {
     dialog->show();
 }
 
+// A folder change waits for an upload that began while the folder panel was
+// open: a note says so and, for as long as it waits, the card; the upload
+// still open after the wait, the change is refused with a note.
+void folderChangeScene(QWidget *home, FolderChangeState change, const QString &note) {
+    transfersPane(home, [change](HomeFields &f) {
+        f.syncConfigs = {library};
+        auto incoming = row(QStringLiteral("s1:f1"), QStringLiteral("clip.mov"), TransferStatus::transferring);
+        incoming->incoming = true;
+        incoming->deviceName = QStringLiteral("Nearby device");
+        incoming->progress = 0.4;
+        incoming->transferredBytes = 1'600'000;
+        f.transfers = {incoming};
+        f.receivedFolderChange = change;
+    });
+    showNote(home, note);
+}
+
+void folderWaitScene(QWidget *home) {
+    folderChangeScene(home, FolderChangeState::waiting,
+                      QStringLiteral("Waiting up to 10 seconds for incoming files to finish before changing the folder\u2026"));
+}
+
+void folderRefusedScene(QWidget *home) {
+    folderChangeScene(home, FolderChangeState::none, QStringLiteral("Wait for the current transfer to finish first."));
+}
+
 const SceneRegistrar registered[] = {
     {"transfers-empty", noProfiles},
+    {"transfers-folder-wait", folderWaitScene},
+    {"transfers-folder-refused", folderRefusedScene},
     {"transfers-running", runningScene},
     {"transfers-paused", pausedScene},
     {"sync-dialog", addSyncScene},

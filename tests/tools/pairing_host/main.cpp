@@ -3,7 +3,7 @@
 // pair two copies of it:
 //   sweep    presses "scan this network" in the Devices pane (only inside a
 //            network namespace of its own: never on the machine's networks)
-//   accept   waits for the connection request and presses Accept
+//   accept   waits (up to a minute) for the connection request and presses Accept
 //   peers    prints "peers " and the paired device ids, comma-separated
 // It prints "ready <device id>" once its identity is loaded, and "accepted"
 // after an accept. Run it with its own HOME: it keeps its state there.
@@ -115,7 +115,7 @@ int main(int argc, char **argv) {
                 if (tools::inNetworkNamespaceOfItsOwn()) sweep(window, 400);
                 else say(QStringLiteral("refused: not in a network namespace of its own"));
             }
-            else if (command == "accept") acceptWhenAsked(window, 400);
+            else if (command == "accept") acceptWhenAsked(window, 1200);
             else if (command == "peers") printPeers(window);
         }
     });

@@ -26,7 +26,9 @@
 //                                           after each checkpoint write
 //   note <text>, popup <message>: <error>
 //   ended <row status> <checkpoint state> <confirmed>
-//   checkpoint_writes <count> <milliseconds>, run_ms <milliseconds>
+//   checkpoint_writes <count> <milliseconds> <store milliseconds>, run_ms <milliseconds>
+//                                           (the time of the whole saves, encoding
+//                                           and store, then of the store alone)
 // Exit status 0 when the row ended complete, 1 otherwise, 2 on bad arguments.
 #include "app/home/home_controllers.h"
 #include "app/home/home_services_io.h"
@@ -42,6 +44,7 @@
 #include "tests/tools/identity_argument.h"
 #include "platform/preferences.h"
 #include "platform/termination_signals.h"
+#include "tests/tools/headless_home.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -143,7 +146,7 @@ private:
     QElapsedTimer wall_;
 };
 
-// Preferences that report every checkpoint write and time them.
+// Preferences that report every checkpoint write and time the store's part.
 class ReportingPreferences final : public platform::Preferences {
 public:
     // `watch`: read every checkpoint written (for its lines and prefixVerifying).
@@ -259,14 +262,6 @@ private:
     bool quiet_;
 };
 
-// The harness never sweeps a network: a lost device stays lost.
-class NoNetwork final : public PeerNetwork {
-public:
-    QCoro::Task<void> announcePeer(nlohmann::ordered_json, QrPeer) override { co_return; }
-    QCoro::Task<void> testPeerConnection(QrPeer) override { co_return; }
-    QCoro::Task<QStringList> scanLanReceivers() override { co_return QStringList(); }
-};
-
 class PrintingDialogs final : public HomeDialogs {
 public:
     PrintingDialogs() : english_(lookupAppLocalizations(QStringLiteral("en"))) {}
@@ -280,13 +275,6 @@ public:
 
 private:
     std::unique_ptr<AppLocalizations> english_;
-};
-
-class SilentAdvertiser final : public IdentityAdvertiser {
-public:
-    QCoro::Task<void> startAdvertising(QrPeer) override { co_return; }
-    QCoro::Task<void> stopAdvertising() override { co_return; }
-    QCoro::Task<void> dispose() override { co_return; }
 };
 
 QString statusName(TransferStatus status) {
@@ -309,6 +297,7 @@ struct Harness {
     ReportingPreferences preferences;
     FastClock clock;
     detail::HomeControllers home;
+    double checkpointSaveMicros = 0; // on the wall clock
     bool disposed = false;
 
     void dispose() {
@@ -326,9 +315,9 @@ QCoro::Task<int> run(Harness *h) {
 
     HomeServices services;
     services.transfer = nullptr;
-    services.advertiser = std::make_shared<SilentAdvertiser>();
+    services.advertiser = std::make_shared<tools::SilentAdvertiser>();
     services.dialogs = std::make_shared<PrintingDialogs>();
-    services.peerNetwork = std::make_shared<NoNetwork>();
+    services.peerNetwork = std::make_shared<tools::NoNetwork>();
     services.preferences = &h->preferences;
     services.clock = &h->clock;
     services.newUuid = [] { return QUuid::createUuid().toString(QUuid::WithoutBraces); };
@@ -337,6 +326,9 @@ QCoro::Task<int> run(Harness *h) {
                                                               h->preferences, options.holdPrefixBatch, options.quiet);
     services.syncFolders = std::make_shared<WorkerSyncFolderReader>();
     h->home = detail::HomeControllers::make(std::move(services));
+    h->home.sync->links.checkpointSaved = [h](qint64 micros) {
+        h->checkpointSaveMicros += double(micros) / h->options.timeSpeed;
+    };
     auto state = h->home.state;
     state->update([&options](HomeFields &f) {
         f.peers = {*options.peer};
@@ -361,8 +353,9 @@ QCoro::Task<int> run(Harness *h) {
         if (row->syncProfileId == options.profileId) status = row->status;
     }
     say(QStringLiteral("ended %1 %2 %3").arg(statusName(status), checkpoint.state).arg(checkpoint.confirmedFiles.size()));
-    say(QStringLiteral("checkpoint_writes %1 %2")
+    say(QStringLiteral("checkpoint_writes %1 %2 %3")
             .arg(h->preferences.checkpointWrites)
+            .arg(QString::number(h->checkpointSaveMicros / 1e3, 'f', 1))
             .arg(QString::number(double(h->preferences.checkpointNanos) / 1e6, 'f', 1)));
     say(QStringLiteral("run_ms %1").arg(QString::number(runMs, 'f', 1)));
     co_return status == TransferStatus::complete ? 0 : 1;
