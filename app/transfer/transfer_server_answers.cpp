@@ -1,5 +1,6 @@
 #include "app/transfer/transfer_server_answers.h"
 
+#include "app/transfer/received_files_tree.h"
 #include "platform/https_server.h"
 
 namespace quaylet::detail {
@@ -21,6 +22,24 @@ QCoro::Task<void> respondJson(std::shared_ptr<platform::HttpExchange> exchange, 
     // failing the answer.
     const std::string text = body.dump(-1, ' ', false, ordered_json::error_handler_t::replace);
     co_await exchange->respond(status, jsonHeaders(), QByteArray(text.data(), qsizetype(text.size())));
+}
+
+QString peerTextOf(const std::exception_ptr &failure) {
+    try {
+        std::rethrow_exception(failure);
+    } catch (const PeerFacingError &error) {
+        return error.message();
+    } catch (const NotRegularFileError &) {
+        return NotRegularFileError::peerMessage();
+    } catch (const platform::FileSystemError &) {
+        return QStringLiteral("Could not store the file.");
+    } catch (const platform::FormatError &error) {
+        return error.message();
+    } catch (const platform::NetworkError &error) {
+        return error.message();
+    } catch (...) {
+    }
+    return QStringLiteral("The request could not be completed.");
 }
 
 ordered_json statusObject(const char *status) {

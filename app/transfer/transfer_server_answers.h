@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/errors.h"
+
 #include <QString>
 #include <memory>
 
@@ -27,5 +29,17 @@ nlohmann::ordered_json uploadStatus(const QString &sessionId, const QString &fil
                                     qint64 bytesReceived, qint64 sizeBytes, const QString &errorMessage);
 
 inline std::string utf8(const QString &text) { return text.toStdString(); }
+
+// A failure whose text is written for the peer and names nothing local.
+class PeerFacingError : public platform::QuayletError {
+public:
+    using QuayletError::QuayletError;
+};
+
+// What a 500 answer tells the peer about a failure: the words of failures
+// that describe the request itself, general words for the rest, whose own
+// texts may name local paths (the user's home folder and login name) and go
+// to the log instead.
+QString peerTextOf(const std::exception_ptr &failure);
 
 } // namespace quaylet::detail

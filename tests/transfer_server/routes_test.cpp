@@ -179,7 +179,9 @@ TEST_F(RoutesTest, JsonBodiesAreBoundedBeforeTheyAreParsed) {
         const char *path;
         qint64 limit;
         int statusAtLimit;
-    } routes[] = {{"/api/pair", 64 * 1024, 200}, {"/api/session", 64LL * 1024 * 1024, 201}};
+    } routes[] = {{"/api/pair", 64 * 1024, 200},
+                  {"/api/sync/verify", 4LL * 1024 * 1024, 200},
+                  {"/api/session", 32LL * 1024 * 1024, 201}};
     for (const auto &route : routes) {
         SCOPED_TRACE(route.path);
         EXPECT_EQ(client->post(QString::fromLatin1(route.path), padded(route.limit)).status, route.statusAtLimit);
