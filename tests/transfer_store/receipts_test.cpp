@@ -376,6 +376,27 @@ TEST_F(Receipts, DeletingAListedFileForgetsItsGalleryEntry) {
     EXPECT_NO_THROW(forgetGalleryReceipts(ctx, {"b.jpg"}));
 }
 
+// A link planted where a listed file or its folder was is refused, and
+// nothing it points to is deleted.
+TEST_F(Receipts, DeleteNeverFollowsALink) {
+    const QString outside = temp.file("outside");
+    writeFile(outside + "/a.jpg", "kept");
+    const struct {
+        const char *what;
+        QString link;
+        QString to;
+    } cases[] = {{"the sender folder", "Bob", outside}, {"the file", "Bob/a.jpg", outside + "/a.jpg"}};
+    for (const auto &c : cases) {
+        QFile::remove(at("Bob")); // the link of the case before
+        QFile::remove(at("Bob/a.jpg"));
+        QDir().mkpath(QFileInfo(at(c.link)).path());
+        ASSERT_EQ(::symlink(QFile::encodeName(c.to).constData(), QFile::encodeName(at(c.link)).constData()), 0);
+        EXPECT_THROW(run(deleteReceiptFile(ctx, "Bob/a.jpg")), NotRegularFileError) << c.what;
+        EXPECT_EQ(readFile(outside + "/a.jpg"), "kept") << c.what;
+        EXPECT_TRUE(QFileInfo(at(c.link)).isSymLink()) << c.what;
+    }
+}
+
 TEST_F(Receipts, DeleteFailsWhenTheRootCannotBeResolved) {
     writeFile(at("a.jpg"), "a");
     answerRestore(platform::ChannelReply::error("receiving_folder", "gone"));
