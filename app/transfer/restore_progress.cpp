@@ -19,10 +19,10 @@ constexpr int lastNumber = 20;
 } // namespace
 
 QString numberedRelativePath(const ReceivedFile &file, int number) {
-    const qsizetype slash = file.relativePath.lastIndexOf(QLatin1Char('/'));
-    const QString numbered = numberedName(file.targetName(), number);
-    return file.relativePath.left(slash + 1) +
-           fitName(numbered, maxNameBytes - partSuffixBytes(file.modifiedMilliseconds));
+    const QString &offered = file.offeredPath.isEmpty() ? file.relativePath : file.offeredPath;
+    const qsizetype slash = offered.lastIndexOf(QLatin1Char('/'));
+    const QString numbered = numberedName(offered.mid(slash + 1), number);
+    return offered.left(slash + 1) + fitName(numbered, maxNameBytes - partSuffixBytes(file.modifiedMilliseconds));
 }
 
 QCoro::Task<bool> holdsFile(const ReceivedFile &file, ReceivedEntry at, QString name, platform::FileHasher *hasher) {
@@ -38,7 +38,8 @@ QCoro::Task<bool> holdsFile(const ReceivedFile &file, ReceivedEntry at, QString 
 QCoro::Task<bool> chooseTarget(std::shared_ptr<ReceivedFile> file, QSet<QString> *taken, ReceivedTree *tree,
                                platform::FileHasher *hasher) {
     const ReceivedEntry at = tree->locate(file->relativePath);
-    const QString own = file->relativePath;
+    if (file->offeredPath.isEmpty()) file->offeredPath = file->relativePath;
+    const QString own = file->offeredPath;
     for (int number = 1; number <= lastNumber; ++number) {
         const QString candidate = number == 1 ? own : numberedRelativePath(*file, number);
         if (number > 1 && taken->contains(candidate)) continue;
@@ -56,7 +57,7 @@ QCoro::Task<bool> chooseTarget(std::shared_ptr<ReceivedFile> file, QSet<QString>
         taken->insert(candidate);
         co_return thisFile;
     }
-    file->refusal = QStringLiteral("Every name for ") + file->targetName() + QStringLiteral(" is taken.");
+    file->refusal = QStringLiteral("Every name for ") + at.name + QStringLiteral(" is taken.");
     co_return false;
 }
 

@@ -287,7 +287,9 @@ QCoro::Task<void> TransferServer::placeReceivedFile(std::shared_ptr<detail::Sess
         record->relativePath = candidate;
         co_return;
     }
-    throw detail::PeerFacingError(QStringLiteral("Every name for ") + asChosen.targetName() + QStringLiteral(" is taken."));
+    const QString &offered = asChosen.offeredPath.isEmpty() ? asChosen.relativePath : asChosen.offeredPath;
+    throw detail::PeerFacingError(QStringLiteral("Every name for ") + offered.section(QLatin1Char('/'), -1) +
+                                  QStringLiteral(" is taken."));
 }
 
 } // namespace quaylet

@@ -51,6 +51,9 @@ struct ReceivedFile {
     QString fileId;
     QString fileName;
     QString relativePath; // where it lies under the received folder
+    // Where the session put it before a different file already there moved
+    // it to a numbered name; the numbered names count from this one.
+    QString offeredPath;
     std::optional<QString> sha256;
     std::optional<qint64> modifiedMilliseconds;
     bool verifyByMetadata = false;
@@ -119,7 +122,8 @@ QString timeSessionId(qint64 microsecondsSinceEpoch);
 QCoro::Task<bool> chooseTarget(std::shared_ptr<ReceivedFile> file, QSet<QString> *taken, ReceivedTree *tree,
                                platform::FileHasher *hasher);
 
-// The n-th numbered form of a file's path, fitted like every received name.
+// The n-th numbered form of the path the session offered a file, fitted like
+// every received name.
 QString numberedRelativePath(const ReceivedFile &file, int number);
 
 // Finds what a file already has on disk when its session is opened: a target
