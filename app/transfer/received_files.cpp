@@ -226,20 +226,38 @@ namespace {
 
 qsizetype utf8Length(const QString &text) { return text.toUtf8().size(); }
 
+qsizetype utf8Width(char32_t codePoint) {
+    return codePoint < 0x80 ? 1 : codePoint < 0x800 ? 2 : codePoint < 0x10000 ? 3 : 4;
+}
+
 // The longest start of `text` that takes at most `maxBytes` bytes and ends at
 // a boundary between characters as a reader sees them (a letter and its
-// accents, an emoji sequence, are kept whole).
+// accents, an emoji sequence, are kept whole); when even the first of those
+// is too long, at a boundary between code points.
 QString cutAtCharacter(const QString &text, qsizetype maxBytes) {
-    QTextBoundaryFinder boundaries(QTextBoundaryFinder::Grapheme, text);
+    // Nothing past the room can be kept; a little more shows where the last
+    // character that fits ends.
+    const QString head = text.left(maxBytes + 16);
+    QTextBoundaryFinder boundaries(QTextBoundaryFinder::Grapheme, head);
     qsizetype end = 0;
     qsizetype bytes = 0;
     for (qsizetype next = boundaries.toNextBoundary(); next > 0; next = boundaries.toNextBoundary()) {
-        const qsizetype more = utf8Length(text.mid(end, next - end));
+        const qsizetype more = utf8Length(head.mid(end, next - end));
         if (bytes + more > maxBytes) break;
         bytes += more;
         end = next;
     }
-    return text.left(end);
+    if (end > 0) return head.left(end);
+    bytes = 0;
+    for (qsizetype i = 0; i < head.size();) {
+        const bool pair = head.at(i).isHighSurrogate() && i + 1 < head.size() && head.at(i + 1).isLowSurrogate();
+        const char32_t codePoint = pair ? QChar::surrogateToUcs4(head.at(i), head.at(i + 1)) : head.at(i).unicode();
+        bytes += utf8Width(codePoint);
+        if (bytes > maxBytes) break;
+        i += pair ? 2 : 1;
+        end = i;
+    }
+    return head.left(end);
 }
 
 const QRegularExpression &trailingNumber() {

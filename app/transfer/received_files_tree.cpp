@@ -67,6 +67,10 @@ QString ReceivedTree::pathOf(const QString &relativePath) const {
 
 QStringList ReceivedTree::segmentsOf(const QString &relativePath) {
     if (relativePath.isEmpty()) return {};
+    return checkedSegments(relativePath);
+}
+
+QStringList ReceivedTree::checkedSegments(const QString &relativePath) {
     QStringList segments = relativePath.split(QLatin1Char('/'));
     for (const QString &segment : segments) {
         // Every relative path here was made safe first; this only guards the
@@ -146,16 +150,16 @@ QCoro::Task<std::shared_ptr<const FileDescriptor>> ReceivedTree::makeFolder(QStr
 ReceivedEntry ReceivedTree::locate(const QString &relativePath) {
     const qsizetype slash = relativePath.lastIndexOf(QLatin1Char('/'));
     const QString folder = slash < 0 ? QString() : relativePath.left(slash);
-    ReceivedEntry entry{openFolder(folder), pathOf(folder), relativePath.mid(slash + 1)};
-    segmentsOf(entry.name);
-    return entry;
+    const QString name = relativePath.mid(slash + 1);
+    checkedSegments(name);
+    return ReceivedEntry{openFolder(folder), pathOf(folder), name};
 }
 
 QCoro::Task<ReceivedEntry> ReceivedTree::locateMaking(QString relativePath, platform::FileSync &sync) {
     const qsizetype slash = relativePath.lastIndexOf(QLatin1Char('/'));
     const QString folder = slash < 0 ? QString() : relativePath.left(slash);
     const QString name = relativePath.mid(slash + 1);
-    segmentsOf(name);
+    checkedSegments(name);
     std::shared_ptr<const FileDescriptor> opened = co_await makeFolder(folder, sync);
     co_return ReceivedEntry{std::move(opened), pathOf(folder), name};
 }

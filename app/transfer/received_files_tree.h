@@ -96,7 +96,11 @@ public:
     QString pathOf(const QString &relativePath) const;
 
 private:
+    // The segments of a relative path ("" has none); a segment that is
+    // empty, "." or ".." throws, as nothing below may name the folder itself
+    // or climb out.
     static QStringList segmentsOf(const QString &relativePath);
+    static QStringList checkedSegments(const QString &relativePath);
     // Opens the folders of `segments` up to `count`, from the deepest cached
     // prefix on; with `sync`, missing ones are made.
     std::shared_ptr<const FileDescriptor> openSegments(const QStringList &segments, bool make,

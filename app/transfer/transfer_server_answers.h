@@ -3,7 +3,9 @@
 #include "platform/errors.h"
 
 #include <QString>
+#include <QStringList>
 #include <memory>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 #include <qcoro/qcorotask.h>
@@ -18,6 +20,21 @@ namespace quaylet::detail {
 // text of one object with its keys in the order they were added.
 QCoro::Task<void> respondJson(std::shared_ptr<platform::HttpExchange> exchange, int status,
                               nlohmann::ordered_json body);
+
+// The same with the JSON text already made.
+QCoro::Task<void> respondJsonText(std::shared_ptr<platform::HttpExchange> exchange, int status, QByteArray text);
+
+// The answers that list every file of a session, written on a worker from a
+// copy of what they show, so that a session of a hundred thousand files does
+// not hold the event loop while its answer is made.
+struct FileState {
+    QString fileId;
+    bool completed = false;
+    qint64 bytesReceived = 0;
+    qint64 sizeBytes = 0;
+};
+QCoro::Task<QByteArray> sessionOpenedText(QString sessionId, QStringList fileIds);
+QCoro::Task<QByteArray> sessionStatusText(QString sessionId, std::vector<FileState> files);
 
 // {"status": status}
 nlohmann::ordered_json statusObject(const char *status);

@@ -126,17 +126,11 @@ QCoro::Task<void> TransferServer::openSession(std::shared_ptr<platform::HttpExch
     const std::shared_ptr<detail::Session> session = co_await restoreSession(sessionId, std::move(request));
     sessions_.insert(sessionId, session);
 
-    ordered_json urls = ordered_json::array();
-    for (const auto &record : session->files) {
-        ordered_json entry = ordered_json::object();
-        entry["fileId"] = utf8(record->fileId);
-        entry["url"] = utf8(QStringLiteral("/api/upload/") + sessionId + QLatin1Char('/') + record->fileId);
-        urls.push_back(std::move(entry));
-    }
-    ordered_json answer = ordered_json::object();
-    answer["sessionId"] = utf8(sessionId);
-    answer["uploadUrls"] = std::move(urls);
-    co_await respondJson(exchange, 201, std::move(answer));
+    QStringList fileIds;
+    fileIds.reserve(qsizetype(session->files.size()));
+    for (const auto &record : session->files) fileIds.append(record->fileId);
+    QByteArray answer = co_await detail::sessionOpenedText(sessionId, std::move(fileIds));
+    co_await detail::respondJsonText(exchange, 201, std::move(answer));
 }
 
 QCoro::Task<std::shared_ptr<detail::Session>> TransferServer::restoreSession(QString sessionId,
@@ -187,23 +181,16 @@ QCoro::Task<void> TransferServer::answerStatus(std::shared_ptr<platform::HttpExc
         co_return co_await respondJson(
             exchange, 404, detail::errorObject(QStringLiteral("not_found"), QStringLiteral("Session not found")));
     }
-    bool allCompleted = true;
-    ordered_json files = ordered_json::array();
-    for (const auto &record : session->files) {
-        allCompleted = allCompleted && record->completed;
-        ordered_json entry = ordered_json::object();
-        entry["fileId"] = utf8(record->fileId);
-        entry["status"] = record->completed ? "completed" : "in_progress";
-        entry["bytesReceived"] = record->bytesReceived;
-        entry["sizeBytes"] = record->sizeBytes;
-        entry["errorMessage"] = "";
-        files.push_back(std::move(entry));
+    std::vector<detail::FileState> files(session->files.size());
+    for (size_t i = 0; i < files.size(); ++i) {
+        const detail::ReceivedFile &record = *session->files[i];
+        files[i].fileId = record.fileId;
+        files[i].completed = record.completed;
+        files[i].bytesReceived = record.bytesReceived;
+        files[i].sizeBytes = record.sizeBytes;
     }
-    ordered_json answer = ordered_json::object();
-    answer["sessionId"] = utf8(sessionId);
-    answer["overallStatus"] = allCompleted ? "completed" : "in_progress";
-    answer["files"] = std::move(files);
-    co_await respondJson(exchange, 200, std::move(answer));
+    QByteArray answer = co_await detail::sessionStatusText(sessionId, std::move(files));
+    co_await detail::respondJsonText(exchange, 200, std::move(answer));
 }
 
 QCoro::Task<void> TransferServer::cancelSession(std::shared_ptr<platform::HttpExchange> exchange, QString sessionId) {

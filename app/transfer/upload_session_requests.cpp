@@ -129,16 +129,18 @@ struct Decoded {
     QString error; // a format error's text; empty on success
 };
 
-// Runs on a worker: takes and gives values only, and never throws.
+// Runs on a worker: takes and gives values only, and never throws. The
+// result is shared, not copied: a future hands out copies of its result, and
+// copying a hundred thousand records would hold the event loop.
 template <typename Request, typename Parse>
-Decoded<Request> decodeOnWorker(const QByteArray &body, Parse parse) {
-    Decoded<Request> decoded;
+std::shared_ptr<Decoded<Request>> decodeOnWorker(const QByteArray &body, Parse parse) {
+    auto decoded = std::make_shared<Decoded<Request>>();
     try {
-        decoded.request = parse(parseJsonObject(body));
+        decoded->request = parse(parseJsonObject(body));
     } catch (const platform::FormatError &error) {
-        decoded.error = error.message();
+        decoded->error = error.message();
     } catch (const std::exception &) {
-        decoded.error = QStringLiteral("The request body could not be read.");
+        decoded->error = QStringLiteral("The request body could not be read.");
     }
     return decoded;
 }
@@ -160,13 +162,13 @@ SessionRequest parseAndPlaceSessionRequest(const ordered_json &body) {
 
 // Plain functions, not coroutines: GCC 12 destroys values moved into a lambda
 // inside a co_await expression twice.
-QFuture<Decoded<SessionRequest>> startDecodingSession(QByteArray body) {
+QFuture<std::shared_ptr<Decoded<SessionRequest>>> startDecodingSession(QByteArray body) {
     return QtConcurrent::run([body = std::move(body)] {
         return decodeOnWorker<SessionRequest>(body, parseAndPlaceSessionRequest);
     });
 }
 
-QFuture<Decoded<SyncVerifyRequest>> startDecodingSyncVerify(QByteArray body) {
+QFuture<std::shared_ptr<Decoded<SyncVerifyRequest>>> startDecodingSyncVerify(QByteArray body) {
     return QtConcurrent::run([body = std::move(body)] {
         return decodeOnWorker<SyncVerifyRequest>(body, parseSyncVerifyRequest);
     });
@@ -175,17 +177,17 @@ QFuture<Decoded<SyncVerifyRequest>> startDecodingSyncVerify(QByteArray body) {
 } // namespace
 
 QCoro::Task<SessionRequest> decodeSessionRequest(QByteArray body) {
-    QFuture<Decoded<SessionRequest>> running = startDecodingSession(std::move(body));
-    Decoded<SessionRequest> decoded = co_await running;
-    if (!decoded.error.isEmpty()) throw platform::FormatError(decoded.error);
-    co_return std::move(decoded.request);
+    QFuture<std::shared_ptr<Decoded<SessionRequest>>> running = startDecodingSession(std::move(body));
+    const std::shared_ptr<Decoded<SessionRequest>> decoded = co_await running;
+    if (!decoded->error.isEmpty()) throw platform::FormatError(decoded->error);
+    co_return std::move(decoded->request);
 }
 
 QCoro::Task<SyncVerifyRequest> decodeSyncVerifyRequest(QByteArray body) {
-    QFuture<Decoded<SyncVerifyRequest>> running = startDecodingSyncVerify(std::move(body));
-    Decoded<SyncVerifyRequest> decoded = co_await running;
-    if (!decoded.error.isEmpty()) throw platform::FormatError(decoded.error);
-    co_return std::move(decoded.request);
+    QFuture<std::shared_ptr<Decoded<SyncVerifyRequest>>> running = startDecodingSyncVerify(std::move(body));
+    const std::shared_ptr<Decoded<SyncVerifyRequest>> decoded = co_await running;
+    if (!decoded->error.isEmpty()) throw platform::FormatError(decoded->error);
+    co_return std::move(decoded->request);
 }
 
 QString ReceivedFile::targetName() const { return relativePath.mid(relativePath.lastIndexOf(QLatin1Char('/')) + 1); }

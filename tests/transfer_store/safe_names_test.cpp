@@ -103,6 +103,9 @@ TEST(FitName, CutsAtACharacterKeepingTheExtensionAndTheNumber) {
         {"three-byte letters end whole", QStringLiteral("\u5b57\u5b57\u5b57.txt"), 10, QStringLiteral("\u5b57\u5b57.txt")},
         {"an accent stays with its letter", e + e + e + QStringLiteral(".txt"), 9, e + QStringLiteral(".txt")},
         {"an emoji is never split", QStringLiteral("\U0001F4F7\U0001F4F7.png"), 9, QStringLiteral("\U0001F4F7.png")},
+        {"a character longer than the room is cut between code points", QStringLiteral("e") +
+             QString(200, QChar(0x0301)) + QStringLiteral(".txt"), 40, QStringLiteral("e") + QString(17, QChar(0x0301)) +
+             QStringLiteral(".txt")},
         {"an overlong extension is cut as the rest", QStringLiteral("a.") + QString(20, QLatin1Char('x')), 10,
          QStringLiteral("a.xxxxxxxx")},
     };
