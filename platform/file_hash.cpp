@@ -8,8 +8,11 @@
 
 #include <openssl/evp.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <deque>
+#include <mutex>
 #include <fcntl.h>
 #include <unistd.h>
 #include <vector>
@@ -141,6 +144,72 @@ QString sha256Hex(QByteArrayView bytes) {
         throw QuayletError(QStringLiteral("SHA-256 is not available."));
     }
     return toHex(digest, length);
+}
+
+struct Sha256Worker::State {
+    std::mutex lock;
+    std::deque<QByteArray> queue;    // under lock
+    // Pieces hashed, freed by the thread that made them: freed in batches on
+    // a worker they would make the allocator give memory back and fault it
+    // in again for every piece.
+    std::vector<QByteArray> hashed;  // under lock
+    bool draining = false;           // under lock: a drain job runs
+    std::atomic<qint64> queued{0};   // bytes not hashed yet
+    Sha256Stream stream;             // only the drain job touches it while one runs
+    QFuture<void> lastDrain = QtFuture::makeReadyFuture(); // the event loop's side only
+
+    // One job at a time takes the pieces in the order they came.
+    void drain() {
+        QByteArray piece;
+        while (true) {
+            {
+                const std::lock_guard guard(lock);
+                if (!piece.isNull()) hashed.push_back(std::move(piece));
+                if (queue.empty()) {
+                    draining = false;
+                    return;
+                }
+                piece = std::move(queue.front());
+                queue.pop_front();
+            }
+            stream.update(piece);
+            queued -= piece.size();
+        }
+    }
+};
+
+Sha256Worker::Sha256Worker(Sha256Stream start, qint64 maxQueuedBytes)
+    : state_(std::make_shared<State>()), maxQueuedBytes_(maxQueuedBytes) {
+    state_->stream = std::move(start);
+}
+
+QCoro::Task<void> Sha256Worker::feed(QByteArray bytes) {
+    const std::shared_ptr<State> state = state_;
+    state->queued += bytes.size();
+    bool start = false;
+    {
+        std::vector<QByteArray> done;
+        const std::lock_guard guard(state->lock);
+        done.swap(state->hashed);
+        state->queue.push_back(std::move(bytes));
+        start = !std::exchange(state->draining, true);
+    }
+    // A running job takes this piece too before it ends, so the job started
+    // last ends only once every piece fed so far is hashed.
+    if (start) state->lastDrain = QtConcurrent::run([state] { state->drain(); });
+    if (state->queued > maxQueuedBytes_) {
+        QFuture<void> drained = state->lastDrain;
+        co_await drained;
+    }
+}
+
+QCoro::Task<Sha256Stream> Sha256Worker::finish() {
+    const std::shared_ptr<State> state = state_;
+    QFuture<void> drained = state->lastDrain;
+    co_await drained;
+    // A copy: QCoro moves from any lvalue that is co_returned.
+    Sha256Stream copy(state->stream);
+    co_return copy;
 }
 
 FileHasher &workerFileHasher() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
 #include <memory>
@@ -42,6 +43,26 @@ private:
     };
     std::unique_ptr<evp_md_ctx_st, Free> ctx_;
     qint64 length_ = 0;
+};
+
+// Feeds a stream on a worker thread, in the order the bytes come, while the
+// caller goes on: a file being written is hashed beside the writing instead
+// of on the event loop. When more than `maxQueuedBytes` wait to be hashed,
+// feed() waits until they are.
+class Sha256Worker {
+public:
+    explicit Sha256Worker(Sha256Stream start, qint64 maxQueuedBytes = 4 * 1024 * 1024);
+    Sha256Worker(const Sha256Worker &) = delete;
+    Sha256Worker &operator=(const Sha256Worker &) = delete;
+
+    QCoro::Task<void> feed(QByteArray bytes);
+    // The stream once every byte fed so far is in it; may be asked again.
+    QCoro::Task<Sha256Stream> finish();
+
+private:
+    struct State;
+    std::shared_ptr<State> state_;
+    qint64 maxQueuedBytes_;
 };
 
 // Hashes the first bytes of open files. Injected where a test must make

@@ -155,6 +155,9 @@ QCoro::Task<void> TransferServer::upload(std::shared_ptr<platform::HttpExchange>
     } catch (...) {
         failure = std::current_exception();
     }
+    // A cut upload leaves the hash of what it wrote with the record, so the
+    // next one goes on from there.
+    if (failure) co_await settlePartHash(record);
     // Whoever shows this file's progress learns that this request ended with
     // the file incomplete; a newer upload of it that took over carries on
     // under the same id and says so itself.
@@ -183,6 +186,11 @@ QCoro::Task<void> TransferServer::catchUpPartHash(std::shared_ptr<detail::PartFi
                                                   QString partPath) {
     const std::shared_ptr<detail::ReceivedFile> record = writer->record;
     auto covers = [have](const std::optional<platform::Sha256Stream> &hash) { return hash && hash->length() == have; };
+    // An upload that stopped, or stalled and was taken over, may not have
+    // hashed all it wrote yet.
+    co_await settlePartHash(record);
+    if (older && older->record != record) co_await settlePartHash(older->record);
+    if (writer->superseded) lostToNewerUpload();
     if (covers(record->partHash)) co_return;
     // The upload this one took over from may have been working on the record
     // of the same session opened earlier.
@@ -202,6 +210,16 @@ QCoro::Task<void> TransferServer::catchUpPartHash(std::shared_ptr<detail::PartFi
     record->partHash = std::move(hashed);
 }
 
+QCoro::Task<void> TransferServer::settlePartHash(std::shared_ptr<detail::ReceivedFile> record) {
+    const std::shared_ptr<platform::Sha256Worker> hashing = record->partHashing;
+    if (!hashing) co_return;
+    platform::Sha256Stream hashed = co_await hashing->finish();
+    // Unless an upload that took over meanwhile feeds a worker of its own.
+    if (record->partHashing != hashing) co_return;
+    record->partHashing.reset();
+    record->partHash = std::move(hashed);
+}
+
 QCoro::Task<TransferServer::BodyOutcome> TransferServer::receiveBody(std::shared_ptr<platform::HttpExchange> exchange,
                                                                    std::shared_ptr<detail::PartFileWriter> writer,
                                                                    std::shared_ptr<detail::Session> session,
@@ -209,25 +227,32 @@ QCoro::Task<TransferServer::BodyOutcome> TransferServer::receiveBody(std::shared
     const std::shared_ptr<detail::ReceivedFile> record = writer->record;
     const QString partName = record->partName();
     const QString part = at.folderPath + QLatin1Char('/') + partName;
+    if (record->partHash) {
+        record->partHashing = std::make_shared<platform::Sha256Worker>(std::move(*record->partHash));
+        record->partHash.reset();
+    }
+    const std::shared_ptr<platform::Sha256Worker> hashing = record->partHashing;
     while (true) {
         std::optional<QByteArray> chunk = co_await exchange->readChunk();
         if (writer->superseded) lostToNewerUpload();
         if (!chunk) break;
         if (chunk->isEmpty()) continue;
         writeAll(writer->file, *chunk, part);
-        // Only bytes that reached the file go into its hash, so the state
-        // always matches what the part file holds.
-        if (record->partHash) record->partHash->update(*chunk);
         record->bytesReceived += chunk->size();
         reportProgress(sessionId, *record, record->bytesReceived, false);
+        // Only bytes that reached the file go into its hash, so the state
+        // always matches what the part file holds.
+        if (hashing) co_await hashing->feed(*chunk);
     }
     const qint64 length = lengthOf(writer->file, part);
     if (!writer->file.close()) {
-        record->partHash.reset();
+        if (record->partHashing == hashing) record->partHashing.reset();
         throw platform::FileSystemError(
             QStringLiteral("Could not write %1: %2").arg(part, QString::fromLocal8Bit(std::strerror(errno))), part);
     }
 
+    co_await settlePartHash(record);
+    if (writer->superseded) lostToNewerUpload();
     record->bytesReceived = length;
     record->completed = false;
     if (record->partHash && record->partHash->length() != length) record->partHash.reset();

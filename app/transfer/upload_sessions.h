@@ -64,6 +64,9 @@ struct ReceivedFile {
     // an upload of it last stopped, so the next one goes on from there
     // instead of reading them again.
     std::optional<platform::Sha256Stream> partHash;
+    // While an upload writes, the state is fed on this worker instead; an
+    // upload that takes over from a stalled one finds it here.
+    std::shared_ptr<platform::Sha256Worker> partHashing;
     // Why no upload of this file can be taken (every name for it is taken);
     // empty when it can.
     QString refusal;

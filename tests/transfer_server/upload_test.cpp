@@ -223,6 +223,8 @@ TEST_F(UploadTest, NewerUploadOfTheSameFileEndsTheStalledOne) {
     EXPECT_EQ(answer.body, status("offset_mismatch", 30'000, 100'000, "Continue from 30000"));
     answer = client->upload(QStringLiteral("/api/upload/s1/f1"), bytes.mid(30'000), 30'000);
     EXPECT_EQ(answer.status, 200) << answer.body.toStdString();
+    // What the stalled request wrote was hashed as it came, never read again.
+    EXPECT_TRUE(hasher.calls.empty());
 
     // The old request's late bytes are never written into the file.
     if (stalled.isOpen()) {
