@@ -30,6 +30,32 @@ private:
     bool timedOut_;
 };
 
+// A paired peer presented another certificate than the one recorded for it:
+// possibly someone else answering at its address.
+class CertificateMismatchError : public NetworkError {
+public:
+    using NetworkError::NetworkError;
+};
+
+// Opening a connection (TCP connect and TLS handshake) ran out of time.
+class ConnectTimeoutError : public NetworkError {
+public:
+    using NetworkError::NetworkError;
+};
+
+// A host name could not be resolved to an address.
+class HostNotFoundError : public NetworkError {
+public:
+    using NetworkError::NetworkError;
+};
+
+// The failure lies with this machine, not the peer: no buffer space, no free
+// file descriptor or port. Trying again once others have let go may succeed.
+class LocalResourceError : public NetworkError {
+public:
+    using NetworkError::NetworkError;
+};
+
 // A file or folder operation failed; `path` names what it failed on.
 class FileSystemError : public QuayletError {
 public:

@@ -1,6 +1,8 @@
 #include "platform/https_server.h"
 
+#include "platform/body_budget.h"
 #include "platform/errors.h"
+#include "platform/https_connection.h"
 
 namespace platform {
 
@@ -18,6 +20,17 @@ BodyTooLargeError bodyTooLarge(qint64 limit) {
     return BodyTooLargeError(QStringLiteral("The request body is larger than the limit of %1").arg(describeLimit(limit)));
 }
 
+// The largest length the request declares, if it declares one.
+std::optional<qint64> declaredLength(const HttpExchange &exchange) {
+    std::optional<qint64> longest;
+    for (const QByteArray &declared : exchange.headerValues(QByteArrayLiteral("content-length"))) {
+        bool ok = false;
+        const qint64 length = declared.trimmed().toLongLong(&ok);
+        if (ok) longest = std::max(longest.value_or(0), length);
+    }
+    return longest;
+}
+
 } // namespace
 
 QList<QByteArray> HttpExchange::headerValues(const QByteArray &name) const {
@@ -28,23 +41,52 @@ QList<QByteArray> HttpExchange::headerValues(const QByteArray &name) const {
     return values;
 }
 
-QCoro::Task<QByteArray> HttpExchange::readAll(qint64 limit) {
-    // A declared length over the limit is refused before a byte of it is read.
-    for (const QByteArray &declared : headerValues(QByteArrayLiteral("content-length"))) {
-        bool ok = false;
-        const qint64 length = declared.trimmed().toLongLong(&ok);
-        if (ok && length > limit) throw bodyTooLarge(limit);
+namespace detail {
+
+namespace {
+
+QCoro::Task<void> answerBusy(ServerExchange &exchange) {
+    QList<QPair<QByteArray, QByteArray>> headers = jsonHeaders();
+    headers.append({QByteArrayLiteral("Connection"), QByteArrayLiteral("close")});
+    co_await exchange.respond(503, std::move(headers),
+                              jsonError("server_busy", QStringLiteral("The receiver is busy with other requests; "
+                                                                      "try again shortly")));
+}
+
+ServerBusyError busy() {
+    return ServerBusyError(QStringLiteral("No memory was left for the request body: answered 503"));
+}
+
+} // namespace
+
+QCoro::Task<HeldBody> ServerExchange::readAll(qint64 limit) {
+    // A declared length over the limit is refused before a byte of it is read,
+    // and one under it takes its room in the budget before a byte is read too:
+    // a client that declares much and sends slowly holds no more than that.
+    const std::optional<qint64> declared = declaredLength(*this);
+    if (declared && *declared > limit) throw bodyTooLarge(limit);
+    auto share = std::make_shared<BudgetShare>(budget_, peer_);
+    if (declared && !share->growTo(*declared)) {
+        co_await answerBusy(*this);
+        throw busy();
     }
     QByteArray all;
     while (auto chunk = co_await readChunk()) {
-        if (all.size() + chunk->size() > limit) throw bodyTooLarge(limit);
+        const qint64 size = all.size() + chunk->size();
+        if (size > limit) throw bodyTooLarge(limit);
+        if (!share->growTo(size)) {
+            co_await answerBusy(*this);
+            throw busy();
+        }
         if (all.isEmpty()) {
             all = std::move(*chunk);
         } else {
             all.append(*chunk);
         }
     }
-    co_return all;
+    co_return HeldBody(std::move(all), std::move(share));
 }
+
+} // namespace detail
 
 } // namespace platform

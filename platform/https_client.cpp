@@ -4,6 +4,7 @@
 #include "platform/clock.h"
 #include "platform/errors.h"
 #include "platform/idle_watch.h"
+#include "platform/tcp_keep_alive.h"
 #include "platform/tls_socket.h"
 
 #include <QCryptographicHash>
@@ -68,6 +69,19 @@ QByteArray requestTarget(const QUrl &url) {
     return target.isEmpty() ? QByteArrayLiteral("/") : target;
 }
 
+// A socket's failure as the kind of error that says where it lies.
+std::exception_ptr socketFailure(QAbstractSocket::SocketError error, const QString &text) {
+    switch (error) {
+    case QAbstractSocket::HostNotFoundError: return std::make_exception_ptr(HostNotFoundError(text));
+    // No socket could be made (no file descriptor, no buffer space), no local
+    // port was free, or the kernel asked to try again.
+    case QAbstractSocket::SocketResourceError:
+    case QAbstractSocket::TemporaryError:
+    case QAbstractSocket::UnfinishedSocketOperationError: return std::make_exception_ptr(LocalResourceError(text));
+    default: return std::make_exception_ptr(NetworkError(text));
+    }
+}
+
 // "10 seconds", or "400 milliseconds" for a limit of no whole seconds.
 QString describeLimit(std::chrono::milliseconds limit) {
     return limit.count() % 1000 == 0 ? QStringLiteral("%1 seconds").arg(limit.count() / 1000)
@@ -129,7 +143,19 @@ public:
 
     void abort(std::exception_ptr failure) override { fail(std::move(failure)); }
 
-    void setIdleFailure(std::exception_ptr failure) override { idleFailure_ = std::move(failure); }
+    void setIdleFailure(IdleFailure failure) override { idleFailure_ = std::move(failure); }
+
+    void setIdleLimit(std::chrono::milliseconds limit) override {
+        idleLimit_ = limit;
+        if (!idle_) return watchIdleness(limit);
+        if (!awaitingAnswer_) idle_->setLimit(limit);
+    }
+
+    void setAnswerWait(std::chrono::milliseconds limit) override {
+        answerWait_ = limit;
+        if (awaitingAnswer_ && idle_) idle_->setLimit(limit);
+        noteSent();
+    }
 
     // Reuses `idle` when given, otherwise opens a connection; either way the
     // request is written only once the peer's certificate has been accepted.
@@ -152,8 +178,9 @@ public:
         }
         socket_ = new TlsSocket(TlsContext::client());
         attach();
-        connectTimer_ = stepTimer(options.connectTimeout, QStringLiteral("Could not connect to %1 within %2.")
-                                                              .arg(host_, describeLimit(options.connectTimeout)));
+        connectTimer_ = stepTimer<ConnectTimeoutError>(
+            options.connectTimeout,
+            QStringLiteral("Could not connect to %1 within %2.").arg(host_, describeLimit(options.connectTimeout)));
         QMetaObject::invokeMethod(
             socket_,
             [weak] {
@@ -166,25 +193,46 @@ public:
     }
 
 private:
-    // Fails the request with a time-out once `limit` has passed.
+    // Fails the request with a time-out of the kind Error once `limit` has passed.
+    template <typename Error = NetworkError>
     std::shared_ptr<TimerHandle> stepTimer(std::chrono::milliseconds limit, QString message) {
         std::weak_ptr<Request> weak = weak_from_this();
         return clock_->schedule(limit, [weak, message] {
-            if (auto self = weak.lock()) self->fail(std::make_exception_ptr(NetworkError(message, true)));
+            if (auto self = weak.lock()) self->fail(std::make_exception_ptr(Error(message, true)));
         });
     }
 
     void watchIdleness(std::chrono::milliseconds limit) {
+        idleLimit_ = limit;
         if (limit.count() <= 0) return;
         std::weak_ptr<Request> weak = weak_from_this();
-        const QString message =
-            QStringLiteral("Nothing moved to or from %1 for %2.").arg(host_, describeLimit(limit));
-        idle_ = std::make_unique<IdleWatch>(*clock_, limit, [weak, message] {
+        idle_ = std::make_unique<IdleWatch>(*clock_, limit, [weak] {
             auto self = weak.lock();
             if (!self) return;
-            self->fail(self->idleFailure_ ? self->idleFailure_
-                                          : std::make_exception_ptr(NetworkError(message, true)));
+            const std::chrono::milliseconds reached = self->idle_->limit();
+            self->fail(self->idleFailure_ ? self->idleFailure_(reached)
+                                          : std::make_exception_ptr(NetworkError(
+                                                QStringLiteral("Nothing moved to or from %1 for %2.")
+                                                    .arg(self->host_, describeLimit(reached)),
+                                                true)));
         });
+    }
+
+    // Once the last byte of the request has left, the peer is working out
+    // its answer: the answer wait replaces the idle limit until it begins.
+    void noteSent() {
+        if (awaitingAnswer_ || answerStarted_ || !answerWait_ || !idle_ || !bodyDone_ || !socket_ ||
+            socket_->bytesToWrite() > 0) {
+            return;
+        }
+        awaitingAnswer_ = true;
+        idle_->setLimit(*answerWait_);
+    }
+
+    void noteAnswerBegun() {
+        if (answerStarted_) return;
+        answerStarted_ = true;
+        if (std::exchange(awaitingAnswer_, false) && idle_) idle_->setLimit(idleLimit_);
     }
 
     void touch() {
@@ -221,7 +269,9 @@ private:
             QObject::connect(socket, &TlsSocket::connected, socket,
                              [socket] {
                                  socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
-                                 socket->setSocketOption(QAbstractSocket::KeepAliveOption, 1);
+                                 // A peer that vanishes while its answer is awaited is
+                                 // found by the kernel's probes.
+                                 enableKeepAlive(socket->socketDescriptor());
                              }),
             QObject::connect(socket, &TlsSocket::encrypted, socket, on(&Request::onEncrypted)),
             QObject::connect(socket, &TlsSocket::readyRead, socket, on(&Request::onReadable)),
@@ -238,6 +288,7 @@ private:
         if (!self) return;
         self->touch();
         if (!self->flushing_) self->pump();
+        self->noteSent();
     }
 
     void detach() {
@@ -256,8 +307,8 @@ private:
         if (idle_) idle_->stop();
     }
 
-    NetworkError pinFailure() const {
-        return NetworkError(QStringLiteral("The certificate of %1 is not the one recorded for it.").arg(host_));
+    CertificateMismatchError pinFailure() const {
+        return CertificateMismatchError(QStringLiteral("The certificate of %1 is not the one recorded for it.").arg(host_));
     }
 
     void onEncrypted() {
@@ -284,6 +335,7 @@ private:
             if (socket_) write(body);
         }
         pump();
+        noteSent();
     }
 
     // Pulls body chunks while the socket has room for them.
@@ -368,6 +420,7 @@ private:
     void endBody() {
         bodyDone_ = true;
         releaseBody();
+        noteSent();
     }
 
     // Lets the producer close its file now, unless one of its own callbacks
@@ -381,6 +434,7 @@ private:
         const QByteArray data = socket_->readAll();
         if (data.isEmpty()) return;
         touch();
+        noteAnswerBegun();
         const size_t parsed = http_parser_execute(&parser_, &parserSettings(), data.constData(), size_t(data.size()));
         if (completer_.isCompleted()) return;
         if (answerTooLarge_) {
@@ -408,7 +462,7 @@ private:
         if (!socket_ || completer_.isCompleted()) return;
         if (error == QAbstractSocket::RemoteHostClosedError) return onClosed();
         if (socket_->certificateRejected()) return fail(std::make_exception_ptr(pinFailure()));
-        fail(std::make_exception_ptr(NetworkError(socket_->errorString())));
+        fail(socketFailure(error, socket_->errorString()));
     }
 
     void failMalformed() {
@@ -528,7 +582,11 @@ private:
     qint64 maxAnswerBytes_ = 0;
     bool answerTooLarge_ = false;
     std::unique_ptr<IdleWatch> idle_;
-    std::exception_ptr idleFailure_;
+    std::chrono::milliseconds idleLimit_{0};
+    std::optional<std::chrono::milliseconds> answerWait_;
+    bool awaitingAnswer_ = false; // the request has left; the answer has not begun
+    bool answerStarted_ = false;
+    IdleFailure idleFailure_;
     QPointer<HttpsClient> client_;
     TlsSocket *socket_ = nullptr;
     QList<QMetaObject::Connection> links_;

@@ -87,9 +87,18 @@ public:
     virtual QCoro::Task<HttpsResponse> response() = 0;
     // Stops the request at once; response() then fails with `failure`.
     virtual void abort(std::exception_ptr failure) = 0;
+
+    // Makes the failure a request ends with once nothing moved for `limit`.
+    using IdleFailure = std::function<std::exception_ptr(std::chrono::milliseconds limit)>;
     // The failure to end with when the request goes idle (see
     // HttpsClientOptions::idleTimeout), in place of the client's own.
-    virtual void setIdleFailure(std::exception_ptr failure) = 0;
+    virtual void setIdleFailure(IdleFailure failure) = 0;
+    // This request's idle limit in place of the client's.
+    virtual void setIdleLimit(std::chrono::milliseconds limit) = 0;
+    // The idle limit from the moment the request's last byte has left until
+    // the answer's first byte arrives: the time the peer may need to work out
+    // its answer. The idle limit holds again once the answer has begun.
+    virtual void setAnswerWait(std::chrono::milliseconds limit) = 0;
 };
 
 // One HTTPS client per operation (HTTP/1.1, no proxy, no redirects, no

@@ -1,6 +1,7 @@
 #include "platform/https_connection.h"
 
 #include "platform/errors.h"
+#include "platform/tcp_keep_alive.h"
 
 #include <QTimer>
 #include <nlohmann/json.hpp>
@@ -12,20 +13,6 @@ namespace {
 
 constexpr int kRequestLineAllowance = 16; // method, version and separators
 constexpr int kHeaderLineAllowance = 4;   // ": " and CRLF
-
-QByteArray jsonError(const char *error, const QString &message) {
-    nlohmann::ordered_json body;
-    body["error"] = error;
-    body["message"] = message.toStdString();
-    body["details"] = nlohmann::ordered_json::object();
-    return QByteArray::fromStdString(body.dump());
-}
-
-const QList<QPair<QByteArray, QByteArray>> &jsonHeaders() {
-    static const QList<QPair<QByteArray, QByteArray>> headers{
-        {QByteArrayLiteral("Content-Type"), QByteArrayLiteral("application/json; charset=utf-8")}};
-    return headers;
-}
 
 bool statusHasNoBody(int status) { return (status >= 100 && status < 200) || status == 204 || status == 304; }
 
@@ -79,6 +66,20 @@ NetworkError lostBeforeBodyEnded() {
 
 } // namespace
 
+QByteArray jsonError(const char *error, const QString &message) {
+    nlohmann::ordered_json body;
+    body["error"] = error;
+    body["message"] = message.toStdString();
+    body["details"] = nlohmann::ordered_json::object();
+    return QByteArray::fromStdString(body.dump());
+}
+
+const QList<QPair<QByteArray, QByteArray>> &jsonHeaders() {
+    static const QList<QPair<QByteArray, QByteArray>> headers{
+        {QByteArrayLiteral("Content-Type"), QByteArrayLiteral("application/json; charset=utf-8")}};
+    return headers;
+}
+
 // http_parser calls plain functions; each finds its connection in parser->data.
 struct ParserCallbacks {
     static HttpConnection &of(http_parser *parser) { return *static_cast<HttpConnection *>(parser->data); }
@@ -98,6 +99,8 @@ struct ParserCallbacks {
         c.messageBegun_ = true;
         c.headerBytes_ = kRequestLineAllowance;
         if (!c.headerTimer_) c.armHeaderTimer();
+        c.touch();
+        c.pace_.wait();
         return 0;
     }
 
@@ -135,6 +138,7 @@ struct ParserCallbacks {
         auto &c = of(parser);
         c.headersComplete_ = true;
         c.cancelTimer(c.headerTimer_);
+        c.pace_.pause(); // the handler's turn
         c.method_ = http_method_str(static_cast<http_method>(parser->method));
         c.keepAlive_ = http_should_keep_alive(parser) != 0;
         for (auto &[name, value] : c.headers_) {
@@ -189,9 +193,11 @@ struct ParserCallbacks {
 // ---------------------------------------------------------------------------
 
 ServerExchange::ServerExchange(std::weak_ptr<HttpConnection> connection, quint64 sequence, QByteArray method,
-                               QByteArray target, QByteArray path, QList<QPair<QByteArray, QByteArray>> headers)
+                               QByteArray target, QByteArray path, QList<QPair<QByteArray, QByteArray>> headers,
+                               std::shared_ptr<BodyBudget> budget, QHostAddress peer)
     : connection_(std::move(connection)), sequence_(sequence), method_(std::move(method)),
-      target_(std::move(target)), path_(std::move(path)), headers_(std::move(headers)) {}
+      target_(std::move(target)), path_(std::move(path)), headers_(std::move(headers)), budget_(std::move(budget)),
+      peer_(std::move(peer)) {}
 
 namespace {
 
@@ -236,9 +242,11 @@ QCoro::Task<void> ServerExchange::respond(int status, QList<QPair<QByteArray, QB
 // ---------------------------------------------------------------------------
 
 HttpConnection::HttpConnection(qintptr descriptor, std::shared_ptr<TlsContext> tls, const HttpsServerLimits &limits,
-                               Clock &clock, std::shared_ptr<const HttpHandler> handler)
+                               Clock &clock, std::shared_ptr<const HttpHandler> handler,
+                               std::shared_ptr<BodyBudget> budget, QHostAddress peer)
     : socket_(new TlsSocket(tls)), context_(std::make_unique<QObject>()), limits_(limits), clock_(clock),
-      handler_(std::move(handler)) {
+      handler_(std::move(handler)), budget_(std::move(budget)), peer_(std::move(peer)),
+      pace_(clock, std::chrono::milliseconds(limits.paceWindowMs), limits.minPaceBytes, [this] { closeForSlowPace(); }) {
     http_parser_init(&parser_, HTTP_REQUEST);
     parser_.data = this;
     encrypted_ = tls != nullptr;
@@ -252,7 +260,7 @@ HttpConnection::HttpConnection(qintptr descriptor, std::shared_ptr<TlsContext> t
     // large body); with Nagle's rule the later ones would wait for the
     // client's delayed acknowledgement, about 40 ms per request.
     socket_->setSocketOption(QAbstractSocket::LowDelayOption, 1);
-    socket_->setSocketOption(QAbstractSocket::KeepAliveOption, 1);
+    enableKeepAlive(socket_->socketDescriptor());
 }
 
 HttpConnection::~HttpConnection() { releaseSocket(true); }
@@ -261,6 +269,7 @@ void HttpConnection::start(std::function<void(HttpConnection *)> onEnded) {
     onEnded_ = std::move(onEnded);
     TlsSocket *socket = socket_;
     QObject *context = context_.get();
+    QObject::connect(socket, &TlsSocket::encrypted, context, [this] { wake(); });
     QObject::connect(socket, &TlsSocket::readyRead, context, [this] { onReadyRead(); });
     QObject::connect(socket, &TlsSocket::bytesWritten, context, [this] { onWritten(); });
     QObject::connect(socket, &TlsSocket::disconnected, context, [this] { onSocketGone(); });
@@ -321,6 +330,11 @@ void HttpConnection::abort() {
     terminate(false);
 }
 
+void HttpConnection::evict() {
+    closeReason_ = NetworkError(QStringLiteral("The connection was closed to make room for a new one"));
+    terminate(true);
+}
+
 void HttpConnection::finish() { terminate(true); }
 
 void HttpConnection::terminate(bool graceful) {
@@ -329,6 +343,7 @@ void HttpConnection::terminate(bool graceful) {
     closed_ = true;
     if (!closeReason_) closeReason_ = lostBeforeBodyEnded();
     cancelTimers();
+    pace_.stop();
     releaseSocket(!graceful);
     body_.clear();
     bodyBufferedBytes_ = 0;
@@ -362,6 +377,11 @@ qint64 HttpConnection::bufferedBytes() const {
     return (socket_ ? socket_->bytesAvailable() : 0) + pending_.size() + bodyBufferedBytes_;
 }
 
+std::optional<qint64> HttpConnection::idleSinceMicros() const {
+    if (closed_ || !waitingOnPeer()) return std::nullopt;
+    return lastActivityMicros_;
+}
+
 NetworkError HttpConnection::lostError() const { return closeReason_ ? *closeReason_ : lostBeforeBodyEnded(); }
 
 // --- socket events -----------------------------------------------------------
@@ -370,7 +390,10 @@ void HttpConnection::onReadyRead() {
     auto self = shared_from_this();
     if (draining_) {
         discardInput(); // what the client still sends after an early answer is not activity
-    } else {
+    } else if (!awaitingHead_ || messageBegun_) {
+        // Between requests only a request's beginning counts (see messageBegin):
+        // bytes the parser skips, such as empty lines, must not keep an idle
+        // connection open for ever.
         touch();
     }
     wake();
@@ -401,7 +424,11 @@ void HttpConnection::wake() {
 
 // --- parsing -----------------------------------------------------------------
 
-QByteArray HttpConnection::readFromSocket() { return socket_->read(limits_.bodyChunkBytes); }
+QByteArray HttpConnection::readFromSocket() {
+    QByteArray data = socket_->read(limits_.bodyChunkBytes);
+    pace_.arrived(data.size());
+    return data;
+}
 
 void HttpConnection::feed(QByteArray data) {
     feeding_ = &data;
@@ -430,6 +457,13 @@ void HttpConnection::feed(QByteArray data) {
 HttpConnection::Step HttpConnection::readHead() {
     for (;;) {
         if (closed_) return Step::Gone;
+        if (refusing_) {
+            if (!encrypted_ || (socket_ && socket_->isEncrypted())) {
+                rejectRequest(503, "server_busy", QStringLiteral("Too many connections from this address"));
+                return Step::Rejected;
+            }
+            return peerGone_ || !socket_ ? Step::Gone : Step::NeedMore;
+        }
         if (headersComplete_) return Step::Ready;
         if (parseFailed_) {
             if (headerTooLarge_) {
@@ -461,6 +495,7 @@ HttpConnection::BodyStep HttpConnection::takeBody(quint64 sequence) {
             QByteArray chunk = std::move(body_.front());
             body_.pop_front();
             bodyBufferedBytes_ -= chunk.size();
+            pace_.pause(); // the handler's turn again
             return {BodyStep::Chunk, std::move(chunk)};
         }
         if (messageComplete_) return {BodyStep::End, {}};
@@ -473,6 +508,7 @@ HttpConnection::BodyStep HttpConnection::takeBody(quint64 sequence) {
         } else if (peerGone_ || !socket_) {
             return {BodyStep::Lost, {}};
         } else {
+            pace_.wait();
             return {BodyStep::NeedMore, {}};
         }
     }
@@ -491,7 +527,8 @@ std::shared_ptr<ServerExchange> HttpConnection::beginExchange() {
     closeAfterAnswer_ = false;
     awaitingHead_ = false;
     headRequest_ = method_ == "HEAD";
-    return std::make_shared<ServerExchange>(weak_from_this(), sequence_, method_, url_, pathOf(url_), headers_);
+    return std::make_shared<ServerExchange>(weak_from_this(), sequence_, method_, url_, pathOf(url_), headers_, budget_,
+                                            peer_);
 }
 
 void HttpConnection::endExchange() {
@@ -515,6 +552,7 @@ void HttpConnection::prepareNextRequest() {
     bodyBufferedBytes_ = 0;
     awaitingHead_ = true;
     touch();
+    pace_.restart();
     http_parser_pause(&parser_, 0);
 }
 
@@ -562,6 +600,7 @@ void HttpConnection::answerServerError(const QString &message) {
 
 void HttpConnection::rejectRequest(int status, const char *error, const QString &message) {
     // The request never reached a handler; answer it as its own exchange.
+    pace_.pause();
     ++sequence_;
     exchangeOpen_ = true;
     answered_ = false;
@@ -589,6 +628,7 @@ QCoro::Task<void> HttpConnection::closeGently(std::shared_ptr<HttpConnection> se
     // whatever still arrives is read and thrown away, so the client can finish
     // sending, read the answer and see an orderly close instead of a reset.
     self->draining_ = !self->messageComplete_;
+    self->pace_.pause(); // the drain has its own time limit
     self->discardInput();
     while (!self->closed_ && !self->flushed()) co_await self->nextEvent();
     if (self->closed_) co_return;
@@ -664,7 +704,14 @@ void HttpConnection::cancelTimers() {
 
 void HttpConnection::closeForTimeout(const QString &reason) {
     closeReason_ = NetworkError(reason, true);
-    terminate(false);
+    terminate(true); // in order: the client learns from the close notify that nothing more comes
+}
+
+void HttpConnection::closeForSlowPace() {
+    if (closed_) return;
+    closeForTimeout(QStringLiteral("The connection was closed: fewer than %1 bytes of the request arrived in %2 seconds")
+                        .arg(limits_.minPaceBytes)
+                        .arg(limits_.paceWindowMs / 1000));
 }
 
 } // namespace platform::detail

@@ -5,12 +5,14 @@
 // answers. Internal to https_server.cpp.
 
 #include "platform/async.h"
+#include "platform/body_budget.h"
 #include "platform/clock.h"
 #include "platform/errors.h"
 #include "platform/https_server.h"
-
-#include <QPointer>
+#include "platform/pace_watch.h"
 #include "platform/tls_socket.h"
+
+#include <QHostAddress>
 #include <deque>
 #include <http_parser.h>
 
@@ -18,19 +20,25 @@ namespace platform::detail {
 
 class HttpConnection;
 
+// An error answer of the server itself: {"error", "message", "details": {}}.
+QByteArray jsonError(const char *error, const QString &message);
+const QList<QPair<QByteArray, QByteArray>> &jsonHeaders();
+
 // The request as the handler sees it. It only points at its connection, so a
 // handler that outlives the connection (or the server) finds a lost connection
 // instead of freed memory.
 class ServerExchange : public HttpExchange {
 public:
     ServerExchange(std::weak_ptr<HttpConnection> connection, quint64 sequence, QByteArray method,
-                   QByteArray target, QByteArray path, QList<QPair<QByteArray, QByteArray>> headers);
+                   QByteArray target, QByteArray path, QList<QPair<QByteArray, QByteArray>> headers,
+                   std::shared_ptr<BodyBudget> budget, QHostAddress peer);
 
     QByteArray method() const override { return method_; }
     QByteArray target() const override { return target_; }
     QByteArray path() const override { return path_; }
     QList<QPair<QByteArray, QByteArray>> headers() const override { return headers_; }
     QCoro::Task<std::optional<QByteArray>> readChunk() override;
+    QCoro::Task<HeldBody> readAll(qint64 limit) override;
     QCoro::Task<void> respond(int status, QList<QPair<QByteArray, QByteArray>> headers, QByteArray body) override;
     bool responded() const override { return responded_; }
 
@@ -41,15 +49,19 @@ private:
     QByteArray target_;
     QByteArray path_;
     QList<QPair<QByteArray, QByteArray>> headers_;
+    std::shared_ptr<BodyBudget> budget_;
+    QHostAddress peer_;
     bool responded_ = false;
 };
 
 class HttpConnection : public std::enable_shared_from_this<HttpConnection> {
 public:
     // A null tls serves plain HTTP on the descriptor: only the fuzz target of the
-    // request parsing does that, so its inputs need no handshake.
+    // request parsing does that, so its inputs need no handshake. `budget` is the
+    // server's for bodies read whole; `peer` the remote address they count under.
     HttpConnection(qintptr descriptor, std::shared_ptr<TlsContext> tls, const HttpsServerLimits &limits,
-                   Clock &clock, std::shared_ptr<const HttpHandler> handler);
+                   Clock &clock, std::shared_ptr<const HttpHandler> handler, std::shared_ptr<BodyBudget> budget,
+                   QHostAddress peer);
     ~HttpConnection();
     HttpConnection(const HttpConnection &) = delete;
     HttpConnection &operator=(const HttpConnection &) = delete;
@@ -57,10 +69,18 @@ public:
     // Starts the TLS handshake and the serving loop. `onEnded` runs once when the
     // connection ends by itself (not after abort()).
     void start(std::function<void(HttpConnection *)> onEnded);
+    // Before start(): the connection is one too many; it answers 503 as soon as
+    // its handshake is done, and closes.
+    void refuseAsBusy() { refusing_ = true; }
     // Cuts the connection at once; running handlers see a lost connection.
     void abort();
+    // Closes the connection in order (close notify, then FIN) to make room for another.
+    void evict();
     bool isClosed() const { return closed_; }
     qint64 bufferedBytes() const;
+    // Since when the connection waits on its peer with nothing moving; nothing
+    // while its handler works, which is not the peer's idleness.
+    std::optional<qint64> idleSinceMicros() const;
 
     // --- used by ServerExchange and the serving loop ---
     enum class Step { Ready, NeedMore, Rejected, Gone };
@@ -110,6 +130,7 @@ private:
     void cancelTimer(std::shared_ptr<TimerHandle> &timer);
     void cancelTimers();
     void closeForTimeout(const QString &reason);
+    void closeForSlowPace();
     void rejectRequest(int status, const char *error, const QString &message);
     void discardInput();
     bool flushed() const;
@@ -120,7 +141,10 @@ private:
     HttpsServerLimits limits_;
     Clock &clock_;
     std::shared_ptr<const HttpHandler> handler_;
+    std::shared_ptr<BodyBudget> budget_;
+    QHostAddress peer_;
     std::function<void(HttpConnection *)> onEnded_;
+    bool refusing_ = false;
 
     http_parser parser_{};
     bool encrypted_ = true;
@@ -169,6 +193,7 @@ private:
     std::shared_ptr<TimerHandle> idleTimer_;
     std::shared_ptr<TimerHandle> headerTimer_;
     std::shared_ptr<TimerHandle> drainTimer_;
+    PaceWatch pace_; // runs while a request's head or body is awaited
 };
 
 } // namespace platform::detail

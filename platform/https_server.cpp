@@ -4,7 +4,9 @@
 #include "platform/https_connection.h"
 #include "platform/tls_context.h"
 
+#include <QHash>
 #include <QTcpServer>
+#include <sys/socket.h>
 #include <unistd.h>
 #include <unordered_map>
 
@@ -23,40 +25,127 @@ protected:
     void incomingConnection(qintptr descriptor) override { onIncoming(descriptor); }
 };
 
+constexpr qint64 refusalWindowMicros = 10'000'000;
+
+QHostAddress peerAddressOf(qintptr descriptor) {
+    sockaddr_storage address{};
+    socklen_t length = sizeof address;
+    if (::getpeername(int(descriptor), reinterpret_cast<sockaddr *>(&address), &length) != 0) return {};
+    QHostAddress peer(reinterpret_cast<const sockaddr *>(&address));
+    // One host is one host, whether it reaches an IPv4 or a dual-stack listener.
+    bool isIpv4 = false;
+    const quint32 ipv4 = peer.toIPv4Address(&isIpv4);
+    return isIpv4 ? QHostAddress(ipv4) : peer;
+}
+
 } // namespace
 
 class HttpsServer::Impl {
 public:
     Impl(std::shared_ptr<TlsContext> tls, HttpsServerLimits limits, Clock &clock)
-        : tls_(std::move(tls)), limits_(limits), clock_(clock) {
+        : tls_(std::move(tls)), limits_(limits), clock_(clock),
+          budget_(std::make_shared<detail::BodyBudget>(limits.wholeBodyBudgetBytes,
+                                                       limits.wholeBodyBudgetPerAddressBytes)) {
         listener_.onIncoming = [this](qintptr descriptor) { accept(descriptor); };
     }
 
     ~Impl() { close(); }
 
+    // Connections of one remote address: those served, and those being answered
+    // 503 because there were too many, with the 503 answers of late.
+    struct AddressCount {
+        int served = 0;
+        int refused = 0;
+        int recentRefusals = 0;
+        qint64 refusalsSinceMicros = 0;
+    };
+
+    struct Entry {
+        std::shared_ptr<detail::HttpConnection> connection;
+        QHostAddress address;
+        bool refused = false;
+    };
+
     void accept(qintptr descriptor) {
-        if (int(connections_.size()) >= limits_.maxConnections) {
+        const QHostAddress peer = peerAddressOf(descriptor);
+        const bool refuse = counts_.value(peer).served >= limits_.maxConnectionsPerAddress;
+        const bool full = int(connections_.size()) >= limits_.maxConnections;
+        // Room is made for a connection to serve, never for a refusal.
+        if ((refuse && !mayAnswerBusy(counts_[peer])) || (full && (refuse || !evictIdlest()))) {
             ::close(int(descriptor));
             return;
         }
-        auto connection = std::make_shared<detail::HttpConnection>(descriptor, tls_, limits_, clock_, handler_);
-        connections_.emplace(connection.get(), connection);
-        connection->start([this](detail::HttpConnection *ended) { connections_.erase(ended); });
+        auto connection =
+            std::make_shared<detail::HttpConnection>(descriptor, tls_, limits_, clock_, handler_, budget_, peer);
+        if (refuse) connection->refuseAsBusy();
+        connections_.emplace(connection.get(), Entry{connection, peer, refuse});
+        AddressCount &counted = counts_[peer];
+        if (refuse) {
+            ++counted.refused;
+            ++counted.recentRefusals;
+        } else {
+            ++counted.served;
+        }
+        connection->start([this](detail::HttpConnection *ended) { forget(ended); });
+    }
+
+    // Answering 503 costs a handshake: an address gets as many of those at a
+    // time, and in every few seconds, as it may hold connections; beyond that
+    // its connections are closed at once.
+    bool mayAnswerBusy(AddressCount &count) {
+        const qint64 now = clock_.microsecondsSinceEpoch();
+        if (now - count.refusalsSinceMicros >= refusalWindowMicros) {
+            count.refusalsSinceMicros = now;
+            count.recentRefusals = 0;
+        }
+        return count.refused < limits_.maxConnectionsPerAddress &&
+               count.recentRefusals < limits_.maxConnectionsPerAddress;
+    }
+
+    // Closes the connection that has waited on its peer longest with nothing
+    // moving; false when every connection's handler is at work.
+    bool evictIdlest() {
+        detail::HttpConnection *idlest = nullptr;
+        qint64 idleSince = 0;
+        for (const auto &[raw, entry] : connections_) {
+            const std::optional<qint64> since = raw->idleSinceMicros();
+            if (since && (!idlest || *since < idleSince)) {
+                idlest = raw;
+                idleSince = *since;
+            }
+        }
+        if (!idlest) return false;
+        idlest->evict(); // ends it, and forget() drops it
+        return true;
+    }
+
+    void forget(detail::HttpConnection *ended) {
+        auto it = connections_.find(ended);
+        if (it == connections_.end()) return;
+        auto counted = counts_.find(it->second.address);
+        if (counted != counts_.end()) {
+            (it->second.refused ? counted->refused : counted->served) -= 1;
+            if (counted->served <= 0 && counted->refused <= 0) counts_.erase(counted);
+        }
+        connections_.erase(it);
     }
 
     void close() {
         listener_.close();
         auto connections = std::move(connections_);
         connections_.clear();
-        for (auto &[raw, connection] : connections) connection->abort();
+        counts_.clear();
+        for (auto &[raw, entry] : connections) entry.connection->abort();
     }
 
     std::shared_ptr<TlsContext> tls_;
     HttpsServerLimits limits_;
     Clock &clock_;
+    std::shared_ptr<detail::BodyBudget> budget_;
     std::shared_ptr<const HttpHandler> handler_ = std::make_shared<const HttpHandler>();
     TlsListener listener_;
-    std::unordered_map<detail::HttpConnection *, std::shared_ptr<detail::HttpConnection>> connections_;
+    std::unordered_map<detail::HttpConnection *, Entry> connections_;
+    QHash<QHostAddress, AddressCount> counts_;
 };
 
 HttpsServer::HttpsServer(const QByteArray &certificatePem, const QByteArray &privateKeyPem, HttpsServerLimits limits,
@@ -92,8 +181,10 @@ int HttpsServer::connectionCount() const { return int(impl_->connections_.size()
 
 qint64 HttpsServer::bufferedRequestBytes() const {
     qint64 total = 0;
-    for (const auto &[raw, connection] : impl_->connections_) total += connection->bufferedBytes();
+    for (const auto &[raw, entry] : impl_->connections_) total += entry.connection->bufferedBytes();
     return total;
 }
+
+qint64 HttpsServer::wholeBodyBytesHeld() const { return impl_->budget_->inUse(); }
 
 } // namespace platform

@@ -16,6 +16,25 @@
 
 namespace platform {
 
+namespace detail {
+class BudgetShare;
+}
+
+// A request body read whole, with the part of the server's memory budget for
+// such bodies that it holds. The part is given back when the last copy of the
+// HeldBody goes, so keep it (not only a copy of its bytes) while they are in use.
+class HeldBody {
+public:
+    HeldBody() = default;
+    HeldBody(QByteArray bytes, std::shared_ptr<const detail::BudgetShare> share)
+        : bytes_(std::move(bytes)), share_(std::move(share)) {}
+    const QByteArray &bytes() const { return bytes_; }
+
+private:
+    QByteArray bytes_;
+    std::shared_ptr<const detail::BudgetShare> share_;
+};
+
 // One HTTP/1.1 request as the handler sees it. The body is a stream: nothing is
 // read from the socket beyond what the handler asked for (back-pressure), so an
 // upload is never gathered in memory.
@@ -34,8 +53,12 @@ public:
     // the connection is lost before the body ends.
     virtual QCoro::Task<std::optional<QByteArray>> readChunk() = 0;
     // The whole body; throws BodyTooLargeError when it is longer than `limit`
-    // bytes (a declared length over it is refused before a byte is read).
-    QCoro::Task<QByteArray> readAll(qint64 limit);
+    // bytes (a declared length over it is refused before a byte is read). The
+    // body counts against the budget that all connections share for bodies read
+    // whole (a declared length before a byte is read, a chunked body as it
+    // comes); when the budget has no room, the request is answered 503 at once,
+    // the connection closes and ServerBusyError is thrown.
+    virtual QCoro::Task<HeldBody> readAll(qint64 limit) = 0;
 
     // Sends the answer. A handler answers exactly once; an answer sent before the
     // body was read ends the connection gently (the rest of the body is drained
@@ -50,33 +73,57 @@ public:
     using QuayletError::QuayletError;
 };
 
+// The server had no room for a request's body; it has answered 503 itself.
+class ServerBusyError : public QuayletError {
+public:
+    using QuayletError::QuayletError;
+};
+
 using HttpHandler = std::function<QCoro::Task<void>(std::shared_ptr<HttpExchange>)>;
 
 struct HttpsServerLimits {
     qint64 maxHeaderBytes = 64 * 1024;
     int headerTimeoutMs = 30'000;
+    // Between requests, and while a request's bytes do not move at all.
     int idleTimeoutMs = 120'000;
-    // Room for a few hundred clients that trickle their headers (each is cut at
-    // the header time-out) next to the real transfers.
+    // While the server waits on a request's bytes (its head or its body), each
+    // next `minPaceBytes` must arrive within `paceWindowMs` of that waiting; the
+    // time a handler works itself does not count.
+    int paceWindowMs = 30'000;
+    qint64 minPaceBytes = 1024;
+    // At the limit the connection idle longest is closed to make room for a new one.
     int maxConnections = 512;
+    // Beyond it, a new connection from the same address is answered 503 and
+    // closed; as many 503 answers at a time and in every 10 s, after which its
+    // new connections are closed before any handshake.
+    int maxConnectionsPerAddress = 32;
     int drainAfterEarlyAnswerMs = 2'000;
     // Largest piece of body handed to readChunk, and the most the socket buffers
     // while the handler has not asked for more.
     qint64 bodyChunkBytes = 256 * 1024;
+    // Memory for bodies read whole (readAll) across all connections, and the
+    // part of it one remote address may hold with several bodies at once, so
+    // that no single host can keep the others' requests out (a single body is
+    // bounded by its handler's limit).
+    qint64 wholeBodyBudgetBytes = 64LL * 1024 * 1024;
+    qint64 wholeBodyBudgetPerAddressBytes = 16LL * 1024 * 1024;
 };
 
 class Clock;
 
 // A TLS 1.2+ listener that parses HTTP/1.1 (keep-alive, Expect: 100-continue,
 // chunked and Content-Length bodies) and hands each request to one handler. A
-// handler that throws, or ends without answering, gets a 500 answer.
+// handler that throws, or ends without answering, gets a 500 answer. Every
+// connection is open to any host on the network, so none may hold more than its
+// share: see HttpsServerLimits for the per-address limit, the pace a waiting
+// request must keep and the budget of bodies read whole.
 class HttpsServer : public QObject {
     Q_OBJECT
 public:
     // Throws QuayletError when the certificate or key PEM does not parse.
     HttpsServer(const QByteArray &certificatePem, const QByteArray &privateKeyPem,
                 HttpsServerLimits limits = {}, QObject *parent = nullptr);
-    // The same, with the clock that drives the header, idle and drain time-outs.
+    // The same, with the clock that drives the header, idle, pace and drain time-outs.
     HttpsServer(const QByteArray &certificatePem, const QByteArray &privateKeyPem,
                 HttpsServerLimits limits, Clock &clock, QObject *parent = nullptr);
     ~HttpsServer() override;
@@ -92,6 +139,8 @@ public:
     // read but not parsed yet, body pieces not yet taken): a diagnostic that shows
     // back-pressure at work.
     qint64 bufferedRequestBytes() const;
+    // Bytes of the budget for bodies read whole that bodies hold now.
+    qint64 wholeBodyBytesHeld() const;
 
 private:
     class Impl;

@@ -2,6 +2,8 @@
 
 #include "platform/clock.h"
 
+#include <algorithm>
+
 namespace platform {
 
 IdleWatch::IdleWatch(Clock &clock, std::chrono::milliseconds limit, std::function<void()> onIdle)
@@ -21,6 +23,17 @@ void IdleWatch::stop() {
     if (timer_) timer_->cancel();
     timer_.reset();
     onIdle_ = nullptr;
+}
+
+void IdleWatch::setLimit(std::chrono::milliseconds limit) {
+    const qint64 micros = qint64(limit.count()) * 1000;
+    const bool sooner = micros < limitMicros_;
+    limitMicros_ = micros;
+    // A longer limit is seen when the running timer fires; a shorter one
+    // needs a timer of its own.
+    if (!sooner || !onIdle_) return;
+    if (timer_) timer_->cancel();
+    arm(std::max<qint64>(0, limitMicros_ - (clock_.microsecondsSinceEpoch() - lastMicros_)));
 }
 
 void IdleWatch::arm(qint64 waitMicros) {

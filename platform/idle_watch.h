@@ -22,6 +22,9 @@ public:
 
     void touch();
     void stop();
+    // A new limit, counted from the last touch as the old one was.
+    void setLimit(std::chrono::milliseconds limit);
+    std::chrono::milliseconds limit() const { return std::chrono::milliseconds(limitMicros_ / 1000); }
 
 private:
     void arm(qint64 waitMicros);

@@ -48,13 +48,29 @@ void check(bool ok, const char *what) {
     throw QuayletError(QStringLiteral("TLS set-up failed: %1").arg(QString::fromLatin1(what)));
 }
 
+// TLS 1.2 suites with a forward-secret key exchange and authenticated
+// encryption only; the TLS 1.3 suites are all such and stay as they are.
+constexpr char tls12Suites[] = "ECDHE+AESGCM:ECDHE+CHACHA20";
+
 SSL_CTX *newContext(const SSL_METHOD *method) {
     SSL_CTX *context = SSL_CTX_new(method);
     check(context != nullptr, "context");
+    const char *failed = nullptr;
     if (SSL_CTX_set_min_proto_version(context, TLS1_2_VERSION) != 1) {
-        SSL_CTX_free(context);
-        check(false, "protocol version");
+        failed = "protocol version";
+    } else if (SSL_CTX_set_cipher_list(context, tls12Suites) != 1) {
+        failed = "cipher suites";
     }
+    if (failed) {
+        SSL_CTX_free(context);
+        check(false, failed);
+    }
+    // Neither side starts or follows a renegotiation: it would let a peer make
+    // us run handshakes in the middle of a transfer, and peers have no need of it.
+    SSL_CTX_set_options(context, SSL_OP_NO_RENEGOTIATION);
+    // A write that has to wait for the peer is tried again later from another
+    // buffer holding the same bytes.
+    SSL_CTX_set_mode(context, SSL_MODE_ACCEPT_MOVING_WRITE_BUFFER);
     return context;
 }
 
@@ -71,10 +87,11 @@ std::shared_ptr<TlsContext> TlsContext::client() {
     static const std::shared_ptr<TlsContext> shared = [] {
         SSL_CTX *context = newContext(TLS_client_method());
         std::shared_ptr<TlsContext> made(new TlsContext(context));
+        check(connectionIndex() >= 0, "connection index");
         SSL_CTX_set_verify(context, SSL_VERIFY_PEER, nullptr);
         SSL_CTX_set_cert_verify_callback(context, checkPeerCertificate, nullptr);
         static const unsigned char alpn[] = "\x08http/1.1";
-        SSL_CTX_set_alpn_protos(context, alpn, sizeof alpn - 1);
+        check(SSL_CTX_set_alpn_protos(context, alpn, sizeof alpn - 1) == 0, "protocol names"); // 0 is success here
         SSL_CTX_set_session_cache_mode(context, SSL_SESS_CACHE_CLIENT | SSL_SESS_CACHE_NO_INTERNAL_STORE);
         SSL_CTX_sess_set_new_cb(context, sessionIssued);
         return made;
@@ -129,7 +146,9 @@ TlsContext::~TlsContext() {
     SSL_CTX_free(context_);
 }
 
-void TlsContext::attach(SSL *ssl, TlsClientConnection *connection) { SSL_set_ex_data(ssl, connectionIndex(), connection); }
+bool TlsContext::attach(SSL *ssl, TlsClientConnection *connection) {
+    return SSL_set_ex_data(ssl, connectionIndex(), connection) == 1;
+}
 
 TlsContext::KeptSession TlsContext::takeSession(const QString &address) {
     std::lock_guard lock(sessionsLock_);

@@ -33,12 +33,13 @@ protected:
 
 class TlsContext {
 public:
-    // TLS 1.2 or later; no authority is trusted, so the caller's check of the
-    // peer's certificate alone decides. Keeps sessions for resumption.
+    // TLS 1.2 or later (TLS 1.2 with forward-secret AEAD suites only, no
+    // renegotiation on either side); no authority is trusted, so the caller's
+    // check of the peer's certificate alone decides. Keeps sessions for resumption.
     static std::shared_ptr<TlsContext> client();
-    // TLS 1.2 or later with this certificate and key (PEM). Issues session
-    // tickets under a key that lives as long as the context and keeps no
-    // session state itself. Throws QuayletError when the certificate or the key
+    // TLS 1.2 or later, as for the client, with this certificate and key
+    // (PEM). Issues session tickets under a key that lives as long as the
+    // context and keeps no session state itself. Throws QuayletError when the certificate or the key
     // cannot be read or do not belong together.
     static std::shared_ptr<TlsContext> server(const QByteArray &certificatePem, const QByteArray &privateKeyPem);
 
@@ -47,7 +48,8 @@ public:
     TlsContext &operator=(const TlsContext &) = delete;
 
     SSL_CTX *handle() const { return context_; }
-    static void attach(SSL *ssl, TlsClientConnection *connection);
+    // False when OpenSSL could not take it.
+    static bool attach(SSL *ssl, TlsClientConnection *connection);
 
     // A client's session for resuming at `address`, with the fingerprint of the
     // certificate it was made with; each is handed out once (a ticket is not

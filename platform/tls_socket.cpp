@@ -27,6 +27,10 @@ char *scratchBuffer() {
 
 QString openSslReason() { return takeOpenSslError(QStringLiteral("the peer broke off the handshake")); }
 
+// With memory buffers OpenSSL never has to wait to write; a call that says so
+// anyway is given a few flushes before the connection counts as failed.
+constexpr int writeStallsTolerated = 3;
+
 // Counts a call into OpenSSL or the TCP socket, during which bytesWritten is
 // told later rather than from inside it.
 class Busy {
@@ -64,25 +68,43 @@ TlsSocket::~TlsSocket() {
     }
 }
 
-void TlsSocket::makeSsl() {
-    ssl_ = SSL_new(context_->handle());
-    in_ = BIO_new(BIO_s_mem());
-    out_ = BIO_new(BIO_s_mem());
+bool TlsSocket::makeSsl() {
+    SSL *ssl = SSL_new(context_->handle());
+    BIO *in = BIO_new(BIO_s_mem());
+    BIO *out = BIO_new(BIO_s_mem());
     // An empty memory buffer means "wait for more", not the end of the stream.
-    BIO_set_mem_eof_return(in_, -1);
-    SSL_set_bio(ssl_, in_, out_);
+    if (!ssl || !in || !out || BIO_set_mem_eof_return(in, -1) != 1) {
+        BIO_free(in);
+        BIO_free(out);
+        SSL_free(ssl);
+        failTls(QStringLiteral("TLS set-up failed: ") + takeOpenSslError(QStringLiteral("out of memory")));
+        return false;
+    }
+    SSL_set_bio(ssl, in, out); // the SSL object owns both from here
+    ssl_ = ssl;
+    in_ = in;
+    out_ = out;
+    return true;
 }
 
 void TlsSocket::connectToHostEncrypted(const QString &host, quint16 port, CertificateCheck accept) {
     accept_ = std::move(accept);
-    makeSsl();
-    TlsContext::attach(ssl_, this);
+    if (!makeSsl()) return;
+    if (!TlsContext::attach(ssl_, this)) {
+        return failTls(QStringLiteral("TLS set-up failed: the certificate check: ") +
+                       takeOpenSslError(QStringLiteral("out of memory")));
+    }
     SSL_set_connect_state(ssl_);
-    if (QHostAddress(host).isNull()) SSL_set_tlsext_host_name(ssl_, host.toUtf8().constData());
+    // A name OpenSSL will not send as the server's name ("a..b") is no DNS name
+    // either: it goes without one, as an address does, and its lookup tells.
+    if (QHostAddress(host).isNull() && SSL_set_tlsext_host_name(ssl_, host.toUtf8().constData()) != 1) {
+        ERR_clear_error();
+    }
     address_ = host + QLatin1Char(':') + QString::number(port);
     const TlsContext::KeptSession kept = context_->takeSession(address_);
     if (kept.session) {
-        if (accept_ && accept_(kept.fingerprint)) SSL_set_session(ssl_, kept.session);
+        // A session that cannot be set only costs a full handshake.
+        if (accept_ && accept_(kept.fingerprint) && SSL_set_session(ssl_, kept.session) != 1) ERR_clear_error();
         SSL_SESSION_free(kept.session);
     }
     tcp_->connectToHost(host, port, QIODevice::ReadWrite | QIODevice::Unbuffered);
@@ -94,7 +116,7 @@ bool TlsSocket::setSocketDescriptor(qintptr descriptor) {
 }
 
 void TlsSocket::startServerEncryption() {
-    makeSsl();
+    if (!makeSsl()) return;
     SSL_set_accept_state(ssl_);
     handshaking_ = true; // the client's hello comes with the socket's next readyRead
 }
@@ -102,6 +124,8 @@ void TlsSocket::startServerEncryption() {
 void TlsSocket::setSocketOption(QAbstractSocket::SocketOption option, const QVariant &value) {
     tcp_->setSocketOption(option, value);
 }
+
+qintptr TlsSocket::socketDescriptor() const { return tcp_->socketDescriptor(); }
 
 void TlsSocket::setReadBufferSize(qint64 size) {
     readLimit_ = size;
@@ -141,20 +165,60 @@ void TlsSocket::write(const QByteArray &data) {
         return;
     }
     if (!ssl_ || failed_ || data.isEmpty()) return;
-    if (!encrypted_) {
-        pendingOut_ += data;
+    if (!encrypted_ || !pendingOut_.isEmpty()) {
+        pendingOut_ += data; // after what waits already, in order
         return;
     }
     Busy busy(busy_);
-    ERR_clear_error();
+    const qsizetype taken = encrypt(data.constData(), data.size());
+    if (taken >= 0 && taken < data.size()) pendingOut_ = data.sliced(taken);
+}
+
+void TlsSocket::writePending() {
+    if (pendingOut_.isEmpty() || !encrypted_ || failed_) return;
+    const qsizetype taken = encrypt(pendingOut_.constData(), pendingOut_.size());
+    if (taken > 0) pendingOut_.remove(0, taken);
+}
+
+qsizetype TlsSocket::encrypt(const char *data, qsizetype size) {
     qsizetype offset = 0;
-    while (offset < data.size()) {
-        const int chunk = int(std::min<qsizetype>(data.size() - offset, 1 << 20));
-        const int written = SSL_write(ssl_, data.constData() + offset, chunk);
-        if (written <= 0) return failTls(QStringLiteral("TLS write failed: ") + openSslReason());
-        offset += written;
+    int stalls = 0;
+    bool fed = false;
+    while (offset < size) {
+        // A write that had to wait is repeated with the same length.
+        const int chunk = retryLength_ > 0 ? retryLength_ : int(std::min<qsizetype>(size - offset, 1 << 20));
+        ERR_clear_error();
+        const int written = SSL_write(ssl_, data + offset, chunk);
+        if (written > 0) {
+            retryLength_ = 0;
+            stalls = 0;
+            offset += written;
+            continue;
+        }
+        const int error = SSL_get_error(ssl_, written);
+        flushOut();
+        if (error == SSL_ERROR_WANT_WRITE && ++stalls < writeStallsTolerated) {
+            retryLength_ = chunk;
+            continue;
+        }
+        if (error == SSL_ERROR_WANT_READ) {
+            // TLS must hear from the peer first: what has arrived is fed in,
+            // and the rest waits for the peer's next records.
+            retryLength_ = chunk;
+            if (feedFromTcp()) {
+                fed = true;
+                continue;
+            }
+            if (failed_) return -1;
+            break;
+        }
+        failTls(QStringLiteral("TLS write failed: ") + openSslReason());
+        return -1;
     }
     flushOut();
+    // Records fed in while writing may hold data for the reader.
+    if (fed) pullLater();
+    return offset;
 }
 
 qint64 TlsSocket::bytesToWrite() const {
@@ -165,7 +229,10 @@ void TlsSocket::disconnectFromHost() {
     if (ssl_ && encrypted_ && !failed_ && !shutdownSent_ && tcp_->state() == QAbstractSocket::ConnectedState) {
         Busy busy(busy_);
         shutdownSent_ = true;
+        writePending(); // what was written goes before the close notify
         ERR_clear_error();
+        // Queues the close notify; whether the peer answers it does not matter,
+        // the connection closes either way.
         SSL_shutdown(ssl_);
         ERR_clear_error();
         flushOut();
@@ -260,7 +327,11 @@ bool TlsSocket::feedFromTcp() {
     const qint64 got = tcp_->read(scratch, scratchBytes);
     if (got < 0 && connected) noteTcpFailure();
     if (got <= 0) return false;
-    BIO_write(in_, scratch, int(got));
+    if (BIO_write(in_, scratch, int(got)) != int(got)) {
+        failTls(QStringLiteral("TLS failed: the peer's records could not be taken in: ") +
+                takeOpenSslError(QStringLiteral("out of memory")));
+        return false;
+    }
     return true;
 }
 
@@ -300,6 +371,7 @@ void TlsSocket::flushOut() {
 }
 
 bool TlsSocket::shakeHands(bool &justEncrypted) {
+    int stalls = 0;
     for (;;) {
         ERR_clear_error();
         const int result = SSL_do_handshake(ssl_);
@@ -307,7 +379,9 @@ bool TlsSocket::shakeHands(bool &justEncrypted) {
         if (result == 1) break;
         const int error = SSL_get_error(ssl_, result);
         if (error == SSL_ERROR_WANT_READ && feedFromTcp()) continue;
+        if (failed_) return false;
         if (error == SSL_ERROR_WANT_READ) return true;
+        if (error == SSL_ERROR_WANT_WRITE && ++stalls < writeStallsTolerated) continue;
         failTls(certificateRejected_ ? QStringLiteral("The server's certificate was refused.")
                                      : QStringLiteral("TLS handshake failed: ") + openSslReason());
         return false;
@@ -322,12 +396,13 @@ bool TlsSocket::shakeHands(bool &justEncrypted) {
             return false;
         }
     }
-    if (!pendingOut_.isEmpty()) write(std::exchange(pendingOut_, {}));
+    writePending();
     return !failed_;
 }
 
 bool TlsSocket::decrypt(bool toTheEnd) {
     stoppedAtLimit_ = false;
+    int stalls = 0;
     while (!closeNotified_) {
         if (!toTheEnd && readLimit_ > 0 && plain_.size() >= readLimit_) {
             stoppedAtLimit_ = true;
@@ -341,17 +416,25 @@ bool TlsSocket::decrypt(bool toTheEnd) {
         if (got > 0) continue;
         const int error = SSL_get_error(ssl_, got);
         if (error == SSL_ERROR_WANT_READ && feedFromTcp()) continue;
+        if (failed_) return false;
         if (error == SSL_ERROR_WANT_READ) break;
         if (error == SSL_ERROR_ZERO_RETURN) {
             closeNotified_ = true;
             break;
         }
+        if (error == SSL_ERROR_WANT_WRITE && ++stalls < writeStallsTolerated) {
+            flushOut();
+            continue;
+        }
         flushOut();
         failTls(QStringLiteral("TLS read failed: ") + openSslReason());
         return false;
     }
-    flushOut(); // what reading produced (a key update's answer)
-    return true;
+    // What reading produced (a key update's answer, the refusal of a
+    // renegotiation), and writes that waited on what has now arrived.
+    flushOut();
+    writePending();
+    return !failed_;
 }
 
 void TlsSocket::readPlain(bool toTheEnd) {
@@ -410,9 +493,12 @@ void TlsSocket::failTls(const QString &message) {
     if (failed_) return;
     failed_ = true;
     errorString_ = message;
+    if (out_) flushOut(); // the alert that tells the peer why
     QPointer<TlsSocket> alive(this);
     emit errorOccurred(QAbstractSocket::SslHandshakeFailedError);
-    if (alive) tcp_->abort();
+    // Closed once what is written has gone, so the alert is not cut off; an
+    // owner that cannot wait aborts.
+    if (alive && tcp_->state() == QAbstractSocket::ConnectedState) tcp_->disconnectFromHost();
 }
 
 void TlsSocket::reportPeerClosed() {

@@ -42,6 +42,8 @@ public:
     void startServerEncryption();
 
     void setSocketOption(QAbstractSocket::SocketOption option, const QVariant &value);
+    // The TCP socket's own, for options Qt does not offer; -1 while there is none.
+    qintptr socketDescriptor() const;
     // Decrypted bytes held unread at most (0: no limit); past it the socket
     // reads no further, so the peer's sending waits on TCP.
     void setReadBufferSize(qint64 size);
@@ -80,7 +82,7 @@ private:
     bool acceptsCertificate(const QString &fingerprint) override;
     void sessionIssued(SSL_SESSION *session) override;
 
-    void makeSsl();
+    bool makeSsl(); // false once failed
     void onTcpConnected();
     void onTcpReadable();
     void onTcpBytesWritten(qint64 bytes);
@@ -96,6 +98,11 @@ private:
     void noteTcpFailure();
     void reportTcpFailure();
     void flushOut();
+    // Encrypts what TLS takes of `data` and hands the records to the kernel;
+    // answers how many bytes it took: fewer when TLS must first hear from the
+    // peer, -1 once the connection failed.
+    qsizetype encrypt(const char *data, qsizetype size);
+    void writePending();
     void failTls(const QString &message);
     void reportPeerClosed();
     void reportDisconnected();
@@ -111,7 +118,8 @@ private:
     QString fingerprint_;
     QString errorString_;
     QByteArray plain_;      // decrypted, not yet read
-    QByteArray pendingOut_; // written before the handshake ended
+    QByteArray pendingOut_; // written before TLS could take it: during the handshake, or while it waits on the peer
+    int retryLength_ = 0;   // length of the write TLS asked to repeat
     qint64 readLimit_ = 0;
     qint64 writtenLater_ = 0; // bytesWritten reported from inside a call of ours, told afterwards
     int busy_ = 0;            // depth of calls into OpenSSL and the TCP socket

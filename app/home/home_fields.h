@@ -10,6 +10,7 @@
 #include "app/transfer/sync_checkpoint.h"
 #include "platform/async.h"
 
+#include <QHash>
 #include <QList>
 #include <QSet>
 #include <QString>
@@ -41,6 +42,10 @@ struct HomeFields {
     std::optional<QString> selectedPeerId;
     std::optional<QString> testingPeerId;
     std::optional<QString> lastDeviceId;
+    // Devices whose last call met another certificate than the recorded one:
+    // device id -> the fingerprint it did not match. A later call that
+    // succeeds, or pairing anew with another fingerprint, ends it.
+    QHash<QString, QString> certificateMismatches;
 
     // Send queue, selection and transfers
     QList<PickedFile> picked;  // queued entries are the send queue, the others the selected received files

@@ -1,5 +1,6 @@
 #include "app/home/home_state.h"
 
+#include "app/home/certificate_watch.h"
 #include "app/l10n/app_localizations.h"
 #include "platform/errors.h"
 
@@ -11,7 +12,9 @@ QuayletHomeState::QuayletHomeState(HomeServices services, QObject *parent)
     : QObject(parent), services_(std::move(services)),
       finishedBlink_(*services_.clock, [this] {
           if (mounted_) update([](HomeFields &) {});
-      }) {}
+      }) {
+    watchCertificates(services_, *this);
+}
 
 QuayletHomeState::~QuayletHomeState() = default;
 

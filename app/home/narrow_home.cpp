@@ -54,9 +54,16 @@ QWidget *NarrowHome::buildAppBar() {
     row->setSpacing(0);
     row->addWidget(new AppMark(markSize, bar));
     row->addSpacing(10);
-    productName_ = productNameLabel(bar);
-    productName_->setContentsMargins(0, 0, 8, 0); // the gap before the title goes with it
-    row->addWidget(productName_);
+    // The name and the gap before the title come and go together; a layout
+    // puts the gap on the title's side in either direction.
+    productNameBox_ = new QWidget(bar);
+    auto *nameRow = new QHBoxLayout(productNameBox_);
+    nameRow->setContentsMargins(0, 0, 0, 0);
+    nameRow->setSpacing(0);
+    productName_ = productNameLabel(productNameBox_);
+    nameRow->addWidget(productName_);
+    nameRow->addSpacing(8);
+    row->addWidget(productNameBox_);
     title_ = new ElidedLabel({}, bar);
     title_->setObjectName(QStringLiteral("appBarTitle"));
     QFont titleFont = title_->font();
@@ -92,7 +99,7 @@ void NarrowHome::refresh() {
     const HomeFields &f = controllers_.state->fields();
     const int tab = std::clamp(f.mobileTab, 0, 3);
     // The product name leaves room for the long title of the Received tab.
-    productName_->setVisible(tab != 1);
+    productNameBox_->setVisible(tab != 1);
     title_->setText(controllers_.layout->mobileTitle());
     refreshTools(tab);
     menu_->setActions(controllers_.layout->bannerActions());

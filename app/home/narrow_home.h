@@ -53,6 +53,7 @@ private:
     HomePaneFactory panes_;
     std::array<QPointer<QWidget>, 4> pages_;
     QStackedWidget *stack_ = nullptr;
+    QWidget *productNameBox_ = nullptr;
     QLabel *productName_ = nullptr;
     ElidedLabel *title_ = nullptr;
     CompactActionButton *mediaSelect_ = nullptr;

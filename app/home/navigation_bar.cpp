@@ -1,10 +1,10 @@
 #include "app/home/navigation_bar.h"
 
-#include "app/screens/elided_label.h"
 #include "app/screens/tab_button.h"
 #include "app/screens/theme_scheme.h"
 
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
 #include <QVBoxLayout>
@@ -13,7 +13,9 @@ namespace quaylet {
 
 namespace {
 
-constexpr int barHeight = 72;
+constexpr int barHeight = 72; // with one line of labels
+// The label sizes tried in turn, largest first, until every label fits.
+constexpr int labelSizes[] = {12, 11, 10};
 constexpr QSize pillSize{56, 30};
 constexpr QRgb selectedInk = 0xFF101A2F;
 constexpr QRgb mutedInk = 0xFF5E6A82;
@@ -21,26 +23,27 @@ constexpr QRgb borderColour = 0xFFE3E7F0;
 
 } // namespace
 
-// One destination: the glyph centred on its pill, the label below.
+// One destination: the glyph centred on its pill, the label below, broken
+// between words onto a second line where one is too narrow for it.
 class NavigationDestination : public TabButton {
 public:
     explicit NavigationDestination(QWidget *parent) : TabButton(parent) {
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
         auto *column = new QVBoxLayout(this);
-        column->setContentsMargins(4, 10, 4, 8);
+        column->setContentsMargins(labelMargin, 10, labelMargin, 8);
         column->setSpacing(4);
         glyph_ = new Blinking({}, this);
-        label_ = new ElidedLabel({}, this);
-        label_->setAlignment(Qt::AlignCenter);
-        QFont font = label_->font();
-        font.setPixelSize(12);
-        font.setWeight(QFont::DemiBold);
-        label_->setFont(font);
-        label_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+        label_ = new QLabel(this);
+        label_->setTextFormat(Qt::PlainText);
+        label_->setWordWrap(true);
+        label_->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+        label_->setAttribute(Qt::WA_TransparentForMouseEvents);
+        label_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        setLabelSize(labelSizes[0]);
         column->addSpacing((pillSize.height() - 24) / 2);
         column->addWidget(glyph_, 0, Qt::AlignHCenter);
         column->addSpacing((pillSize.height() - 24) / 2);
-        column->addWidget(label_);
+        column->addWidget(label_, 1);
     }
 
     void present(const NavigationBar::Destination &destination, bool selected) {
@@ -49,10 +52,31 @@ public:
         setChecked(selected);
         const QColor ink = QColor::fromRgba(selected ? selectedInk : mutedInk);
         label_->setText(destination.label);
-        label_->setColor(ink);
+        QPalette palette = label_->palette();
+        palette.setColor(QPalette::WindowText, ink);
+        label_->setPalette(palette);
         glyph_->setAmbientColor(ink);
         glyph_->setLook(destination.glyph);
         update();
+    }
+
+    void setLabelSize(int pixels) {
+        QFont font = label_->font();
+        font.setPixelSize(pixels);
+        font.setWeight(QFont::DemiBold);
+        label_->setFont(font);
+    }
+
+    // The lines the label takes at `pixels` in a destination `width` wide;
+    // none when a word is too wide for it or it needs more than two lines.
+    int linesAt(int pixels, int width) const {
+        QFont font = label_->font();
+        font.setPixelSize(pixels);
+        const QFontMetrics metrics(font);
+        const int room = width - 2 * labelMargin;
+        const QRect needed = metrics.boundingRect(QRect(0, 0, room, 1 << 20), Qt::TextWordWrap, label_->text());
+        const int lines = (needed.height() + metrics.lineSpacing() / 2) / metrics.lineSpacing();
+        return needed.width() <= room && lines <= 2 ? std::max(1, lines) : 0;
     }
 
     Blinking *glyph() const { return glyph_; }
@@ -71,8 +95,10 @@ protected:
     }
 
 private:
+    static constexpr int labelMargin = 4;
+
     Blinking *glyph_;
-    ElidedLabel *label_;
+    QLabel *label_;
 };
 
 NavigationBar::NavigationBar(QWidget *parent) : QWidget(parent) {
@@ -89,6 +115,38 @@ void NavigationBar::setDestinations(const QList<Destination> &destinations, int 
         [this](int index) { emit destinationSelected(index); });
     selected_ = selected;
     for (qsizetype i = 0; i < destinations.size(); ++i) destinations_[i]->present(destinations[i], i == selected);
+    fitLabels();
+}
+
+void NavigationBar::resizeEvent(QResizeEvent *event) {
+    QWidget::resizeEvent(event);
+    fitLabels();
+}
+
+void NavigationBar::fitLabels() {
+    if (destinations_.isEmpty() || width() <= 0) return;
+    const QMargins margins = layout()->contentsMargins();
+    const int each = (width() - margins.left() - margins.right()) / int(destinations_.size());
+    // One size for the whole bar: the largest at which no label is cut.
+    int pixels = labelSizes[std::size(labelSizes) - 1];
+    int lines = 2;
+    for (const int size : labelSizes) {
+        int most = 0;
+        for (const NavigationDestination *destination : destinations_) {
+            const int needed = destination->linesAt(size, each);
+            most = needed == 0 ? 0 : std::max(most, needed);
+            if (most == 0) break;
+        }
+        if (most > 0) {
+            pixels = size;
+            lines = most;
+            break;
+        }
+    }
+    for (NavigationDestination *destination : destinations_) destination->setLabelSize(pixels);
+    QFont font;
+    font.setPixelSize(pixels);
+    setFixedHeight(barHeight + (lines - 1) * QFontMetrics(font).lineSpacing());
 }
 
 TabButton *NavigationBar::destination(int index) const { return destinations_.value(index); }

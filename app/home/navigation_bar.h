@@ -8,7 +8,6 @@
 
 namespace quaylet {
 
-class ElidedLabel;
 class NavigationDestination;
 class TabButton;
 
@@ -36,8 +35,13 @@ signals:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
+    // Gives every label the largest size at which none is cut, and the bar
+    // the height of the tallest.
+    void fitLabels();
+
     QList<NavigationDestination *> destinations_;
     int selected_ = -1;
 };

@@ -87,7 +87,7 @@ QString AppLocalizationsIt::deleteReceivedTitle(quint64 count) const {
     return plural(count, {.one = u"Eliminare il file ricevuto?", .other = u"Eliminare {count} file ricevuti?"}, {{u"count", count}});
 }
 QString AppLocalizationsIt::deviceActionHelp() const {
-    return u"Usa Scansiona, Nelle vicinanze, Rete o QR per connettere un altro dispositivo."_s;
+    return u"Usa Scansiona, Vicino, Rete o QR per connettere un altro dispositivo."_s;
 }
 QString AppLocalizationsIt::deviceGettingReady() const {
     return u"Questo dispositivo si sta ancora preparando. Riprova tra un momento."_s;
@@ -98,7 +98,7 @@ QString AppLocalizationsIt::deviceNameTitle() const { return u"Nome del disposit
 QString AppLocalizationsIt::deviceNameUpdated() const {
     return u"Nome del dispositivo aggiornato. Mostra un nuovo codice QR per condividerlo."_s;
 }
-QString AppLocalizationsIt::deviceNearbyText() const { return u"Nelle vicinanze"_s; }
+QString AppLocalizationsIt::deviceNearbyText() const { return u"Vicino"_s; }
 QString AppLocalizationsIt::deviceNearbyTooltip() const {
     return u"Trova dispositivi Quaylet nelle vicinanze tramite Bluetooth"_s;
 }

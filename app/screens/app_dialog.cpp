@@ -1,6 +1,9 @@
 #include "app/screens/app_dialog.h"
 
 #include "app/screens/icons.h"
+#include "app/screens/keyboard_focus.h"
+#include "app/screens/wrapping_button.h"
+#include "platform/dialogs.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -28,6 +31,10 @@ AppDialog::AppDialog(QWidget *parent) : QDialog(parent) {
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setSizeAdjustPolicy(QAbstractScrollArea::AdjustToContents);
+    // A Tab stop only while the body scrolls (applyBodyFit), with a ring then:
+    // otherwise the dialog's first focus would go to a frame that shows none.
+    scroll->setFocusPolicy(Qt::NoFocus);
+    new FocusHome(scroll, 12);
     auto *content = new QWidget(scroll);
     // The body sits on top of a stretch rather than being aligned to the top:
     // an aligned layout gets its plain size hint, which leaves too few lines
@@ -82,6 +89,7 @@ void AppDialog::applyBodyFit() {
                        // A line to spare: wrapping measured and wrapping drawn can differ by one.
                        fontMetrics().lineSpacing();
     const int height = std::max(0, std::min(wanted, bodyFit_));
+    scroll_->setFocusPolicy(wanted > bodyFit_ ? Qt::StrongFocus : Qt::NoFocus);
     if (scroll_->minimumHeight() == height) return;
     scroll_->setMinimumHeight(height);
     // As tall as the body needs at this width: no empty band, no scrolling
@@ -91,6 +99,26 @@ void AppDialog::applyBodyFit() {
         const int fitted = std::max(minimumSizeHint().height(), layout()->totalHeightForWidth(QWidget::width()));
         if (fitted > 0 && fitted != this->height()) resize(QWidget::width(), fitted);
     }
+}
+
+void AppDialog::orderTabs() {
+    QList<QWidget *> chain;
+    const auto addRow = [&chain](QLayout *row) {
+        for (int i = 0; i < row->count(); ++i) {
+            if (QWidget *w = row->itemAt(i)->widget(); w && (w->focusPolicy() & Qt::TabFocus)) chain.append(w);
+        }
+    };
+    addRow(titleRow_);
+    for (QWidget *w : scroll_->widget()->findChildren<QWidget *>()) {
+        // Not the list of a drop-down, which lies in a window of its own.
+        if ((w->focusPolicy() & Qt::TabFocus) && w->window() == this) chain.append(w);
+    }
+    addRow(buttons_);
+    for (qsizetype i = 1; i < chain.size(); ++i) QWidget::setTabOrder(chain[i - 1], chain[i]);
+}
+
+QCoro::Task<int> showAppDialog(AppDialog *dialog) {
+    return platform::showDialog(dialog, platform::Dismissal::byEscapeOrClickOutside);
 }
 
 QToolButton *AppDialog::addCloseButton(const QString &tooltip) {
@@ -128,7 +156,8 @@ QLabel *AppDialog::addParagraph(const QString &text, const QString &objectName) 
 }
 
 QPushButton *AppDialog::addButton(const QString &text, const QString &variant, int result) {
-    auto *button = new QPushButton(text, this);
+    // A long label takes two lines in a narrow window rather than being cut.
+    auto *button = new WrappingButton(text, this);
     if (!variant.isEmpty()) button->setProperty("variant", variant);
     button->setAutoDefault(false);
     connect(button, &QPushButton::clicked, this, [this, result] { done(result); });

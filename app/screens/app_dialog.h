@@ -2,6 +2,8 @@
 
 #include <QDialog>
 
+#include <qcoro/qcorotask.h>
+
 class QBoxLayout;
 class QHBoxLayout;
 class QLabel;
@@ -37,6 +39,9 @@ public:
     // scrolls (a scroll area alone stops at about 24 lines). Call again after
     // the content changed.
     void fitBody(int maxHeight);
+    // Tab goes as the dialog reads: the title row, the body, then the buttons,
+    // also when body content was made after the buttons.
+    void orderTabs();
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -51,5 +56,10 @@ private:
     QVBoxLayout *body_;
     QHBoxLayout *buttons_;
 };
+
+// Opens a dialog of the screens modal to its window and completes with its
+// result code once it has closed. Escape, closing its window and a click
+// outside it (on the window it stands over) dismiss it as Rejected.
+QCoro::Task<int> showAppDialog(AppDialog *dialog);
 
 } // namespace quaylet

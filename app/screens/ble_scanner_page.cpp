@@ -6,6 +6,7 @@
 #include "app/screens/elided_label.h"
 #include "app/screens/error_dialog.h"
 #include "app/screens/icons.h"
+#include "app/screens/keyboard_focus.h"
 #include "app/screens/navigation_stack.h"
 #include "app/screens/peer_label.h"
 #include "app/screens/screen_scope.h"
@@ -129,7 +130,12 @@ BleScannerPage::BleScannerPage(std::shared_ptr<BleDiscovery> discovery, platform
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // Tab goes to the page's controls, which scroll into view; a stop on the
+    // scroll area itself would show no focus.
+    scroll->setFocusPolicy(Qt::NoFocus);
     auto *content = new QWidget(scroll);
+    // Try again goes once pressed: the page's column keeps the focus.
+    focusHome_ = new FocusHome(content, 16);
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(24, 16, 24, 24);
     column->setSpacing(12);
@@ -299,7 +305,7 @@ void BleScannerPage::addRow(const QrPeer &peer) {
 
 void BleScannerPage::redraw() {
     waitingNote_->setVisible(waitedLong_ && !error_);
-    errorBox_->setVisible(error_.has_value());
+    focusHome_->setVisible(errorBox_, error_.has_value());
     errorText_->setText(error_.value_or(QString()));
     list_->setVisible(!found_.isEmpty());
     spinner_->setVisible(found_.isEmpty() && scanning_);

@@ -27,6 +27,7 @@ namespace quaylet {
 class AppLocalizations;
 class BleDiscovery;
 class BleScan;
+class FocusHome;
 
 // The page on which the user finds nearby devices over Bluetooth LE and picks
 // one: it scans from opening until it closes, lists each device once, and
@@ -76,6 +77,7 @@ private:
 
     QWidget *waitingNote_;
     QWidget *errorBox_;
+    FocusHome *focusHome_;
     QLabel *errorText_;
     QPushButton *tryAgain_;
     QWidget *list_;

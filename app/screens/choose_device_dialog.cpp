@@ -7,12 +7,16 @@
 #include "app/screens/device_panes.h"
 #include "app/screens/formatters.h"
 #include "app/screens/icons.h"
+#include "app/screens/keyboard_focus.h"
 #include "app/screens/peer_label.h"
+#include "app/screens/plain_tooltip.h"
 #include "app/screens/screen_scope.h"
 #include "app/screens/theme.h"
+#include "app/screens/wrapping_button.h"
 #include "platform/clock.h"
 #include "platform/dialogs.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -26,7 +30,7 @@ namespace {
 
 QPushButton *actionButton(icons::Icon icon, const QString &text, const QString &variant, const QString &objectName,
                           QWidget *parent) {
-    auto *button = new QPushButton(text, parent);
+    auto *button = new WrappingButton(text, parent);
     button->setObjectName(objectName);
     const QColor colour = variant == QLatin1String("filled") ? QColor(Qt::white) : QColor::fromRgba(theme::brandBlue);
     button->setIcon(icons::toIcon(icon, 18, colour));
@@ -47,6 +51,9 @@ ChooseDeviceDialog::ChooseDeviceDialog(QWidget *parent, platform::Clock &clock, 
     addCloseButton(l10n.actionClose());
 
     summary_ = addParagraph({}, QStringLiteral("summary"));
+    // A refresh may take the devices away: Send and the selector go, the
+    // dialog keeps the focus.
+    focusHome_ = new FocusHome(this, 28);
 
     addButton(toolkitLabels(l10n.localeName()).cancel, QString(), QDialog::Rejected)->setObjectName(QStringLiteral("cancel"));
     send_ = addButton(l10n.actionSend(), QStringLiteral("filled"), QDialog::Accepted);
@@ -111,18 +118,19 @@ void ChooseDeviceDialog::rebuild() {
 void ChooseDeviceDialog::showContent() {
     const AppLocalizations &l10n = AppLocalizations::of(this);
     summary_->setText(summary());
-    send_->setEnabled(selectedId_.has_value());
+    focusHome_->setEnabled(send_, selectedId_.has_value());
 
     if (peers_.isEmpty()) {
-        if (devices_) devices_->hide();
+        if (devices_) focusHome_->setVisible(devices_, false);
         if (!empty_) {
             empty_ = nothingPaired();
             body()->addWidget(empty_);
+            orderTabs();
         }
         empty_->show();
         return;
     }
-    if (empty_) empty_->hide();
+    if (empty_) focusHome_->setVisible(empty_, false);
     if (!devices_) {
         devices_ = new QWidget(this);
         devices_->setObjectName(QStringLiteral("devices"));
@@ -167,18 +175,50 @@ void ChooseDeviceDialog::showContent() {
         actions->addWidget(network, 0, Qt::AlignLeft);
         column->addLayout(actions);
         body()->addWidget(devices_);
+        orderTabs();
     }
     devices_->show();
-    // The entries are made anew; the selector always shows the selected id.
     const QSignalBlocker quiet(selector_);
+    fillSelector();
+    // The selector always shows the selected id, also after a refresh chose anew.
+    const int selected = selectedId_ ? selector_->findData(*selectedId_) : -1;
+    if (selector_->currentIndex() != selected) selector_->setCurrentIndex(selected);
+}
+
+namespace {
+
+// What an entry of the selector shows of a device.
+bool sameEntries(const QList<QrPeer> &a, const QList<QrPeer> &b) {
+    return std::equal(a.cbegin(), a.cend(), b.cbegin(), b.cend(), [](const QrPeer &x, const QrPeer &y) {
+        return x.deviceId() == y.deviceId() && x.deviceName() == y.deviceName() && x.platform() == y.platform();
+    });
+}
+
+} // namespace
+
+void ChooseDeviceDialog::fillSelector() {
+    // Made anew only when the devices changed: a refresh every 2 seconds must
+    // leave an open list, its highlight and the choice alone.
+    if (selectorFilled_ && sameEntries(shownPeers_, peers_)) return;
+    selectorFilled_ = true;
+    shownPeers_ = peers_;
+    QAbstractItemView *list = selector_->view();
+    const bool open = list->isVisible();
+    const QString highlighted = list->currentIndex().data(Qt::UserRole).toString();
     selector_->clear();
     for (const QrPeer &peer : peers_) {
         const QString name = oneLinePeerName(peer.deviceName());
         selector_->addItem(icons::toIcon(platformIcon(peer.platform()), 22, QColor::fromRgba(theme::brandBlue)),
                            selector_->fontMetrics().elidedText(name, Qt::ElideRight, 260), peer.deviceId());
-        selector_->setItemData(selector_->count() - 1, peer.deviceName(), Qt::ToolTipRole);
+        selector_->setItemData(selector_->count() - 1, plainToolTip(peer.deviceName()), Qt::ToolTipRole);
     }
-    selector_->setCurrentIndex(selectedId_ ? selector_->findData(*selectedId_) : -1);
+    const int selected = selectedId_ ? selector_->findData(*selectedId_) : -1;
+    selector_->setCurrentIndex(selected);
+    if (!open) return;
+    if (!list->isVisible()) selector_->showPopup();
+    // The highlight stays on its device while that device is still listed.
+    const int row = highlighted.isEmpty() ? -1 : selector_->findData(highlighted);
+    if (row >= 0) list->setCurrentIndex(selector_->model()->index(row, selector_->modelColumn()));
 }
 
 QWidget *ChooseDeviceDialog::nothingPaired() {
@@ -251,7 +291,7 @@ QCoro::Task<void> ChooseDeviceDialog::run(QPointer<ChooseDeviceDialog> dialog, s
 }
 
 QCoro::Task<void> showChooseDeviceDialog(QWidget *context, ChooseDeviceInputs inputs, platform::UrlOpener *opener) {
-    co_await platform::showDialog(new ChooseDeviceDialog(context, ScreenScope::of(context).clock(), std::move(inputs), opener));
+    co_await showAppDialog(new ChooseDeviceDialog(context, ScreenScope::of(context).clock(), std::move(inputs), opener));
 }
 
 } // namespace quaylet

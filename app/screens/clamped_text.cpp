@@ -1,5 +1,7 @@
 #include "app/screens/clamped_text.h"
 
+#include "app/screens/plain_tooltip.h"
+
 #include <QEvent>
 #include <QFontMetrics>
 #include <QPainter>
@@ -34,6 +36,7 @@ QStringList ClampedText::layoutLines(int width, bool *cut) const {
     QTextLayout layout(text_, font());
     QTextOption option;
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    option.setTextDirection(textDirection());
     layout.setTextOption(option);
     QStringList lines;
     layout.beginLayout();
@@ -59,7 +62,7 @@ void ClampedText::relayout() {
     bool cut = false;
     lines_ = layoutLines(width(), &cut);
     cut_ = cut;
-    setToolTip(cut_ ? text_ : QString());
+    setToolTip(cut_ ? plainToolTip(text_) : QString());
     update();
 }
 
@@ -80,12 +83,20 @@ QSize ClampedText::minimumSizeHint() const {
     return {metrics.horizontalAdvance(QStringLiteral("\u2026")) + 1, metrics.lineSpacing()};
 }
 
+Qt::LayoutDirection ClampedText::textDirection() const {
+    return text_.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight;
+}
+
 void ClampedText::paintEvent(QPaintEvent *) {
     QPainter painter(this);
     painter.setPen(palette().color(QPalette::WindowText));
+    // The lines read in the text's own direction (a path stays left to right
+    // in an Arabic window) and stand at the window's starting edge.
+    painter.setLayoutDirection(textDirection());
+    const Qt::Alignment start = (isRightToLeft() ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute;
     const int spacing = QFontMetrics(font()).lineSpacing();
     for (qsizetype i = 0; i < lines_.size(); ++i) {
-        painter.drawText(QRect(0, int(i) * spacing, width(), spacing), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+        painter.drawText(QRect(0, int(i) * spacing, width(), spacing), start | Qt::AlignVCenter | Qt::TextSingleLine,
                          lines_[i]);
     }
 }

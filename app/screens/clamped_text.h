@@ -33,6 +33,8 @@ protected:
 
 private:
     QStringList layoutLines(int width, bool *cut) const;
+    // The direction the text reads in, from its first strong character.
+    Qt::LayoutDirection textDirection() const;
     void relayout();
 
     int maxLines_;

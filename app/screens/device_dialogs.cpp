@@ -2,6 +2,7 @@
 
 #include "app/l10n/app_localizations.h"
 #include "app/screens/peer_label.h"
+#include "app/screens/plain_tooltip.h"
 #include "app/screens/screen_scope.h"
 #include "platform/dialogs.h"
 
@@ -44,7 +45,7 @@ QListWidget *deviceListWidget(const QList<QrPeer> &devices, int maxHeight) {
         "image: url(:/assets/ui/check.svg); }"));
     for (const QrPeer &peer : devices) {
         auto *item = new QListWidgetItem(pickLine(peer), list);
-        item->setToolTip(peer.deviceName() + QLatin1Char('\n') + pinnedHostLine(peer));
+        item->setToolTip(plainToolTip(peer.deviceName() + QLatin1Char('\n') + pinnedHostLine(peer)));
         item->setData(Qt::UserRole, peer.deviceId());
     }
     const int rows = list->count();
@@ -121,7 +122,7 @@ AppDialog *buildConnectionRequestDialog(QWidget *context, const QrPeer &peer) {
 }
 
 QCoro::Task<std::optional<bool>> askConnectionRequest(QWidget *context, QrPeer peer) {
-    const int result = co_await platform::showDialog(buildConnectionRequestDialog(context, peer));
+    const int result = co_await showAppDialog(buildConnectionRequestDialog(context, peer));
     if (result == QDialog::Accepted) co_return true;
     if (result == denied) co_return false;
     co_return std::nullopt;
@@ -145,7 +146,7 @@ AppDialog *buildDeviceListDialog(QWidget *context, const QString &title, const Q
 }
 
 QCoro::Task<std::optional<int>> pickDeviceFromList(QWidget *context, QString title, QList<QrPeer> devices) {
-    const int result = co_await platform::showDialog(buildDeviceListDialog(context, title, devices));
+    const int result = co_await showAppDialog(buildDeviceListDialog(context, title, devices));
     if (result >= firstPicked && result - firstPicked < devices.size()) co_return result - firstPicked;
     co_return std::nullopt;
 }
@@ -210,7 +211,7 @@ QCoro::Task<std::optional<std::pair<QrPeer, QrPeer>>> chooseDevicesToConnect(QWi
         const QList<QrPeer> chosen = dialog->chosenPeers();
         if (chosen.size() == 2) answer = std::pair{chosen[0], chosen[1]};
     });
-    co_await platform::showDialog(dialog);
+    co_await showAppDialog(dialog);
     co_return answer;
 }
 

@@ -32,6 +32,8 @@ class UrlOpener;
 
 namespace quaylet {
 
+class FocusHome;
+
 // --- Pairing introductions -----------------------------------------------
 
 // The announcement that introduces `peer` to a third device on behalf of
@@ -153,11 +155,14 @@ private:
     void chooseDefault();
     void rebuild();
     void showContent();
+    void fillSelector();
     QWidget *nothingPaired();
 
     Inputs inputs_;
     platform::UrlOpener *opener_;
     QList<QrPeer> peers_;
+    QList<QrPeer> shownPeers_; // as the selector's entries show them
+    bool selectorFilled_ = false;
     QList<PickedFile> queue_;
     std::optional<QString> selectedId_;
     std::shared_ptr<platform::TimerHandle> timer_;
@@ -166,6 +171,7 @@ private:
     QComboBox *selector_ = nullptr;
     QWidget *empty_ = nullptr;
     QPushButton *send_;
+    FocusHome *focusHome_;
     bool runningAction_ = false;
 };
 

@@ -7,6 +7,7 @@
 #include "app/build_settings.h"
 #include "app/l10n/app_localizations.h"
 #include "app/screens/legal.h"
+#include "app/screens/clamped_text.h"
 #include "app/screens/device_dialogs.h"
 #include "app/screens/elided_label.h"
 #include "app/screens/keyboard_focus.h"
@@ -17,6 +18,7 @@
 #include "app/screens/theme_scheme.h"
 
 #include <QEvent>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -34,6 +36,7 @@ namespace {
 constexpr QRgb alertRed = 0xFFFF3B30;
 constexpr QRgb mutedGrey = 0xFF9A9CA8;
 constexpr QRgb mutedNoteBackground = 0xFFEEF0F5;
+constexpr int discoverySpacing = 8; // between the three discovery buttons
 
 using theme::rgb;
 
@@ -60,34 +63,48 @@ QFrame *divider(QWidget *parent) {
     return line;
 }
 
-// A button with its icon and a label cut to one line; the whole label shows
-// in the tooltip when it does not fit.
+// A button with its icon and a label on one line: beside the icon while the
+// label fits there, else under it; cut only when it fits neither way.
 class IconTextButton : public QPushButton {
 public:
     IconTextButton(icons::Icon icon, const QString &label, QColor iconColor, QWidget *parent = nullptr)
         : QPushButton(parent), iconColor_(iconColor) {
-        auto *row = new QHBoxLayout(this);
-        row->setContentsMargins(8, 0, 8, 0);
-        row->setSpacing(4);
-        row->addStretch(1);
-        glyph_ = icons::iconLabel(icon, 18, iconColor);
+        row_ = new QBoxLayout(QBoxLayout::LeftToRight, this);
+        row_->addStretch(1);
+        glyph_ = icons::iconLabel(icon, glyphSize, iconColor);
         glyph_->setAttribute(Qt::WA_TransparentForMouseEvents);
-        row->addWidget(glyph_);
+        glyph_->setAlignment(Qt::AlignCenter);
+        row_->addWidget(glyph_, 0, Qt::AlignCenter);
         label_ = elidedLine(13, QFont::DemiBold, rgb(scheme::primary), this);
         label_->setText(label);
         label_->setToolTipWhenCut(false); // the button has its own tooltip
         label_->setAttribute(Qt::WA_TransparentForMouseEvents);
         // Its full width when there is room, down to an ellipsis when not.
         label_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
-        row->addWidget(label_, 0);
-        row->addStretch(1);
+        row_->addWidget(label_, 0);
+        row_->addStretch(1);
         setAccessibleName(label);
-        setMinimumHeight(44);
         setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+        setStacked(false);
         showEnabled();
     }
 
     QString label() const { return label_->text(); }
+
+    // Whether the label fits beside the icon in a button `width` wide.
+    bool fitsBeside(int width) const {
+        return label_->sizeHint().width() <= width - 2 * besideMargin - glyphSize - besideSpacing;
+    }
+
+    void setStacked(bool stacked) {
+        if (stacked == stacked_) return;
+        stacked_ = stacked;
+        row_->setDirection(stacked ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
+        row_->setContentsMargins(stacked ? 4 : besideMargin, stacked ? 6 : 0, stacked ? 4 : besideMargin, stacked ? 6 : 0);
+        row_->setSpacing(stacked ? 2 : besideSpacing);
+        label_->setAlignment(stacked ? Qt::AlignCenter : Qt::AlignLeft | Qt::AlignVCenter);
+        setMinimumHeight(stacked ? 54 : 44);
+    }
 
 protected:
     void changeEvent(QEvent *event) override {
@@ -103,9 +120,15 @@ private:
         label_->setColor(text);
     }
 
+    static constexpr int glyphSize = 18;
+    static constexpr int besideMargin = 6;
+    static constexpr int besideSpacing = 4;
+
     QColor iconColor_;
+    QBoxLayout *row_;
     QLabel *glyph_;
     ElidedLabel *label_;
+    bool stacked_ = true; // the constructor lays it out side by side
 };
 
 QPushButton *textButton(icons::Icon icon, const QString &text, QColor color, const QString &objectName) {
@@ -325,7 +348,7 @@ DeviceDiscoveryActions::DeviceDiscoveryActions(const AppLocalizations &l10n, std
     help->setObjectName(QStringLiteral("deviceActionHelp"));
     column->addWidget(help);
     auto *row = new QHBoxLayout;
-    row->setSpacing(8);
+    row->setSpacing(discoverySpacing);
     struct Action {
         icons::Icon icon;
         QString label;
@@ -349,8 +372,23 @@ DeviceDiscoveryActions::DeviceDiscoveryActions(const AppLocalizations &l10n, std
         button->setAutoDefault(false);
         wire(button, action.onTap);
         row->addWidget(button, 1);
+        buttons_.append(button);
     }
     column->addLayout(row);
+}
+
+void DeviceDiscoveryActions::resizeEvent(QResizeEvent *event) {
+    QWidget::resizeEvent(event);
+    // The three look alike: all put the label under the icon when one has to.
+    // Back beside it only with room to spare, so that a scroll bar coming and
+    // going with the pane's height cannot flip them to and fro.
+    const int count = int(std::max<qsizetype>(1, buttons_.size()));
+    const int spare = stacked_ ? 6 : 0;
+    const int each = (width() - discoverySpacing * (count - 1)) / count - spare;
+    stacked_ = std::any_of(buttons_.cbegin(), buttons_.cend(), [each](QPushButton *button) {
+        return !static_cast<IconTextButton *>(button)->fitsBeside(each);
+    });
+    for (QPushButton *button : buttons_) static_cast<IconTextButton *>(button)->setStacked(stacked_);
 }
 
 // --- Paired-device card ---------------------------------------------------
@@ -364,6 +402,7 @@ public:
         row->setContentsMargins(14, 8, 14, 8);
         row->setSpacing(12);
         avatar_ = new QLabel(this);
+        avatar_->setTextFormat(Qt::PlainText);
         avatar_->setFixedSize(40, 40);
         avatar_->setAlignment(Qt::AlignCenter);
         avatar_->setFont(icons::iconFont(22));
@@ -374,7 +413,10 @@ public:
         text->setSpacing(2);
         name_ = elidedLine(15, QFont::DemiBold, rgb(scheme::onSurface), this);
         name_->setObjectName(QStringLiteral("deviceName"));
-        status_ = elidedLine(13, QFont::Normal, rgb(scheme::onSurfaceVariant), this);
+        // The status wraps to a second line where a language needs it.
+        status_ = new ClampedText(2, this);
+        status_->setFont(theme::pixelFont(13, QFont::Normal));
+        status_->setColor(rgb(scheme::onSurfaceVariant));
         status_->setObjectName(QStringLiteral("deviceStatus"));
         text->addWidget(name_);
         text->addWidget(status_);
@@ -384,13 +426,15 @@ public:
         row->addWidget(check_);
     }
 
-    void show(const QrPeer &peer, bool selected, bool testing, const AppLocalizations &l10n) {
+    void show(const QrPeer &peer, bool selected, bool testing, bool certificateChanged, const AppLocalizations &l10n) {
         peer_ = peer;
         setObjectName(QStringLiteral("deviceRow:") + peer.deviceId());
         setHighlighted(selected);
         avatar_->setText(icons::glyph(platformIcon(peer.platform())));
         name_->setText(oneLinePeerName(peer.deviceName()));
-        status_->setText(testing ? l10n.testingConnection() : l10n.peerPinnedReady());
+        status_->setText(testing              ? l10n.testingConnection()
+                         : certificateChanged ? QString::fromUtf8(certificateChangedStatus)
+                                              : l10n.peerPinnedReady());
         check_->setVisible(selected);
         setAccessibleName(peer.deviceName());
     }
@@ -401,7 +445,7 @@ private:
     std::optional<QrPeer> peer_;
     QLabel *avatar_;
     ElidedLabel *name_;
-    ElidedLabel *status_;
+    ClampedText *status_;
     QLabel *check_;
 };
 
@@ -409,23 +453,37 @@ ConnectedDeviceList::ConnectedDeviceList(const AppLocalizations &l10n, Callbacks
     : QFrame(parent), l10n_(l10n), callbacks_(std::move(callbacks)) {
     setObjectName(QStringLiteral("deviceList"));
     setStyleSheet(cardStyle("deviceList"));
+    focusHome_ = new FocusHome(this, 16);
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(8, 10, 8, 10);
     column->setSpacing(4);
 
-    auto *header = new QHBoxLayout;
-    header->setContentsMargins(8, 0, 0, 0);
+    header_ = new QGridLayout;
+    header_->setContentsMargins(8, 0, 0, 0);
+    header_->setHorizontalSpacing(6);
+    header_->setVerticalSpacing(2);
     title_ = elidedLine(16, QFont::Bold, rgb(scheme::onSurface), this);
     title_->setText(l10n.devicesTitle());
     title_->setObjectName(QStringLiteral("deviceListTitle"));
-    header->addWidget(title_, 1);
+    header_->addWidget(title_, 0, 0);
+    header_->setColumnStretch(0, 1);
+    headerActions_ = new QWidget(this);
+    auto *actions = new QHBoxLayout(headerActions_);
+    actions->setContentsMargins(0, 0, 0, 0);
+    actions->setSpacing(6);
     test_ = textButton(icons::Icon::networkCheck, l10n.actionTest(), rgb(theme::brandBlue), QStringLiteral("testPeer"));
     delete_ = textButton(icons::Icon::deleteOutline, l10n.actionDelete(), rgb(theme::brandBlue), QStringLiteral("removePeer"));
-    // Compact, so the title keeps most of a narrow card.
-    for (QPushButton *button : {test_, delete_}) button->setStyleSheet(QStringLiteral("padding: 6px 8px;"));
-    header->addWidget(test_);
-    header->addWidget(delete_);
-    column->addLayout(header);
+    // Compact, so the title keeps most of a narrow card; the ring of a
+    // keyboard focus takes the place of a border always there, so nothing moves.
+    for (QPushButton *button : {test_, delete_}) {
+        button->setStyleSheet(QStringLiteral("QPushButton { padding: 4px 6px; border: 2px solid transparent; }"
+                                             "QPushButton[keyboardFocus=\"true\"] { border-color: %1; }")
+                                  .arg(rgb(scheme::primary).name()));
+    }
+    actions->addWidget(test_);
+    actions->addWidget(delete_);
+    header_->addWidget(headerActions_, 0, 1);
+    column->addLayout(header_);
     column->addWidget(divider(this));
 
     rows_ = new QVBoxLayout;
@@ -459,6 +517,26 @@ ConnectedDeviceList::ConnectedDeviceList(const AppLocalizations &l10n, Callbacks
     setPeers({}, std::nullopt, std::nullopt);
 }
 
+void ConnectedDeviceList::resizeEvent(QResizeEvent *event) {
+    QFrame::resizeEvent(event);
+    arrangeHeader();
+}
+
+void ConnectedDeviceList::arrangeHeader() {
+    const QMargins card = layout()->contentsMargins();
+    const QMargins margins = header_->contentsMargins();
+    const int room = width() - card.left() - card.right() - margins.left() - margins.right() -
+                     headerActions_->sizeHint().width() - header_->horizontalSpacing();
+    const bool beside = header_->itemAtPosition(0, 1) != nullptr;
+    // Back beside the title only with room to spare, so that a scroll bar
+    // coming and going with the card's height cannot flip it to and fro.
+    const int spare = beside ? 0 : 16;
+    if ((title_->sizeHint().width() + spare <= room) == beside) return;
+    header_->removeWidget(headerActions_);
+    if (beside) header_->addWidget(headerActions_, 1, 0, Qt::AlignRight);
+    else header_->addWidget(headerActions_, 0, 1);
+}
+
 std::optional<QrPeer> ConnectedDeviceList::selected() const {
     if (!selectedPeerId_) return std::nullopt;
     for (const QrPeer &peer : peers_) {
@@ -475,19 +553,24 @@ QWidget *ConnectedDeviceList::rowOf(const QString &deviceId) const {
 }
 
 void ConnectedDeviceList::setPeers(const QList<QrPeer> &peers, const std::optional<QString> &selectedPeerId,
-                                   const std::optional<QString> &testingPeerId) {
+                                   const std::optional<QString> &testingPeerId,
+                                   const QHash<QString, QString> &certificateMismatches) {
     peers_ = peers;
     selectedPeerId_ = selectedPeerId;
     testingPeerId_ = testingPeerId;
+    certificateMismatches_ = certificateMismatches;
     const AppLocalizations &l10n = l10n_;
     const std::optional<QrPeer> chosen = selected();
 
     title_->setText(peers_.isEmpty() ? l10n.devicesTitle()
                         : chosen         ? oneLinePeerName(chosen->deviceName())
                                          : l10n.selectADevice());
-    test_->setEnabled(chosen.has_value() && !testingPeerId_.has_value());
-    delete_->setEnabled(chosen.has_value());
-    connect_->setEnabled(peers_.size() >= 2);
+    arrangeHeader();
+    // Test turns itself off while its test runs and Delete once its device
+    // has gone: neither may pass the focus on (Delete follows Test).
+    focusHome_->setEnabled(test_, chosen.has_value() && !testingPeerId_.has_value());
+    focusHome_->setEnabled(delete_, chosen.has_value());
+    focusHome_->setEnabled(connect_, peers_.size() >= 2);
 
     // Rows are kept by device id and put in the list's order.
     std::map<QString, DeviceRow *> kept;
@@ -503,10 +586,13 @@ void ConnectedDeviceList::setPeers(const QList<QrPeer> &peers, const std::option
                 if (callbacks_.onSelectPeer) callbacks_.onSelectPeer(row->peer());
             });
         }
-        row->show(peer, chosen && chosen->deviceId() == peer.deviceId(), testingPeerId_ == peer.deviceId(), l10n);
+        const auto mismatch = certificateMismatches_.constFind(peer.deviceId());
+        const bool changed = mismatch != certificateMismatches_.cend() && *mismatch == peer.fingerprint();
+        row->show(peer, chosen && chosen->deviceId() == peer.deviceId(), testingPeerId_ == peer.deviceId(), changed, l10n);
         kept[peer.deviceId()] = row;
     }
     for (auto &[id, row] : rowById_) {
+        focusHome_->release(row);
         rows_->removeWidget(row);
         row->deleteLater();
     }
@@ -522,6 +608,16 @@ void ConnectedDeviceList::setPeers(const QList<QrPeer> &peers, const std::option
         row->setVisible(true);
         ++index;
     }
+    // Tab follows the card from top to bottom: rows made later would
+    // otherwise come after everything else in the window.
+    QWidget *previous = delete_;
+    for (int i = 0; i < rows_->count(); ++i) {
+        QWidget *row = rows_->itemAt(i)->widget();
+        if (!row || row == emptyRow_) continue;
+        QWidget::setTabOrder(previous, row);
+        previous = row;
+    }
+    QWidget::setTabOrder(previous, connect_);
 }
 
 void ConnectedDeviceList::openPairPicker() {
@@ -620,7 +716,7 @@ void MobileDevices::refresh() {
                                                   : l10n.receiveCodeOff());
     switch_->setOn(on);
     switch_->setAccessibleName(receivingTitle_->text());
-    list_->setPeers(fields.peers, fields.selectedPeerId, fields.testingPeerId);
+    list_->setPeers(fields.peers, fields.selectedPeerId, fields.testingPeerId, fields.certificateMismatches);
 }
 
 } // namespace quaylet

@@ -6,6 +6,7 @@
 
 #include <QAbstractButton>
 #include <QFrame>
+#include <QHash>
 #include <QList>
 #include <QPointer>
 #include <QString>
@@ -17,6 +18,7 @@
 
 #include <qcoro/qcorotask.h>
 
+class QGridLayout;
 class QLabel;
 class QPushButton;
 class QScrollArea;
@@ -26,6 +28,7 @@ class QVBoxLayout;
 namespace quaylet {
 class AppLocalizations;
 class ElidedLabel;
+class FocusHome;
 }
 
 namespace quaylet {
@@ -117,7 +120,18 @@ public:
     DeviceDiscoveryActions(const AppLocalizations &l10n, std::function<void()> onFindNearby,
                            std::function<void()> onScanNetwork, std::function<void()> onShowReceive,
                            QWidget *parent = nullptr);
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    QList<QPushButton *> buttons_;
+    bool stacked_ = false;
 };
+
+// The status of a paired device that last presented another certificate than
+// the recorded one.
+inline constexpr char certificateChangedStatus[] = "Certificate changed \u2014 reconnect to send";
 
 // The card of paired devices: a header naming the selection with Test and
 // Delete, one row per device, and Connect two devices. It shows what it is
@@ -136,9 +150,12 @@ public:
     ConnectedDeviceList(const AppLocalizations &l10n, Callbacks callbacks, QWidget *parent = nullptr);
 
     // Updates the card in place: rows of devices still paired keep their
-    // widgets, and with them focus.
+    // widgets, and with them focus. A device in `certificateMismatches`
+    // (device id -> the fingerprint its certificate did not match) whose
+    // recorded fingerprint is still that one shows certificateChangedStatus.
     void setPeers(const QList<QrPeer> &peers, const std::optional<QString> &selectedPeerId,
-                  const std::optional<QString> &testingPeerId);
+                  const std::optional<QString> &testingPeerId,
+                  const QHash<QString, QString> &certificateMismatches = {});
 
     // The first peer with the selected id; none when no paired device has it.
     std::optional<QrPeer> selected() const;
@@ -150,19 +167,28 @@ public:
     // The row of a device, or null.
     QWidget *rowOf(const QString &deviceId) const;
 
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
 private:
     class DeviceRow;
     void openPairPicker();
+    // Test and Delete stand beside the title while it fits there, else under it.
+    void arrangeHeader();
 
     const AppLocalizations &l10n_;
     Callbacks callbacks_;
     QList<QrPeer> peers_;
     std::optional<QString> selectedPeerId_;
     std::optional<QString> testingPeerId_;
+    QHash<QString, QString> certificateMismatches_;
+    QGridLayout *header_;
     ElidedLabel *title_;
+    QWidget *headerActions_;
     QPushButton *test_;
     QPushButton *delete_;
     QPushButton *connect_;
+    FocusHome *focusHome_;
     QVBoxLayout *rows_;
     QWidget *emptyRow_;
     std::map<QString, DeviceRow *> rowById_;

@@ -1,5 +1,7 @@
 #include "app/screens/elided_label.h"
 
+#include "app/screens/plain_tooltip.h"
+
 #include <QEvent>
 #include <QFontMetrics>
 #include <QPainter>
@@ -26,7 +28,7 @@ void ElidedLabel::setToolTipWhenCut(bool on) {
 }
 
 void ElidedLabel::updateToolTip() {
-    if (toolTipWhenCut_) setToolTip(width() > 0 && shownText() != text_ ? text_ : QString());
+    if (toolTipWhenCut_) setToolTip(width() > 0 && shownText() != text_ ? plainToolTip(text_) : QString());
 }
 
 void ElidedLabel::resizeEvent(QResizeEvent *event) {

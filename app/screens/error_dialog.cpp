@@ -85,7 +85,7 @@ AppDialog *buildActionableErrorDialog(QWidget *context, const std::exception_ptr
 
 QCoro::Task<void> showActionableError(QWidget *context, std::exception_ptr error, QString message,
                                       std::optional<QString> suggestedAction) {
-    co_await platform::showDialog(buildActionableErrorDialog(context, error, message, suggestedAction));
+    co_await showAppDialog(buildActionableErrorDialog(context, error, message, suggestedAction));
 }
 
 void showNote(QWidget *context, const QString &text) { ScreenScope::of(context).notes().post(text); }
@@ -106,7 +106,7 @@ QCoro::Task<void> showReceiptMoveResult(QWidget *context, ReceiptExportResult re
         showNote(context, result.summary(AppLocalizations::of(context)));
         co_return;
     }
-    co_await platform::showDialog(buildReceiptMoveFailedDialog(context, result));
+    co_await showAppDialog(buildReceiptMoveFailedDialog(context, result));
 }
 
 AppDialog *buildDeleteReceiptsDialog(QWidget *context, const QList<LocalFile> &files) {
@@ -122,7 +122,7 @@ AppDialog *buildDeleteReceiptsDialog(QWidget *context, const QList<LocalFile> &f
 }
 
 QCoro::Task<bool> confirmDeleteReceipts(QWidget *context, QList<LocalFile> files) {
-    const int result = co_await platform::showDialog(buildDeleteReceiptsDialog(context, files));
+    const int result = co_await showAppDialog(buildDeleteReceiptsDialog(context, files));
     co_return result == QDialog::Accepted;
 }
 

@@ -9,6 +9,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollBar>
+#include <QStyle>
 #include <QToolButton>
 #include <QWheelEvent>
 
@@ -86,14 +87,16 @@ protected:
         painter.fillPath(path, selected ? QColor::fromRgba(selectedFill) : QColor(Qt::white));
         painter.setPen(QPen(QColor::fromRgba(selected ? selectedBorder : outline), hasKeyboardFocus(this) ? 2 : 1));
         painter.drawPath(path);
+        // Laid out left to right, then mirrored for a right-to-left language.
         const QRect iconBox(12, (height() - FilterChipRow::chipIconSize) / 2, FilterChipRow::chipIconSize,
                             FilterChipRow::chipIconSize);
-        icon().paint(&painter, iconBox);
+        icon().paint(&painter, QStyle::visualRect(layoutDirection(), rect(), iconBox));
         painter.setPen(QColor::fromRgba(ink));
         QFont font = this->font();
         font.setWeight(selected ? QFont::DemiBold : QFont::Normal);
         painter.setFont(font);
-        painter.drawText(QRect(iconBox.right() + 7, 0, width() - iconBox.right() - 7, height()),
+        const QRect textBox(iconBox.right() + 7, 0, width() - iconBox.right() - 7, height());
+        painter.drawText(QStyle::visualRect(layoutDirection(), rect(), textBox),
                          Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text());
     }
 

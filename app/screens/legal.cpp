@@ -4,6 +4,7 @@
 #include "app/l10n/localization_scope.h"
 #include "app/l10n/toolkit_labels.h"
 #include "app/screens/icons.h"
+#include "app/screens/keyboard_focus.h"
 #include "app/screens/navigation_stack.h"
 #include "platform/url_opener.h"
 
@@ -194,6 +195,8 @@ LegalPage::LegalPage(platform::UrlOpener *opener, std::optional<QString> version
     auto *scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // The page's text scrolls by keyboard from here: the stop shows a ring.
+    new FocusHome(scroll, 12);
     auto *content = new QWidget;
     auto *centring = new QHBoxLayout(content);
     centring->setContentsMargins(24, 8, 24, 32);

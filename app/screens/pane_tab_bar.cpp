@@ -42,6 +42,7 @@ public:
         row->setSpacing(6);
         glyph_ = new Blinking({}, this);
         label_ = new ElidedLabel({}, this);
+        label_->setObjectName(QStringLiteral("tabLabel"));
         QFont font = label_->font();
         font.setPixelSize(13);
         font.setWeight(QFont::DemiBold);

@@ -49,6 +49,7 @@ ReceiveQrDialog::ReceiveQrDialog(QWidget *parent, const QrPeer &localPeer, int q
     squareLayout->setContentsMargins(0, 0, 0, 0);
     auto *picture = new QLabel(square);
     picture->setObjectName(QStringLiteral("qrCode"));
+    picture->setTextFormat(Qt::PlainText);
     picture->setAlignment(Qt::AlignCenter);
     squareLayout->addWidget(picture);
     if (const auto matrix = encodeQr(localPeer.encoded())) {
@@ -56,7 +57,6 @@ ReceiveQrDialog::ReceiveQrDialog(QWidget *parent, const QrPeer &localPeer, int q
         picture->setPixmap(code_);
     } else {
         // Far more addresses than any QR code holds: say so instead of failing.
-        picture->setTextFormat(Qt::PlainText);
         picture->setWordWrap(true);
         picture->setContentsMargins(quietMargin, quietMargin, quietMargin, quietMargin);
         picture->setText(QStringLiteral("This device's identity is too long for a QR code. Pair over the network or Bluetooth instead."));
@@ -88,7 +88,7 @@ ReceiveQrDialog::ReceiveQrDialog(QWidget *parent, const QrPeer &localPeer, int q
 
 QCoro::Task<bool> showReceiveQrDialog(QWidget *context, QrPeer localPeer) {
     const int side = receiveQrSide(ScreenScope::of(context).windowSize());
-    const int result = co_await platform::showDialog(new ReceiveQrDialog(context, localPeer, side));
+    const int result = co_await showAppDialog(new ReceiveQrDialog(context, localPeer, side));
     co_return result == ReceiveQrDialog::resetAsked;
 }
 

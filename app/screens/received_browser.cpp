@@ -7,12 +7,12 @@
 #include "app/screens/compact_action_button.h"
 #include "app/screens/elided_label.h"
 #include "app/screens/filter_chip_row.h"
+#include "app/screens/keyboard_focus.h"
 #include "app/screens/received_item_delegate.h"
 #include "app/screens/received_items_model.h"
 #include "app/screens/theme.h"
 #include "app/screens/theme_scheme.h"
 
-#include <QApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -194,8 +194,10 @@ void MobileReceivedHome::build(QWidget *trailing) {
     // While a move or delete runs the browser takes no input: this covers it.
     busyShield_ = new QWidget(this);
     busyShield_->setObjectName(QStringLiteral("busyShield"));
-    busyShield_->setFocusPolicy(Qt::StrongFocus);
     busyShield_->setVisible(false);
+    // Tools that go off once pressed (Delete, Refresh) and a move or delete
+    // running leave the focus with the browser, never on the next control.
+    focusHome_ = new FocusHome(this, 16);
 
     const auto shortcut = [this](QKeySequence keys, std::function<void()> run) {
         auto *s = new QShortcut(keys, this);
@@ -320,43 +322,51 @@ void MobileReceivedHome::updateTools() {
             if (!state_.busy) action();
         };
     };
+    const auto present = [this](CompactActionButton *button, icons::Icon icon, std::function<void()> action,
+                                const QString &tooltip) {
+        const bool enabled = static_cast<bool>(action);
+        if (!enabled) focusHome_->takeFrom(button);
+        button->setAction(icon, std::move(action), tooltip);
+        if (enabled) focusHome_->giveBack(button);
+    };
     if (!compact_) {
         const bool allShownSelected =
             !view_.files.isEmpty() && std::all_of(view_.files.cbegin(), view_.files.cend(), [this](const LocalFile &file) {
                 return state_.picked.contains(file.path);
             });
-        selectAll_->setAction(allShownSelected ? icons::Icon::deselect : icons::Icon::selectAll,
+        present(selectAll_, allShownSelected ? icons::Icon::deselect : icons::Icon::selectAll,
                               unlessBusy(view_.files.isEmpty() || !callbacks_.onSelectAll
                                              ? std::function<void()>()
                                              : [this] { callbacks_.onSelectAll(view_.files); }),
                               allShownSelected ? l10n.actionDeselectAll() : l10n.actionSelectAll());
-        viewMode_->setAction(state_.listMode ? icons::Icon::gridView : icons::Icon::viewList, unlessBusy([this] {
+        present(viewMode_, state_.listMode ? icons::Icon::gridView : icons::Icon::viewList, unlessBusy([this] {
                                  if (callbacks_.onListModeChanged) callbacks_.onListModeChanged(!state_.listMode);
                              }),
                              state_.listMode ? l10n.tooltipThumbnailView() : l10n.tooltipDetailView());
         const bool anySelected = selectedCount_ > 0;
-        delete_->setAction(icons::Icon::deleteOutline,
+        present(delete_, icons::Icon::deleteOutline,
                            unlessBusy(anySelected ? callbacks_.onDelete : std::function<void()>()),
                            l10n.actionDelete());
-        move_->setAction(icons::Icon::driveFileMove,
+        present(move_, icons::Icon::driveFileMove,
                          unlessBusy(anySelected ? callbacks_.onMove : std::function<void()>()),
                          l10n.moveToFolder());
-        openFolder_->setAction(icons::Icon::folderOpen,
+        present(openFolder_, icons::Icon::folderOpen,
                                unlessBusy(callbacks_.onOpenFolder ? [this] { callbacks_.onOpenFolder(folder_); }
                                                                   : std::function<void()>()),
                                l10n.tooltipOpenFolder());
     }
-    refresh_->setAction(icons::Icon::refresh,
+    present(refresh_, icons::Icon::refresh,
                         unlessBusy(state_.loading || refreshing_ || !callbacks_.onRefresh ? std::function<void()>()
                                                                                           : [this] { runRefresh(); }),
                         l10n.tooltipRefresh());
 
-    back_->setAction(icons::Icon::arrowBack, unlessBusy([this] { setFolder(receivedParentFolder(folder_)); }),
+    present(back_, icons::Icon::arrowBack, unlessBusy([this] { setFolder(receivedParentFolder(folder_)); }),
                      toolkitLabels(l10n.localeName()).back);
     title_->setText(state_.title);
     folderPath_->setVisible(!compact_ && state_.folderPath.has_value());
     if (state_.folderPath) folderPath_->setText(*state_.folderPath);
-    breadcrumb_->setVisible(!folder_.isEmpty());
+    // Back at the top, the back button goes with the breadcrumb.
+    focusHome_->setVisible(breadcrumb_, !folder_.isEmpty());
     crumbs_->setText(folder_.split(QLatin1Char('/')).join(QStringLiteral(" / ")));
     selection_->setText(l10n.receivedSelected(quint64(selectedCount_)));
     busySpinner_->setVisible(state_.busy);
@@ -365,7 +375,10 @@ void MobileReceivedHome::updateTools() {
         busyShield_->setVisible(state_.busy);
         if (state_.busy) {
             busyShield_->raise();
-            if (isAncestorOf(QApplication::focusWidget())) busyShield_->setFocus();
+            // The browser holds the keys meanwhile, and gives them back after.
+            focusHome_->takeFrom(this);
+        } else {
+            focusHome_->giveBack(this);
         }
     }
 }

@@ -27,6 +27,7 @@ class ElidedLabel;
 class ReceivedItemDelegate;
 class ReceivedItemsModel;
 class CompactActionButton;
+class FocusHome;
 
 // What the browser shows, from the home state.
 struct ReceivedBrowserState {
@@ -143,6 +144,7 @@ private:
     QLabel *selection_ = nullptr;
     BusySpinner *busySpinner_ = nullptr;
     QWidget *busyShield_ = nullptr;
+    FocusHome *focusHome_ = nullptr;
 };
 
 } // namespace quaylet

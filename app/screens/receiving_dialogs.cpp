@@ -56,7 +56,7 @@ QCoro::Task<std::optional<QString>> askDeviceName(QWidget *context, QString init
     QTimer::singleShot(0, field, [field] {
         if (field) field->setFocus(Qt::OtherFocusReason);
     });
-    const int result = co_await platform::showDialog(dialog);
+    const int result = co_await showAppDialog(dialog);
     if (result != QDialog::Accepted) co_return std::nullopt;
     co_return typed;
 }
@@ -76,7 +76,7 @@ AppDialog *buildResetConnectionDialog(QWidget *context) {
 }
 
 QCoro::Task<bool> confirmResetConnection(QWidget *context) {
-    const int result = co_await platform::showDialog(buildResetConnectionDialog(context));
+    const int result = co_await showAppDialog(buildResetConnectionDialog(context));
     co_return result == QDialog::Accepted;
 }
 

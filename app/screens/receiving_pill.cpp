@@ -80,10 +80,14 @@ void ReceivingPill::paintEvent(QPaintEvent *) {
     const QString text = shownText();
     const QFont font = textFont(this->font());
     const QFontMetricsF metrics(font);
-    // The capsule hugs its content, left-aligned in the room it was given.
+    // The capsule hugs its content at the start of the room it was given:
+    // laid out left to right, then mirrored for a right-to-left language.
+    const auto visual = [this](const QRectF &box) {
+        return isRightToLeft() ? QRectF(width() - box.right(), box.top(), box.width(), box.height()) : box;
+    };
     const double textWidth = text.isEmpty() ? 0 : iconGap + metrics.horizontalAdvance(text);
     const double capsuleWidth = std::min<double>(width(), leftPadding * 2 + iconSize + textWidth + (text.isEmpty() ? 0 : 2));
-    const QRectF capsule(0.5, 0.5, capsuleWidth - 1, height() - 1);
+    const QRectF capsule = visual(QRectF(0.5, 0.5, capsuleWidth - 1, height() - 1));
     QPainterPath path;
     path.addRoundedRect(capsule, capsule.height() / 2, capsule.height() / 2);
     painter.fillPath(path, Qt::white);
@@ -93,12 +97,13 @@ void ReceivingPill::paintEvent(QPaintEvent *) {
     const QRectF iconBox(leftPadding, (height() - iconSize) / 2.0, iconSize, iconSize);
     painter.setFont(icons::iconFont(iconSize));
     painter.setPen(QColor::fromRgba(receiving_ ? receivingGreen : offGrey));
-    painter.drawText(iconBox, Qt::AlignCenter, icons::glyph(receiving_ ? icons::Icon::sensors : icons::Icon::sensorsOff));
+    painter.drawText(visual(iconBox), Qt::AlignCenter,
+                     icons::glyph(receiving_ ? icons::Icon::sensors : icons::Icon::sensorsOff));
     if (text.isEmpty()) return;
     painter.setFont(font);
     painter.setPen(QColor::fromRgba(textInk));
     const QRectF textBox(iconBox.right() + iconGap, 0, width() - iconBox.right() - iconGap, height());
-    painter.drawText(textBox, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+    painter.drawText(visual(textBox), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
                      metrics.elidedText(text, Qt::ElideRight, textBox.width()));
 }
 

@@ -6,6 +6,7 @@
 #include "app/l10n/app_localizations.h"
 #include "app/screens/filter_chip_row.h"
 #include "app/screens/formatters.h"
+#include "app/screens/keyboard_focus.h"
 #include "app/screens/media_grid.h"
 #include "app/screens/screen_scope.h"
 #include "app/screens/theme.h"
@@ -17,6 +18,7 @@
 #include <QPainterPath>
 #include <QScrollArea>
 #include <QStackedWidget>
+#include <QStyle>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -130,6 +132,16 @@ void PaneButton::setStacked(bool stacked) {
     update();
 }
 
+bool PaneButton::showsStacked() const { return !main_.isEmpty() && small_.isEmpty() && (stacked_ || !fitsBeside()); }
+
+QFont PaneButton::stackedFont() { return pixelFont(12, QFont::ExtraBold); }
+
+QString PaneButton::shownMainLine() const {
+    if (showsStacked()) return QFontMetrics(stackedFont()).elidedText(main_, Qt::ElideRight, width() - 8);
+    const QFont mainFont = pixelFont(small_.isEmpty() ? 14 : 13, QFont::ExtraBold);
+    return QFontMetrics(mainFont).elidedText(main_, Qt::ElideRight, labelWidth());
+}
+
 QSize PaneButton::sizeHint() const { return {120, 46}; }
 QSize PaneButton::minimumSizeHint() const { return {60, 46}; }
 
@@ -164,39 +176,42 @@ void PaneButton::paintEvent(QPaintEvent *) {
         return;
     }
     const int room = labelWidth();
-    if (small_.isEmpty() && (stacked_ || !fitsBeside())) {
+    if (showsStacked()) {
         // Too narrow for the label beside the icon: the icon goes above it.
-        const QFont stacked = pixelFont(12, QFont::ExtraBold);
+        const QFont stacked = stackedFont();
         const int textHeight = QFontMetrics(stacked).height();
         const int top = (height() - iconSize - 1 - textHeight) / 2;
         painter.setFont(icons::iconFont(iconSize));
         painter.drawText(QRect(0, top, width(), iconSize), Qt::AlignCenter, icons::glyph(icon_));
         painter.setFont(stacked);
-        painter.drawText(QRect(4, top + iconSize + 1, width() - 8, textHeight), Qt::AlignCenter,
-                         QFontMetrics(stacked).elidedText(main_, Qt::ElideRight, width() - 8));
+        painter.drawText(QRect(4, top + iconSize + 1, width() - 8, textHeight), Qt::AlignCenter, shownMainLine());
         return;
     }
-    const QString mainShown = QFontMetrics(mainFont).elidedText(main_, Qt::ElideRight, room);
+    const QString mainShown = shownMainLine();
     const QString smallShown = QFontMetrics(smallFont).elidedText(small_, Qt::ElideRight, room);
     const int textWidth = std::max(QFontMetrics(mainFont).horizontalAdvance(mainShown),
                                    small_.isEmpty() ? 0 : QFontMetrics(smallFont).horizontalAdvance(smallShown));
+    // Laid out left to right, then mirrored for a right-to-left language.
+    const auto visual = [this](const QRect &box) { return QStyle::visualRect(layoutDirection(), rect(), box); };
     const int left = (width() - (iconSize + gap + textWidth)) / 2;
     painter.setFont(icons::iconFont(iconSize));
-    painter.drawText(QRect(left, (height() - iconSize) / 2, iconSize, iconSize), Qt::AlignCenter, icons::glyph(icon_));
+    painter.drawText(visual(QRect(left, (height() - iconSize) / 2, iconSize, iconSize)), Qt::AlignCenter,
+                     icons::glyph(icon_));
     const int textLeft = left + iconSize + gap;
     if (small_.isEmpty()) {
         painter.setFont(mainFont);
-        painter.drawText(QRect(textLeft, 0, textWidth + 1, height()), Qt::AlignLeft | Qt::AlignVCenter, mainShown);
+        painter.drawText(visual(QRect(textLeft, 0, textWidth + 1, height())), Qt::AlignLeft | Qt::AlignVCenter, mainShown);
         return;
     }
     const int mainHeight = QFontMetrics(mainFont).height();
     const int smallHeight = QFontMetrics(smallFont).height();
     const int top = (height() - mainHeight - smallHeight) / 2;
     painter.setFont(mainFont);
-    painter.drawText(QRect(textLeft, top, textWidth + 1, mainHeight), Qt::AlignHCenter | Qt::AlignVCenter, mainShown);
+    painter.drawText(visual(QRect(textLeft, top, textWidth + 1, mainHeight)), Qt::AlignHCenter | Qt::AlignVCenter,
+                     mainShown);
     painter.setFont(smallFont);
-    painter.drawText(QRect(textLeft, top + mainHeight, textWidth + 1, smallHeight), Qt::AlignHCenter | Qt::AlignVCenter,
-                     smallShown);
+    painter.drawText(visual(QRect(textLeft, top + mainHeight, textWidth + 1, smallHeight)),
+                     Qt::AlignHCenter | Qt::AlignVCenter, smallShown);
 }
 
 // --- SendLabel and the bar -----------------------------------------------------
@@ -226,6 +241,7 @@ MediaSendBar::MediaSendBar(bool desk, QWidget *parent) : QWidget(parent), desk_(
     row->addWidget(files_, 1);
     row->addWidget(folder_, 1);
     row->addWidget(send_, 2);
+    focusHome_ = new FocusHome(this, 0);
 }
 
 void MediaSendBar::present(qsizetype count, qint64 totalBytes, bool canSend, const AppLocalizations &l10n) {
@@ -235,7 +251,8 @@ void MediaSendBar::present(qsizetype count, qint64 totalBytes, bool canSend, con
     l10n_ = &l10n;
     files_->setLines(desk_ ? l10n.actionSelectFiles() : l10n.actionFiles());
     folder_->setLines(desk_ ? l10n.actionSelectFolder() : l10n.actionFolder());
-    send_->setEnabled(canSend);
+    // The queue empties once a send has gone: Send goes off, the bar keeps the focus.
+    focusHome_->setEnabled(send_, canSend);
     relabel();
 }
 
@@ -273,6 +290,8 @@ MediaNotice::MediaNotice(QWidget *parent) : QWidget(parent) {
     auto *scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
+    // Tab goes to the notice's buttons; a stop here would show no focus.
+    scroll->setFocusPolicy(Qt::NoFocus);
     outer->addWidget(scroll);
     auto *page = new QWidget;
     auto *pageColumn = new QVBoxLayout(page);

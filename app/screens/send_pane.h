@@ -20,6 +20,7 @@ namespace quaylet {
 
 class AppLocalizations;
 class FilterChipRow;
+class FocusHome;
 class MediaGrid;
 
 // A filled button of the send pane: at least 46 high, corners of 14, text
@@ -28,8 +29,9 @@ class MediaGrid;
 class PaneButton : public QPushButton {
     Q_OBJECT
 public:
-    static constexpr int padding = 10;
-    static constexpr int gap = 6;
+    // Slim, so that a translated Send label keeps to one line in a narrow bar.
+    static constexpr int padding = 6;
+    static constexpr int gap = 4;
 
     PaneButton(icons::Icon icon, bool primary, QWidget *parent = nullptr);
 
@@ -42,6 +44,8 @@ public:
     int labelWidth() const;
     bool fitsBeside() const;
     void setStacked(bool stacked);
+    // The main line as drawn at the current width, cut with "…" when too long.
+    QString shownMainLine() const;
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
@@ -49,6 +53,9 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    bool showsStacked() const;
+    static QFont stackedFont();
+
     icons::Icon icon_;
     bool primary_;
     QString main_;
@@ -90,6 +97,7 @@ private:
     PaneButton *files_;
     PaneButton *folder_;
     PaneButton *send_;
+    FocusHome *focusHome_;
     qsizetype count_ = 0;
     qint64 totalBytes_ = 0;
     bool canSend_ = false;

@@ -178,7 +178,7 @@ QCoro::Task<std::optional<SyncDraft>> showSyncConfigDialog(QWidget *context, QLi
     // The draft must be read before the dialog deletes itself.
     std::optional<SyncDraft> draft;
     QObject::connect(dialog, &QDialog::accepted, dialog, [&draft, dialog] { draft = dialog->draft(); });
-    co_await platform::showDialog(dialog);
+    co_await showAppDialog(dialog);
     co_return draft;
 }
 

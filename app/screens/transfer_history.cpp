@@ -3,7 +3,9 @@
 #include "app/l10n/app_localizations.h"
 #include "app/screens/formatters.h"
 #include "app/screens/icons.h"
+#include "app/screens/keyboard_focus.h"
 #include "app/screens/middle_ellipsis.h"
+#include "app/screens/plain_tooltip.h"
 #include "app/screens/theme.h"
 
 #include <QAbstractListModel>
@@ -19,6 +21,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace quaylet {
 
@@ -103,7 +106,8 @@ HistoryRowLook HistoryRowLook::of(const TransferItem &row, const AppLocalization
         look.lines = transferProgressLines(row);
         look.percent = l10n.progressPercent(quint64(std::max<qint64>(0, progressPercent(row.progress))));
     }
-    look.canResume = row.status == TransferStatus::failed;
+    // Only the sender can send again: an incoming row is only removed.
+    look.canResume = row.status == TransferStatus::failed && !row.incoming;
     look.canRemove = row.status == TransferStatus::failed || row.status == TransferStatus::complete;
     return look;
 }
@@ -535,8 +539,22 @@ void HistoryList::activate(const QModelIndex &index, Control control) {
     if (!index.isValid()) return;
     const HistoryModel::Entry &entry = model_->entry(index.row());
     const auto item = entry.item;
-    if (control == Control::resume && entry.look.canResume && onResume) onResume(item);
+    if (control == Control::resume && entry.look.canResume && onResume) {
+        resumedId_ = item->id;
+        onResume(item);
+    }
     if (control == Control::remove && entry.look.canRemove && onRemove) onRemove(item);
+}
+
+void HistoryList::followResumed() {
+    if (resumedId_.isEmpty()) return;
+    const QString id = std::exchange(resumedId_, QString());
+    for (int row = 0; row < model_->rowCount(); ++row) {
+        if (model_->entry(row).item->id == id) return; // resuming asked for files first: the row stays
+    }
+    // The send went again as a new row at the top: the keyboard follows it
+    // rather than landing on whichever row moved up into the old place.
+    if (model_->rowCount() > 0) setCurrentIndex(model_->index(0));
 }
 
 void HistoryList::keyPressEvent(QKeyEvent *event) {
@@ -583,17 +601,22 @@ bool HistoryList::viewportEvent(QEvent *event) {
     if (event->type() == QEvent::ToolTip) {
         auto *help = static_cast<QHelpEvent *>(event);
         const QModelIndex index = indexAt(help->pos());
-        if (controlAt(index, help->pos()) == Control::remove) {
-            QToolTip::showText(help->globalPos(), AppLocalizations::of(this).removeFromList(), viewport(),
-                               controlRect(index, Control::remove));
-        } else if (const QString full = cutTextsAt(index, help->pos()); !full.isEmpty()) {
-            QToolTip::showText(help->globalPos(), full, viewport(), visualRect(index));
+        if (const QString tip = toolTipAt(index, help->pos()); !tip.isEmpty()) {
+            const bool remove = controlAt(index, help->pos()) == Control::remove;
+            QToolTip::showText(help->globalPos(), tip, viewport(),
+                               remove ? controlRect(index, Control::remove) : visualRect(index));
         } else {
             QToolTip::hideText();
         }
         return true;
     }
     return QListView::viewportEvent(event);
+}
+
+QString HistoryList::toolTipAt(const QModelIndex &index, const QPoint &point) const {
+    if (controlAt(index, point) == Control::remove) return AppLocalizations::of(this).removeFromList();
+    // Titles and summaries hold file and device names from peers.
+    return plainToolTip(cutTextsAt(index, point));
 }
 
 QString HistoryList::cutTextsAt(const QModelIndex &index, const QPoint &point) const {
@@ -640,14 +663,18 @@ History::History(QWidget *parent) : QWidget(parent) {
     pages_->addWidget(list_);
     pages_->setCurrentWidget(empty_);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Maximum);
+    focusHome_ = new FocusHome(this, 20);
 }
 
 void History::setItems(const TransferHistory &items) {
     const AppLocalizations &l10n = AppLocalizations::of(this);
     emptyText_->setText(l10n.transfersEmpty());
     list_->rowsReshaped(list_->historyModel()->update(items, l10n));
+    list_->followResumed();
     QWidget *page = items.isEmpty() ? empty_ : static_cast<QWidget *>(list_);
     if (pages_->currentWidget() != page) {
+        // The last row removed by keyboard: the card keeps the focus.
+        if (page == empty_) focusHome_->release(list_);
         pages_->setCurrentWidget(page);
         updateGeometry();
     }

@@ -16,6 +16,7 @@ class QStackedLayout;
 namespace quaylet {
 
 class AppLocalizations;
+class FocusHome;
 class HistoryModel;
 
 // One display line of a running transfer row.
@@ -70,7 +71,7 @@ struct SyncProgress {
 
 // The list of history rows: one painted row per record, no widget per row,
 // no scrolling of its own (it is as tall as its rows). Up and Down move
-// between rows; Enter or Space resumes a failed row, Delete removes a
+// between rows; Enter or Space resumes a failed send, Delete removes a
 // finished one.
 class HistoryList : public QListView {
     Q_OBJECT
@@ -87,6 +88,9 @@ public:
     enum class Control { none, resume, remove };
     Control controlAt(const QModelIndex &index, const QPoint &point) const;
     QRect controlRect(const QModelIndex &index, Control control) const;
+    // The tooltip at a point of the row at `index`: the remove control's, or
+    // the row's texts in full (as a plain-text tooltip) where they are cut.
+    QString toolTipAt(const QModelIndex &index, const QPoint &point) const;
     int hoveredRow() const { return hoveredRow_; }
     Control hoveredControl() const { return hoveredControl_; }
     // The sum of the rows' heights, which the list takes as its own.
@@ -94,6 +98,9 @@ public:
     void fitHeight();
     // Rows whose height may have changed.
     void rowsReshaped(const QList<int> &rows);
+    // After the rows changed: a row resumed from here that went again is
+    // followed to its new row.
+    void followResumed();
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
@@ -110,6 +117,7 @@ private:
     QString cutTextsAt(const QModelIndex &index, const QPoint &point) const;
 
     HistoryModel *model_;
+    QString resumedId_;
     int hoveredRow_ = -1;
     Control hoveredControl_ = Control::none;
 };
@@ -128,6 +136,8 @@ public:
 
     HistoryList *list() const { return list_; }
     bool showsEmptyCard() const;
+    // Holds the focus when the last row goes, and for controls beside the card.
+    FocusHome *focusHome() const { return focusHome_; }
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -137,6 +147,7 @@ private:
     QWidget *empty_;
     QLabel *emptyText_;
     HistoryList *list_;
+    FocusHome *focusHome_;
 };
 
 } // namespace quaylet

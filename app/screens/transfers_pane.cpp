@@ -8,6 +8,7 @@
 #include "app/screens/clamped_text.h"
 #include "app/screens/elided_label.h"
 #include "app/screens/icons.h"
+#include "app/screens/keyboard_focus.h"
 #include "app/screens/progress_spinner.h"
 #include "app/screens/scrolling_column.h"
 #include "app/screens/theme.h"
@@ -80,6 +81,7 @@ QPushButton *textButton(icons::Icon icon, const QString &text, QWidget *parent) 
 
 ReceivedFolderCard::ReceivedFolderCard(QWidget *parent) : QFrame(parent) {
     makeCard(this, "receivedFolderCard");
+    focusHome_ = new FocusHome(this, 20);
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(16, 14, 10, 14);
     row->setSpacing(12);
@@ -117,7 +119,7 @@ void ReceivedFolderCard::setFolder(const std::optional<QString> &path, std::func
     change_->setText(l10n.actionChange());
     path_->setText(path.value_or(QStringLiteral("Loading folder\u2026")));
     onChangeFolder_ = std::move(onChangeFolder);
-    change_->setEnabled(static_cast<bool>(onChangeFolder_));
+    focusHome_->setEnabled(change_, static_cast<bool>(onChangeFolder_));
 }
 
 // --- Sync button -------------------------------------------------------------
@@ -179,6 +181,7 @@ SyncProfileTile::SyncProfileTile(QWidget *parent) : QFrame(parent) {
     setObjectName(QStringLiteral("syncProfileTile"));
     setStyleSheet(QStringLiteral("QFrame#syncProfileTile { background: %1; border-radius: 14px; }")
                       .arg(rgb(tileBackground).name()));
+    focusHome_ = new FocusHome(this, 14);
     grid_ = new QGridLayout(this);
     grid_->setContentsMargins(12, 10, 10, 10);
     grid_->setHorizontalSpacing(10);
@@ -189,6 +192,8 @@ SyncProfileTile::SyncProfileTile(QWidget *parent) : QFrame(parent) {
     text_->setSpacing(2);
     title_ = elidedLine(14, QFont::ExtraBold, rgb(titleInk), this);
     subtitle_ = elidedLine(12, QFont::Normal, rgb(quietInk), this);
+    title_->setObjectName(QStringLiteral("syncTitle"));
+    subtitle_->setObjectName(QStringLiteral("syncPeer"));
     text_->addWidget(title_);
     text_->addWidget(subtitle_);
 
@@ -257,12 +262,14 @@ void SyncProfileTile::setState(const SyncConfig &profile, const std::optional<Qr
     }
     title_->setText(profile.title());
     subtitle_->setText(peer ? peer->deviceName() : QStringLiteral("Device needs to be paired again"));
-    delete_->setEnabled(!running || paused);
+    // Starting the sync turns delete off, and a device removed meanwhile
+    // turns Sync off: neither passes the focus on.
+    focusHome_->setEnabled(delete_, !running || paused);
     const QString label = paused    ? QStringLiteral("Resume Sync")
                           : running ? QStringLiteral("Syncing\u2026")
                                     : QStringLiteral("Sync");
     toggle_->setState(label, running);
-    toggle_->setEnabled(peer.has_value());
+    focusHome_->setEnabled(toggle_, peer.has_value());
     if (width() > 0) arrange(width() < oneLineWidth());
 }
 
@@ -270,6 +277,7 @@ void SyncProfileTile::setState(const SyncConfig &profile, const std::optional<Qr
 
 SyncProfiles::SyncProfiles(Callbacks callbacks, QWidget *parent) : QFrame(parent), callbacks_(std::move(callbacks)) {
     makeCard(this, "syncProfiles");
+    focusHome_ = new FocusHome(this, 20);
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(16, 12, 12, 16);
     column->setSpacing(0);
@@ -308,7 +316,7 @@ void SyncProfiles::setProfiles(const QList<SyncConfig> &profiles, const QList<Qr
                                const AppLocalizations &l10n) {
     add_->setToolTip(l10n.syncAdd());
     add_->setAccessibleName(l10n.syncAdd());
-    add_->setEnabled(static_cast<bool>(callbacks_.onAdd));
+    focusHome_->setEnabled(add_, static_cast<bool>(callbacks_.onAdd));
     empty_->setVisible(profiles.isEmpty());
 
     std::map<QString, SyncProfileTile *> kept;
@@ -338,9 +346,22 @@ void SyncProfiles::setProfiles(const QList<SyncConfig> &profiles, const QList<Qr
             tiles_->insertWidget(at, tile);
         }
     }
-    for (auto &[id, tile] : tileById_) tile->deleteLater();
-    for (auto &[id, tile] : tileById_) tiles_->removeWidget(tile);
+    for (auto &[id, tile] : tileById_) {
+        // A tile deleted by keyboard leaves the focus in the card.
+        focusHome_->release(tile);
+        tiles_->removeWidget(tile);
+        tile->deleteLater();
+    }
     tileById_ = std::move(kept);
+    // Tab goes through the tiles in their order, right after Add: tiles made
+    // later would otherwise come after the history.
+    QWidget *previous = add_;
+    for (SyncProfileTile *tile : tiles()) {
+        for (QWidget *control : {static_cast<QWidget *>(tile->deleteButton()), static_cast<QWidget *>(tile->toggleButton())}) {
+            QWidget::setTabOrder(previous, control);
+            previous = control;
+        }
+    }
 }
 
 SyncProfileTile *SyncProfiles::tileOf(const QString &profileId) const {
@@ -408,8 +429,9 @@ void MobileTransfers::refresh() {
     const bool finishedRows = std::any_of(f.transfers.cbegin(), f.transfers.cend(), [](const auto &row) {
         return row->status != TransferStatus::transferring;
     });
-    clear_->setVisible(finishedRows);
-    clear_->setEnabled(static_cast<bool>(actions_.onClear));
+    // Clear goes once it has cleared: the focus stays with the history.
+    rows_->focusHome()->setVisible(clear_, finishedRows);
+    rows_->focusHome()->setEnabled(clear_, static_cast<bool>(actions_.onClear));
     rows_->setItems(f.transfers);
 }
 

@@ -24,6 +24,7 @@ namespace quaylet {
 class AppLocalizations;
 class ClampedText;
 class ElidedLabel;
+class FocusHome;
 class History;
 class ProgressSpinner;
 class TransferItem;
@@ -45,6 +46,7 @@ public:
 private:
     ClampedText *path_;
     QPushButton *change_;
+    FocusHome *focusHome_;
     std::function<void()> onChangeFolder_;
 };
 
@@ -110,6 +112,7 @@ private:
     ElidedLabel *subtitle_;
     QToolButton *delete_;
     SyncToggleButton *toggle_;
+    FocusHome *focusHome_;
     std::optional<SyncSource> shownSource_;
     Actions actions_;
 };
@@ -140,6 +143,7 @@ public:
 private:
     Callbacks callbacks_;
     QToolButton *add_;
+    FocusHome *focusHome_;
     QLabel *empty_;
     QVBoxLayout *tiles_;
     std::map<QString, SyncProfileTile *> tileById_;

@@ -16,9 +16,14 @@ QString formatIsoUtc(qint64 micros) {
 }
 
 std::optional<qint64> parseIsoTime(const QString &text) {
-    static const QRegularExpression pattern(QStringLiteral(
+    // Extended format ("2099-01-01T00:00:00.000Z") and basic format
+    // ("20990101T000000.000Z"); the groups are the same in both.
+    static const QRegularExpression extended(QStringLiteral(
         R"(^([+-]?\d{4,6})-(\d\d)-(\d\d)(?:[T ](\d\d):(\d\d)(?::(\d\d)(?:[.,](\d+))?)?)?\s*(Z|z|[+-]\d\d(?::?\d\d)?)?$)"));
-    const auto m = pattern.match(text);
+    static const QRegularExpression basic(QStringLiteral(
+        R"(^(\d{4})(\d\d)(\d\d)(?:[T ](\d\d)(\d\d)(?:(\d\d)(?:[.,](\d+))?)?)?\s*(Z|z|[+-]\d\d(?::?\d\d)?)?$)"));
+    QRegularExpressionMatch m = extended.match(text);
+    if (!m.hasMatch()) m = basic.match(text);
     if (!m.hasMatch()) return std::nullopt;
     const QDate date(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
     const int hour = m.captured(4).toInt(), minute = m.captured(5).toInt(), second = m.captured(6).toInt();

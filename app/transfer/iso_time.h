@@ -12,7 +12,8 @@ QString formatIsoUtc(qint64 microsecondsSinceEpoch);
 
 // Reads an ISO-8601 date-time: "YYYY-MM-DD", then "T" or a space and
 // "HH:MM[:SS[.fraction]]", then "Z", an offset (+HH:MM, +HHMM, +HH) or nothing
-// (local time). Gives nothing for any other text.
+// (local time); or the same in basic format, "YYYYMMDD" and "HHMM[SS[.fraction]]".
+// Gives nothing for any other text.
 std::optional<qint64> parseIsoTime(const QString &text);
 
 } // namespace quaylet

@@ -7,6 +7,7 @@
 #include "platform/errors.h"
 #include "platform/https_client.h"
 
+#include <QSet>
 #include <functional>
 
 namespace quaylet {
@@ -34,11 +35,12 @@ struct PeerRequest {
 
 // Asks the peer's candidate hosts in order and gives what `read` makes of the
 // first 200 answer it accepts; `read` throws to reject an answer and go on to
-// the next host. When every host failed, the last failure follows `failure`.
+// the next host. When every host failed, the most telling failure follows
+// `failure`.
 template <typename T>
 QCoro::Task<T> askCandidateHosts(TransferContext context, QrPeer peer, PeerRequest request,
                                  std::function<T(const platform::HttpsResponse &)> read, QString failure) {
-    QString lastError = QStringLiteral("No address to try.");
+    HostFailures failures;
     for (const QString &host : peer.candidateHosts()) {
         auto client = pinnedClient(context, peer, request.kind);
         try {
@@ -49,10 +51,10 @@ QCoro::Task<T> askCandidateHosts(TransferContext context, QrPeer peer, PeerReque
             co_return read(answer);
         } catch (const std::exception &error) {
             client->close();
-            lastError = platform::describeError(error);
+            failures.add(error);
         }
     }
-    throw platform::NetworkError(failure + lastError);
+    failures.raise(failure);
 }
 
 } // namespace
@@ -100,13 +102,16 @@ namespace {
 QStringList currentFileIds(const platform::HttpsResponse &answer) {
     const ordered_json result = jsonObject(answer.body);
     QStringList current;
+    QSet<QString> seen;
     const auto ids = result.find("currentFileIds");
     if (ids == result.end() || ids->is_null()) return current;
     if (!ids->is_array()) throw platform::FormatError(QStringLiteral("\"currentFileIds\" is not a list."));
     for (const auto &id : *ids) {
         if (!id.is_string()) throw platform::FormatError(QStringLiteral("\"currentFileIds\" holds a value that is not text."));
         const QString text = QString::fromStdString(id.get<std::string>());
-        if (!current.contains(text)) current.append(text);
+        if (seen.contains(text)) continue;
+        seen.insert(text);
+        current.append(text);
     }
     return current;
 }

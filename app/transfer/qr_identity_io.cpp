@@ -21,7 +21,8 @@ QrPeer::QrPeer(QString deviceId, QString deviceName, QString platform, QString h
                QStringList hosts, int port, QDateTime expiresAt, qint64 syncMetadataVersion)
     : deviceId_(std::move(deviceId)), deviceName_(std::move(deviceName)), platform_(std::move(platform)),
       host_(std::move(host)), fingerprint_(std::move(fingerprint)), hosts_(std::move(hosts)), port_(port),
-      expiresAt_(std::move(expiresAt)), syncMetadataVersion_(syncMetadataVersion) {}
+      expiresAt_(std::move(expiresAt)), expiresAtMicros_(expiresAt_.toMSecsSinceEpoch() * 1000),
+      syncMetadataVersion_(syncMetadataVersion) {}
 
 QStringList QrPeer::candidateHosts() const { return hosts_.isEmpty() ? QStringList{host_} : hosts_; }
 
@@ -36,8 +37,7 @@ nlohmann::ordered_json QrPeer::toJson() const {
     json["hosts"] = std::move(hostList);
     json["port"] = port_;
     json["fingerprint"] = fingerprint_.toStdString();
-    // QDateTime holds milliseconds, so the microsecond digits never apply.
-    json["expiresAt"] = expiresAt_.toUTC().toString(Qt::ISODateWithMs).toStdString();
+    json["expiresAt"] = formatIsoUtc(expiresAtMicros_).toStdString();
     if (syncMetadataVersion_ > 0) json["syncMetadataVersion"] = syncMetadataVersion_;
     return json;
 }
@@ -103,15 +103,16 @@ QrPeer QrPeer::parse(const QString &input, const platform::Clock &clock) {
         }
     }
 
-    const std::optional<qint64> expiryMicros = isText(expiresAt) ? parseIsoTime(text(*expiresAt)) : std::nullopt;
-    if (!expiryMicros || *expiryMicros <= clock.microsecondsSinceEpoch()) {
+    const std::optional<qint64> parsedExpiry = isText(expiresAt) ? parseIsoTime(text(*expiresAt)) : std::nullopt;
+    if (!parsedExpiry || *parsedExpiry <= clock.microsecondsSinceEpoch()) {
         throw FormatError(QString::fromLatin1(expiredIdentityMessage));
     }
     // An offset can carry a date past year 9999 once it is written in UTC, and
     // such a text does not read back: a saved device would be lost at the next
     // start. Nothing expires later than the last instant that can be written.
     const QDateTime lastWritable(QDate(9999, 12, 31), QTime(23, 59, 59, 999), Qt::UTC);
-    const QDateTime expiry = std::min(QDateTime::fromMSecsSinceEpoch(*expiryMicros / 1000, Qt::UTC), lastWritable);
+    const qint64 expiryMicros = std::min(*parsedExpiry, lastWritable.toMSecsSinceEpoch() * 1000);
+    const QDateTime expiry = QDateTime::fromMSecsSinceEpoch(expiryMicros / 1000, Qt::UTC);
 
     const QString platformText = isText(platformWord) ? text(*platformWord) : QStringLiteral("unknown");
     qint64 version = 0;
@@ -120,8 +121,10 @@ QrPeer QrPeer::parse(const QString &input, const platform::Clock &clock) {
                       ? qint64(std::min<std::uint64_t>(syncVersion->get<std::uint64_t>(), INT64_MAX))
                       : syncVersion->get<std::int64_t>();
     }
-    return QrPeer(text(*deviceId), text(*deviceName), platformText, text(*host), text(*fingerprint), hostList,
-                  int(portNumber), expiry, version);
+    QrPeer peer(text(*deviceId), text(*deviceName), platformText, text(*host), text(*fingerprint), hostList,
+                int(portNumber), expiry, version);
+    peer.expiresAtMicros_ = expiryMicros;
+    return peer;
 }
 
 namespace detail {

@@ -31,6 +31,8 @@ public:
     const QString &fingerprint() const { return fingerprint_; }
     const QStringList &hosts() const { return hosts_; }
     int port() const { return port_; }
+    // To the millisecond; toJson() also writes the microseconds a parsed
+    // identity carried.
     const QDateTime &expiresAt() const { return expiresAt_; }
     qint64 syncMetadataVersion() const { return syncMetadataVersion_; }
 
@@ -57,6 +59,7 @@ private:
     QStringList hosts_;
     int port_;
     QDateTime expiresAt_;
+    qint64 expiresAtMicros_; // the same instant with its microseconds
     qint64 syncMetadataVersion_;
 };
 

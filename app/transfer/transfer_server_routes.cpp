@@ -2,6 +2,7 @@
 #include "app/transfer/transfer_server.h"
 
 #include "app/transfer/received_files.h"
+#include "app/transfer/session_ids.h"
 #include "app/transfer/transfer_server_answers.h"
 #include "platform/clock.h"
 #include "platform/errors.h"
@@ -39,8 +40,8 @@ QStringList pathSegments(const QByteArray &path) {
 }
 
 QCoro::Task<ordered_json> readJsonObject(std::shared_ptr<platform::HttpExchange> exchange, qint64 limit) {
-    const QByteArray body = co_await exchange->readAll(limit);
-    co_return detail::parseJsonObject(body);
+    const platform::HeldBody body = co_await exchange->readAll(limit);
+    co_return detail::parseJsonObject(body.bytes());
 }
 
 // Hands the event loop back every few milliseconds of a long step, so that
@@ -101,7 +102,7 @@ QCoro::Task<void> TransferServer::answerPair(std::shared_ptr<platform::HttpExcha
 }
 
 QCoro::Task<void> TransferServer::answerSyncVerify(std::shared_ptr<platform::HttpExchange> exchange) {
-    QByteArray body = co_await exchange->readAll(maxSyncVerifyBodyBytes);
+    platform::HeldBody body = co_await exchange->readAll(maxSyncVerifyBodyBytes);
     detail::SyncVerifyRequest request = co_await detail::decodeSyncVerifyRequest(std::move(body));
     const QStringList current =
         co_await verifySyncFilesInDirectory(std::move(request.files), std::move(request.folderName), root_);
@@ -113,7 +114,7 @@ QCoro::Task<void> TransferServer::answerSyncVerify(std::shared_ptr<platform::Htt
 }
 
 QCoro::Task<void> TransferServer::openSession(std::shared_ptr<platform::HttpExchange> exchange) {
-    QByteArray body = co_await exchange->readAll(maxSessionBodyBytes);
+    platform::HeldBody body = co_await exchange->readAll(maxSessionBodyBytes);
     // Every entry is decoded before anything on disk is touched, so one bad
     // entry fails the request as a whole. Two files of one session never
     // share a target (nor a part file): the decoding gives later ones
@@ -121,7 +122,9 @@ QCoro::Task<void> TransferServer::openSession(std::shared_ptr<platform::HttpExch
     // session again maps them the same way and finds their part files.
     detail::SessionRequest request = co_await detail::decodeSessionRequest(std::move(body));
     QString sessionId = request.sessionId ? safeFileName(*request.sessionId) : QString();
-    if (sessionId.isEmpty()) sessionId = detail::timeSessionId(ctx_.clock->microsecondsSinceEpoch());
+    // A session of a sender that sent no id is one that no other sender's can
+    // take, as the ids senders make themselves.
+    if (sessionId.isEmpty()) sessionId = detail::newSessionId(*ctx_.clock);
 
     const std::shared_ptr<detail::Session> session = co_await restoreSession(sessionId, std::move(request));
     sessions_.insert(sessionId, session);

@@ -87,7 +87,7 @@ QString sessionIdFor(const TransferContext &context, const QList<UploadFile> &fi
     const QString key = detail::sessionKey(peer, files);
     const std::optional<QString> stored = context.preferences->getString(key);
     if (stored && !stored->isEmpty()) return *stored;
-    const QString id = QString::number(clockOf(context).microsecondsSinceEpoch(), 36);
+    const QString id = detail::newSessionId(clockOf(context));
     try {
         context.preferences->setString(key, id);
     } catch (const platform::QuayletError &) {
@@ -212,9 +212,15 @@ QCoro::Task<bool> uploadFrom(platform::HttpsClient &client, UploadFile file, QSt
         auto request = client.sendStreamed(QByteArrayLiteral("POST"), platform::httpsUrl(host, port, url), headers,
                                            chunkedUpload(file, offset, onSent));
         // The client's idle limit is the upload's watchdog: 60 seconds without a
-        // byte moving, the wait for the answer after the last chunk included.
-        request->setIdleFailure(
-            std::make_exception_ptr(NetworkError(QStringLiteral("No upload progress for 60 seconds."), true)));
+        // byte moving. A receiver may first hash the part it holds before it
+        // takes the body, and may hash the whole file before it answers the
+        // last byte; those waits grow with the bytes to hash.
+        request->setIdleLimit(answerWaitFor(offset));
+        request->setAnswerWait(answerWaitFor(file.sizeBytes));
+        request->setIdleFailure([](std::chrono::milliseconds limit) {
+            return std::make_exception_ptr(
+                NetworkError(QStringLiteral("No upload progress for %1 seconds.").arg(limit.count() / 1000), true));
+        });
         const platform::HttpsResponse response = co_await request->response();
 
         if (response.status == 200) co_return true;
@@ -297,30 +303,32 @@ QCoro::Task<QStringList> uploadFiles(TransferContext context, QList<UploadFile> 
     std::unique_ptr<platform::HttpsClient> client;
     QString host;
     platform::HttpsResponse sessionAnswer;
-    QString lastError;
+    HostFailures failures;
     for (const QString &candidate : peer.candidateHosts()) {
         auto attempt = pinnedClient(context, peer, PeerCall::upload);
         try {
             platform::HttpHeaders headers;
             headers.append({QByteArrayLiteral("content-type"), QByteArrayLiteral("application/json; charset=utf-8")});
-            platform::HttpsResponse answer = co_await attempt->request(
-                QByteArrayLiteral("POST"), platform::httpsUrl(candidate, peer.port(), QStringLiteral("/api/session")),
-                headers, requestBody);
+            auto request = attempt->send(QByteArrayLiteral("POST"),
+                                         platform::httpsUrl(candidate, peer.port(), QStringLiteral("/api/session")),
+                                         headers, requestBody);
+            // Opening a session, the receiver may check every file it already holds.
+            request->setAnswerWait(answerWaitFor(state->batchTotal));
+            platform::HttpsResponse answer = co_await request->response();
             if (answer.status == 201) {
                 client = std::move(attempt);
                 host = candidate;
                 sessionAnswer = std::move(answer);
                 break;
             }
-            lastError = QStringLiteral("Receiver rejected the session (%1)").arg(answer.status);
+            failures.add(platform::QuayletError(QStringLiteral("Receiver rejected the session (%1)").arg(answer.status)));
         } catch (const std::exception &error) {
-            lastError = platform::describeError(error);
+            failures.add(error);
         }
         attempt->close();
     }
     if (!client) {
-        throw NetworkError(QStringLiteral("Could not reach ") + peer.deviceName() +
-                           QStringLiteral(" on any shared address: ") + lastError);
+        failures.raise(QStringLiteral("Could not reach ") + peer.deviceName() + QStringLiteral(" on any shared address: "));
     }
 
     const ordered_json answer = answerObject(sessionAnswer.body, false);

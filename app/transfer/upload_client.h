@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/transfer/qr_identity_io.h"
+#include "app/transfer/session_ids.h"
 #include "app/transfer/transfer_context.h"
 
 #include <QByteArray>
@@ -11,6 +12,10 @@
 #include <optional>
 
 #include <qcoro/qcorotask.h>
+
+namespace platform {
+class Clock;
+}
 
 namespace quaylet {
 

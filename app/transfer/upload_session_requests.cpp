@@ -4,6 +4,7 @@
 #include "app/transfer/json_object.h"
 #include "app/transfer/received_files.h"
 #include "platform/errors.h"
+#include "platform/https_server.h"
 
 #include <QtConcurrent/QtConcurrentRun>
 #include <qcoro/qcorofuture.h>
@@ -162,28 +163,28 @@ SessionRequest parseAndPlaceSessionRequest(const ordered_json &body) {
 
 // Plain functions, not coroutines: GCC 12 destroys values moved into a lambda
 // inside a co_await expression twice.
-QFuture<std::shared_ptr<Decoded<SessionRequest>>> startDecodingSession(QByteArray body) {
+QFuture<std::shared_ptr<Decoded<SessionRequest>>> startDecodingSession(platform::HeldBody body) {
     return QtConcurrent::run([body = std::move(body)] {
-        return decodeOnWorker<SessionRequest>(body, parseAndPlaceSessionRequest);
+        return decodeOnWorker<SessionRequest>(body.bytes(), parseAndPlaceSessionRequest);
     });
 }
 
-QFuture<std::shared_ptr<Decoded<SyncVerifyRequest>>> startDecodingSyncVerify(QByteArray body) {
+QFuture<std::shared_ptr<Decoded<SyncVerifyRequest>>> startDecodingSyncVerify(platform::HeldBody body) {
     return QtConcurrent::run([body = std::move(body)] {
-        return decodeOnWorker<SyncVerifyRequest>(body, parseSyncVerifyRequest);
+        return decodeOnWorker<SyncVerifyRequest>(body.bytes(), parseSyncVerifyRequest);
     });
 }
 
 } // namespace
 
-QCoro::Task<SessionRequest> decodeSessionRequest(QByteArray body) {
+QCoro::Task<SessionRequest> decodeSessionRequest(platform::HeldBody body) {
     QFuture<std::shared_ptr<Decoded<SessionRequest>>> running = startDecodingSession(std::move(body));
     const std::shared_ptr<Decoded<SessionRequest>> decoded = co_await running;
     if (!decoded->error.isEmpty()) throw platform::FormatError(decoded->error);
     co_return std::move(decoded->request);
 }
 
-QCoro::Task<SyncVerifyRequest> decodeSyncVerifyRequest(QByteArray body) {
+QCoro::Task<SyncVerifyRequest> decodeSyncVerifyRequest(platform::HeldBody body) {
     QFuture<std::shared_ptr<Decoded<SyncVerifyRequest>>> running = startDecodingSyncVerify(std::move(body));
     const std::shared_ptr<Decoded<SyncVerifyRequest>> decoded = co_await running;
     if (!decoded->error.isEmpty()) throw platform::FormatError(decoded->error);
@@ -204,10 +205,6 @@ void Session::add(std::shared_ptr<ReceivedFile> file) {
     // uploads name the first.
     if (!byId.contains(file->fileId)) byId.insert(file->fileId, file);
     files.push_back(std::move(file));
-}
-
-QString timeSessionId(qint64 microsecondsSinceEpoch) {
-    return QString::number(microsecondsSinceEpoch, 36);
 }
 
 } // namespace quaylet::detail

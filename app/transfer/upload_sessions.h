@@ -17,6 +17,7 @@
 
 namespace platform {
 class FileSync;
+class HeldBody;
 }
 
 namespace quaylet {
@@ -106,12 +107,10 @@ SyncVerifyRequest parseSyncVerifyRequest(const nlohmann::ordered_json &body);
 
 // The same on a worker, so that a request of many thousands of files does
 // not hold the event loop; a session request's files come back with the
-// relative paths under which they are received (receivedRelativePaths).
-QCoro::Task<SessionRequest> decodeSessionRequest(QByteArray body);
-QCoro::Task<SyncVerifyRequest> decodeSyncVerifyRequest(QByteArray body);
-
-// A session id made from the time: microseconds since the epoch in base 36.
-QString timeSessionId(qint64 microsecondsSinceEpoch);
+// relative paths under which they are received (receivedRelativePaths). The
+// body's share of the server's budget is held until the decoding ends.
+QCoro::Task<SessionRequest> decodeSessionRequest(platform::HeldBody body);
+QCoro::Task<SyncVerifyRequest> decodeSyncVerifyRequest(platform::HeldBody body);
 
 // Where a file that carries its hash (an ordinary send) is received, so that
 // it never replaces a different file: its own path when nothing is there or

@@ -3,9 +3,11 @@
 
 #include "app/home/pairing_controller.h"
 #include "app/screens/device_panes.h"
+#include "app/screens/keyboard_focus.h"
 #include "app/screens/screen_scope.h"
 #include "tests/support/test_support.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
@@ -93,6 +95,34 @@ TEST(DevicesPane, SelectingAndTestingGoThroughThePairingControllerAndShowOnRefre
     h.pane->refresh();
     EXPECT_FALSE(list->rowOf("b"));
     EXPECT_EQ(list->title(), h.dialogs->localizations().selectADevice());
+}
+
+TEST(DevicesPane, ASpaceAfterTestByKeyboardDeletesNothing) {
+    PaneHarness h;
+    installKeyboardFocusMarker(*qApp);
+    h.scope.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&h.scope, 2000));
+    h.change([](HomeFields &f) {
+        f.localPeer = peerNamed("me", farFuture());
+        f.peers = {peerNamed("a", farFuture()), peerNamed("b", farFuture())};
+        f.selectedPeerId = QStringLiteral("a");
+    });
+    ConnectedDeviceList *list = h.pane->deviceList();
+    h.network->hold = true;
+    list->testButton()->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(list->testButton(), Qt::Key_Space);
+    h.settle();
+    h.pane->refresh(); // the test runs: Test is off
+    ASSERT_FALSE(list->testButton()->isEnabled());
+    EXPECT_FALSE(list->deleteButton()->hasFocus());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    h.settle();
+    h.pane->refresh();
+    EXPECT_EQ(h.fields().peers.size(), 2) << "the device is still paired";
+    h.network->hold = false;
+    h.network->release();
+    h.pane->refresh();
+    EXPECT_TRUE(list->testButton()->hasFocus()) << "back on Test once it ran";
 }
 
 TEST(DevicesPane, DiscoveryButtonsStartTheScannerPageAndTheSweep) {

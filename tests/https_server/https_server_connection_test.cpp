@@ -1,6 +1,6 @@
 // The server's hold on its connections: back-pressure on bodies, early answers,
-// the connection limit, time-outs on a fake clock, and cutting connections while
-// handlers are suspended.
+// room made at the connection limit, time-outs on a fake clock, and cutting
+// connections while handlers are suspended.
 #include "tests/https_server/https_test_support.h"
 #include "tests/support/test_support.h"
 
@@ -182,7 +182,7 @@ TEST_F(HttpsServerConnectionTest, AnEarlyAnswerEndsAtOnceWhenTheClientHangsUp) {
     EXPECT_TRUE(waitUntil([&] { return server_->connectionCount() == 0; }));
 }
 
-TEST_F(HttpsServerConnectionTest, RefusesConnectionsOverTheLimitAndAcceptsAgainWhenOneEnds) {
+TEST_F(HttpsServerConnectionTest, OverTheLimitTheIdlestConnectionMakesRoomAndOneThatEndsFreesItsPlace) {
     HttpsServerLimits limits;
     limits.maxConnections = 3;
     start(&thinkThenAnswer, limits);
@@ -191,13 +191,20 @@ TEST_F(HttpsServerConnectionTest, RefusesConnectionsOverTheLimitAndAcceptsAgainW
     for (int i = 0; i < 3; ++i) {
         clients.push_back(std::make_unique<TlsClient>(port()));
         ASSERT_TRUE(clients.back()->waitEncrypted());
+        clock_.advance(1s);
     }
     ASSERT_TRUE(waitUntil([&] { return server_->connectionCount() == 3; }));
 
-    TlsClient refused(port());
-    EXPECT_FALSE(refused.waitEncrypted());
+    TlsClient newcomer(port());
+    ASSERT_TRUE(newcomer.waitEncrypted());
+    EXPECT_TRUE(clients.front()->waitDisconnected()); // the one idle longest
     EXPECT_EQ(server_->connectionCount(), 3);
-    for (auto &client : clients) {
+    clients.erase(clients.begin());
+    clients.push_back(std::make_unique<TlsClient>(port()));
+    ASSERT_TRUE(clients.back()->waitEncrypted());
+    EXPECT_TRUE(clients.front()->waitDisconnected()); // then the next idlest
+    clients.erase(clients.begin());
+    for (TlsClient *client : {clients[0].get(), clients[1].get(), &newcomer}) {
         client->write("GET / HTTP/1.1\r\nHost: a\r\n\r\n");
         auto response = client->nextResponse();
         ASSERT_TRUE(response);
@@ -210,6 +217,7 @@ TEST_F(HttpsServerConnectionTest, RefusesConnectionsOverTheLimitAndAcceptsAgainW
     ASSERT_TRUE(again.waitEncrypted());
     again.write("GET / HTTP/1.1\r\nHost: a\r\n\r\n");
     ASSERT_TRUE(again.nextResponse());
+    EXPECT_TRUE(clients.back()->isConnected() && newcomer.isConnected());
 }
 
 TEST_F(HttpsServerConnectionTest, ClosesAConnectionWhoseHeaderDoesNotCompleteInTime) {

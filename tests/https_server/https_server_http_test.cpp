@@ -123,7 +123,7 @@ QCoro::Task<void> readAfterGate(platform::VoidCompleter gate, std::shared_ptr<in
                                 std::shared_ptr<HttpExchange> exchange) {
     ++*calls;
     co_await gate;
-    const QByteArray body = co_await exchange->readAll(1 << 20);
+    const QByteArray body = (co_await exchange->readAll(1 << 20)).bytes();
     co_await exchange->respond(200, {}, body);
 }
 

@@ -104,8 +104,13 @@ std::optional<Response> takeResponse(QByteArray &buffer) {
     return response;
 }
 
-TlsClient::TlsClient(quint16 port) {
+TlsClient::TlsClient(quint16 port, const QHostAddress &from) {
+    if (!from.isNull() && !socket_.bind(from)) throw std::runtime_error("cannot bind the test client");
     socket_.setPeerVerifyMode(QSslSocket::VerifyNone);
+    // Small pieces leave at once: a test that trickles bytes must not wait on
+    // Nagle's rule for the server to see them.
+    QObject::connect(&socket_, &QAbstractSocket::connected, &socket_,
+                     [this] { socket_.setSocketOption(QAbstractSocket::LowDelayOption, 1); });
     QObject::connect(&socket_, &QIODevice::readyRead, &socket_, [this] { received_ += socket_.readAll(); });
     QObject::connect(&socket_, &QAbstractSocket::errorOccurred, &socket_,
                      [this](QAbstractSocket::SocketError error) {
@@ -144,7 +149,7 @@ namespace {
 
 QCoro::Task<void> echo(std::shared_ptr<RequestLog> log, std::shared_ptr<platform::HttpExchange> exchange) {
     SeenRequest seen{exchange->method(), exchange->target(), exchange->path(), {}, exchange->headers()};
-    seen.body = co_await exchange->readAll(1LL << 30);
+    seen.body = (co_await exchange->readAll(1LL << 30)).bytes();
     log->requests.append(seen);
     QList<QPair<QByteArray, QByteArray>> headers{{QByteArrayLiteral("Content-Type"), QByteArrayLiteral("text/plain")}};
     QByteArray answer = seen.method + ' ' + seen.target + ' ' + seen.path + '\n' + seen.body;

@@ -4,6 +4,7 @@
 // client on loopback and a helper that runs the event loop until something holds.
 
 #include <QByteArray>
+#include <QHostAddress>
 #include <QList>
 #include <QPair>
 #include <QSslSocket>
@@ -42,7 +43,8 @@ std::optional<Response> takeResponse(QByteArray &buffer);
 
 class TlsClient {
 public:
-    explicit TlsClient(quint16 port);
+    // From `from` when given (any loopback address: 127.0.0.2 is another host to the server).
+    explicit TlsClient(quint16 port, const QHostAddress &from = {});
     bool waitEncrypted();
     void write(const QByteArray &bytes);
     // The next whole response, or nothing when none arrives.

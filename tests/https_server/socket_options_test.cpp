@@ -1,5 +1,5 @@
 // Both ends of a connection ask the kernel for no Nagle delay and for
-// keep-alive probes. Without TCP_NODELAY on the accepted socket an answer that
+// keep-alive probes soon enough to find a vanished peer within a minute. Without TCP_NODELAY on the accepted socket an answer that
 // leaves in two segments waits about 40 ms for the client's delayed ACK.
 #include "tests/https_server/https_test_support.h"
 #include "tests/support/test_support.h"
@@ -22,6 +22,9 @@ namespace {
 struct SocketOptions {
     bool noDelay = false;
     bool keepAlive = false;
+    int keepAliveIdle = 0; // seconds without a byte before the first probe
+    int keepAliveInterval = 0;
+    int keepAliveProbes = 0;
 };
 
 int intOption(int fd, int level, int name) {
@@ -43,7 +46,9 @@ QList<SocketOptions> connectedSockets(quint16 port, bool local) {
         const int got = local ? ::getsockname(fd, reinterpret_cast<sockaddr *>(&address), &length)
                               : ::getpeername(fd, reinterpret_cast<sockaddr *>(&address), &length);
         if (got != 0 || address.sin_family != AF_INET || ntohs(address.sin_port) != port) continue;
-        found.append({intOption(fd, IPPROTO_TCP, TCP_NODELAY) == 1, intOption(fd, SOL_SOCKET, SO_KEEPALIVE) == 1});
+        found.append({intOption(fd, IPPROTO_TCP, TCP_NODELAY) == 1, intOption(fd, SOL_SOCKET, SO_KEEPALIVE) == 1,
+                      intOption(fd, IPPROTO_TCP, TCP_KEEPIDLE), intOption(fd, IPPROTO_TCP, TCP_KEEPINTVL),
+                      intOption(fd, IPPROTO_TCP, TCP_KEEPCNT)});
     }
     return found;
 }
@@ -66,10 +71,14 @@ TEST(SocketOptions, ServerAndClientSocketsSendAtOnceAndProbeIdlePeers) {
     const QList<SocketOptions> dialled = connectedSockets(server.serverPort(), false);
     ASSERT_EQ(accepted.size(), 1);
     ASSERT_EQ(dialled.size(), 1);
-    EXPECT_TRUE(accepted[0].noDelay);
-    EXPECT_TRUE(accepted[0].keepAlive);
-    EXPECT_TRUE(dialled[0].noDelay);
-    EXPECT_TRUE(dialled[0].keepAlive);
+    // A peer that is gone is found within 30 + 3 x 10 seconds of the last byte.
+    for (const SocketOptions &end : {accepted[0], dialled[0]}) {
+        EXPECT_TRUE(end.noDelay);
+        EXPECT_TRUE(end.keepAlive);
+        EXPECT_EQ(end.keepAliveIdle, 30);
+        EXPECT_EQ(end.keepAliveInterval, 10);
+        EXPECT_EQ(end.keepAliveProbes, 3);
+    }
 }
 
 } // namespace

@@ -227,6 +227,42 @@ TEST(QrPeerParse, ExpiryMustLieStrictlyAfterNow) {
     EXPECT_EQ(QrPeer::parse(at(R"("2031-01-01")"), clock).expiresAt(), QDate(2031, 1, 1).startOfDay());
 }
 
+TEST(QrPeerParse, ExpiryKeepsItsMicrosecondsAndReadsTheBasicFormatToo) {
+    platform::FakeClock clock(QDateTime(QDate(2030, 5, 1), QTime(12, 0), Qt::UTC));
+    const auto at = [](const QString &instant) {
+        return identityWith("expiresAt", ('"' + instant + '"').toUtf8().constData());
+    };
+    const std::pair<const char *, const char *> written[] = {
+        {"2099-01-01T00:00:00.000123Z", "2099-01-01T00:00:00.000123Z"},
+        {"2099-01-01T00:00:00.123Z", "2099-01-01T00:00:00.123Z"},
+        {"2099-01-01T00:00:00.123456Z", "2099-01-01T00:00:00.123456Z"},
+        {"2099-01-01T02:00:00.000123+02:00", "2099-01-01T00:00:00.000123Z"},
+        {"20990101T000000Z", "2099-01-01T00:00:00.000Z"},
+        {"20990101T000000.000123Z", "2099-01-01T00:00:00.000123Z"},
+        {"20990101T0130+0100", "2099-01-01T00:30:00.000Z"},
+        {"20990101T013000,5+01", "2099-01-01T00:30:00.500Z"},
+    };
+    for (const auto &[given, expected] : written) {
+        SCOPED_TRACE(given);
+        const QrPeer peer = QrPeer::parse(at(QString::fromLatin1(given)), clock);
+        EXPECT_EQ(peer.toJson()["expiresAt"], expected);
+        EXPECT_EQ(QrPeer::parse(peer.encoded(), clock).encoded(), peer.encoded());
+    }
+    // A basic date alone is local midnight, as an extended one is.
+    EXPECT_EQ(QrPeer::parse(at(QStringLiteral("20990101")), clock).expiresAt(), QDate(2099, 1, 1).startOfDay());
+
+    // Neither format, or the two mixed: unreadable, so refused as expired.
+    for (const char *text : {"2099011", "20991301", "2099-0101", "20990101T2500Z", "20990101T00:00Z", "2099-01-01T0000Z"}) {
+        SCOPED_TRACE(text);
+        try {
+            QrPeer::parse(at(QString::fromLatin1(text)), clock);
+            ADD_FAILURE() << "accepted";
+        } catch (const platform::FormatError &error) {
+            EXPECT_EQ(error.message(), QString::fromLatin1(expiredIdentityMessage));
+        }
+    }
+}
+
 TEST(QrPeerParse, AnExpiryPastTheLastWritableInstantStillReadsBackAfterSaving) {
     // 23:59 at -14:00 on the last day of 9999 is already year 10000 in UTC.
     const QrPeer peer = QrPeer::parse(identityWith("expiresAt", R"("9999-12-31T23:59:59.999-14:00")"));

@@ -5,10 +5,12 @@
 #include "app/l10n/app_localizations.h"
 #include "app/l10n/app_localizations_registry.h"
 #include "app/screens/ble_scanner_page.h"
+#include "app/screens/keyboard_focus.h"
 #include "app/screens/navigation_stack.h"
 #include "platform/errors.h"
 #include "tests/devices/fake_ble_roles.h"
 
+#include <QApplication>
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
@@ -190,4 +192,26 @@ TEST_F(ScannerFixture, WithoutABluetoothLayerThePageSaysBluetoothIsUnavailable) 
     platform::drainEvents();
     ASSERT_TRUE(answer);
     EXPECT_FALSE(*answer);
+}
+
+TEST_F(ScannerFixture, TryAgainByKeyboardLeavesTheFocusOnThePage) {
+    installKeyboardFocusMarker(*qApp);
+    roles.centralFirstState = platform::BleState::poweredOff;
+    BleScannerPage *page = open();
+    if (QDialog *dialog = errorDialog()) child<QPushButton>(dialog, "ok")->click();
+    scope.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&scope, 2000));
+    roles.central->report(platform::BleState::poweredOn);
+    platform::drainEvents();
+    auto *tryAgain = page->findChild<QPushButton *>(QStringLiteral("tryAgain"));
+    tryAgain->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(tryAgain, Qt::Key_Space);
+    platform::drainEvents();
+    ASSERT_FALSE(page->error());
+    QWidget *focus = QApplication::focusWidget();
+    ASSERT_TRUE(focus && page->isAncestorOf(focus));
+    EXPECT_NE(focus, page->findChild<QWidget *>(QStringLiteral("back"))) << "not passed on to the next control";
+    EXPECT_TRUE(hasKeyboardFocus(focus)) << "and it shows";
+    page->leave();
+    platform::drainEvents();
 }

@@ -7,6 +7,7 @@
 #include "app/screens/qr_code.h"
 #include "platform/async.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QListWidget>
 #include <QPainter>
@@ -395,4 +396,66 @@ TEST_F(ChooseDeviceFixture, ADiscoveryActionStepsAsideAndADevicePairedByItShowsA
     child<QPushButton>(dialog, "cancel")->click();
     platform::drainEvents();
     EXPECT_TRUE(closed);
+}
+
+TEST_F(ChooseDeviceFixture, TheRefreshLeavesAnOpenSelectorItsHighlightAndTheChoice) {
+    peers = {device("a"), device("b"), device("c")};
+    bool closed = false;
+    auto run = keepVoid(showChooseDeviceDialog(home, inputs()), closed);
+    platform::drainEvents();
+    auto *dialog = qobject_cast<ChooseDeviceDialog *>(openDialog());
+    ASSERT_TRUE(dialog);
+    QComboBox *selector = dialog->selector();
+    selector->showPopup();
+    QAbstractItemView *list = selector->view();
+    ASSERT_TRUE(list->isVisible());
+    list->setCurrentIndex(selector->model()->index(2, 0)); // the user moved down to c
+    const auto highlighted = [list] { return list->currentIndex().data(Qt::UserRole).toString(); };
+
+    const struct {
+        const char *what;
+        QList<QrPeer> devices;
+    } refreshes[] = {
+        {"nothing changed", {device("a"), device("b"), device("c")}},
+        {"a device paired meanwhile", {device("n"), device("a"), device("b"), device("c")}},
+    };
+    for (const auto &refresh : refreshes) {
+        SCOPED_TRACE(refresh.what);
+        peers = refresh.devices;
+        clock.advance(ChooseDeviceDialog::refreshPeriod);
+        platform::drainEvents();
+        EXPECT_TRUE(list->isVisible()) << "still open";
+        EXPECT_EQ(highlighted(), QStringLiteral("c"));
+        EXPECT_EQ(dialog->selectedId(), QStringLiteral("a"));
+        EXPECT_EQ(selector->currentData().toString(), QStringLiteral("a"));
+        EXPECT_EQ(selector->count(), refresh.devices.size());
+    }
+    selector->hidePopup();
+    child<QPushButton>(dialog, "cancel")->click();
+    platform::drainEvents();
+    EXPECT_TRUE(closed);
+}
+
+TEST_F(ChooseDeviceFixture, TabGoesAsTheDialogReads) {
+    const auto nextStop = [](QWidget *from) {
+        QWidget *next = from->nextInFocusChain();
+        while (next != from && !(next->focusPolicy() & Qt::TabFocus)) next = next->nextInFocusChain();
+        return next;
+    };
+    for (const bool paired : {true, false}) {
+        SCOPED_TRACE(paired);
+        peers = paired ? QList<QrPeer>{device("a")} : QList<QrPeer>{};
+        auto *dialog = new ChooseDeviceDialog(home, clock, inputs());
+        QWidget *panel = child<QWidget>(dialog, paired ? "devices" : "nothingPaired");
+        QList<QWidget *> expected = {child<QWidget>(dialog, "close")};
+        if (paired) expected << dialog->selector();
+        expected << child<QWidget>(panel, "findNearby") << child<QWidget>(panel, "scanNetwork");
+        if (!paired) expected << child<QWidget>(panel, "websiteLink");
+        expected << child<QWidget>(dialog, "cancel") << dialog->sendButton();
+        for (qsizetype i = 0; i + 1 < expected.size(); ++i) {
+            ASSERT_TRUE(expected[i]) << i;
+            EXPECT_EQ(nextStop(expected[i]), expected[i + 1]) << i;
+        }
+        delete dialog;
+    }
 }

@@ -3,9 +3,9 @@
 #include "device_screen_fixture.h"
 
 #include "app/l10n/app_localizations.h"
+#include "app/screens/clamped_text.h"
 #include "app/screens/device_dialogs.h"
 #include "app/screens/device_panes.h"
-#include "app/screens/elided_label.h"
 
 #include <QListWidget>
 #include <QPushButton>
@@ -16,7 +16,7 @@ using namespace devicescreens;
 
 namespace {
 
-QString statusOf(QWidget *row) { return row->findChild<ElidedLabel *>(QStringLiteral("deviceStatus"))->text(); }
+QString statusOf(QWidget *row) { return row->findChild<ClampedText *>(QStringLiteral("deviceStatus"))->text(); }
 
 } // namespace
 
@@ -106,6 +106,20 @@ TEST_F(DeviceListFixture, RowsSelectByClickAndKeysAndActionsReportTheSelectedDev
     list->testButton()->click();
     list->deleteButton()->click();
     EXPECT_EQ(calls, (QStringList{"select a", "select c", "select c", "test b", "remove b"}));
+}
+
+TEST_F(DeviceListFixture, TabGoesThroughTheCardFromTopToBottom) {
+    auto *before = new QPushButton(QStringLiteral("before"), home); // made before the rows, as the pane's note is
+    list->setPeers({device("a"), device("b")}, QStringLiteral("a"), std::nullopt);
+    list->setPeers({device("c"), device("a"), device("b")}, QStringLiteral("a"), std::nullopt);
+    const QList<QWidget *> expected = {list->testButton(), list->deleteButton(), list->rowOf("c"), list->rowOf("a"),
+                                       list->rowOf("b"), list->connectButton()};
+    for (qsizetype i = 0; i + 1 < expected.size(); ++i) {
+        QWidget *next = expected[i]->nextInFocusChain();
+        while (next != expected[i + 1] && !(next->focusPolicy() & Qt::TabFocus)) next = next->nextInFocusChain();
+        EXPECT_EQ(next, expected[i + 1]) << i;
+    }
+    delete before;
 }
 
 TEST_F(DeviceListFixture, UpdatesInPlaceKeepingTheRowsOfDevicesStillPaired) {

@@ -110,14 +110,16 @@ TEST_F(DialogFixture, ACallersSuggestionWinsOverTheTable) {
 }
 
 TEST_F(DialogFixture, ShowActionableErrorCompletesOnOkAndOnDismissal) {
-    for (bool dismiss : {false, true}) {
+    for (const std::string how : {"ok", "escape", "a click outside"}) {
+        SCOPED_TRACE(how);
         auto task = showActionableError(home, errorOf(platform::StateError("closed")), "Could not send.");
-        QDialog *dialog = openDialog();
+        QPointer<QDialog> dialog = openDialog();
         ASSERT_NE(dialog, nullptr);
         EXPECT_TRUE(dialog->isVisible());
-        EXPECT_EQ(dialog->windowModality(), Qt::WindowModal);
-        if (dismiss) QTest::keyClick(dialog, Qt::Key_Escape);
-        else child<QPushButton>(dialog, "ok")->click();
+        if (how == "escape") QTest::keyClick(dialog, Qt::Key_Escape);
+        else if (how == "ok") child<QPushButton>(dialog, "ok")->click();
+        else QTest::mouseClick(scope.windowHandle(), Qt::LeftButton, {}, QPoint(10, 10));
+        ASSERT_FALSE(dialog && dialog->isVisible());
         testsupport::run(std::move(task));
         platform::drainEvents();
         EXPECT_EQ(openDialog(), nullptr);

@@ -12,6 +12,7 @@
 #include <QFileDialog>
 #include <QLabel>
 #include <QPointer>
+#include <QPushButton>
 #include <QRawFont>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -43,6 +44,84 @@ TEST(ShowDialog, CompletesWithTheResultWithoutANestedLoop) {
         platform::drainEvents();
         EXPECT_TRUE(guard.isNull()) << "the dialog deletes itself once finished";
     }
+}
+
+TEST(ShowDialog, AClickOutsideDismissesOnlyADismissibleDialogAndGoesNoFurther) {
+    QWidget window;
+    window.resize(600, 400);
+    auto *button = new QPushButton(QStringLiteral("Under the dialog"), &window);
+    button->setGeometry(10, 10, 200, 40);
+    int pressed = 0;
+    QObject::connect(button, &QPushButton::clicked, [&pressed] { ++pressed; });
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    const auto clickOutside = [&] {
+        // Through the window system, where the toolkit's own modality applies.
+        QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {}, button->geometry().center());
+        platform::drainEvents();
+    };
+    for (const auto dismissal : {platform::Dismissal::byEscapeOrClickOutside, platform::Dismissal::byEscape}) {
+        const bool dismissible = dismissal == platform::Dismissal::byEscapeOrClickOutside;
+        SCOPED_TRACE(dismissible);
+        auto *dialog = new QDialog(&window);
+        auto *inside = new QPushButton(QStringLiteral("Inside"), dialog);
+        QPointer<QDialog> guard(dialog);
+        auto task = platform::showDialog(dialog, dismissal);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
+        QTest::mouseClick(inside, Qt::LeftButton);
+        EXPECT_TRUE(dialog->isVisible()) << "a click inside is the dialog's own";
+        clickOutside();
+        EXPECT_EQ(pressed, 0) << "the window under the dialog takes no click";
+        if (dismissible) {
+            ASSERT_FALSE(guard && guard->isVisible()) << "dismissed";
+            EXPECT_EQ(testsupport::run(std::move(task)), QDialog::Rejected) << "as by Escape";
+        } else {
+            EXPECT_TRUE(guard && guard->isVisible()) << "only its own buttons and Escape close it";
+            QTest::keyClick(dialog, Qt::Key_Escape);
+            EXPECT_EQ(testsupport::run(std::move(task)), QDialog::Rejected);
+        }
+        platform::drainEvents();
+        clickOutside();
+        EXPECT_EQ(pressed, 1) << "with the dialog gone, the window takes clicks again";
+        pressed = 0;
+    }
+}
+
+TEST(ShowDialog, ADismissibleDialogTakesTheKeysAndGivesThemBackToItsWindow) {
+    QWidget window;
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window, 2000));
+    auto *dialog = new QDialog(&window);
+    auto task = platform::showDialog(dialog, platform::Dismissal::byEscapeOrClickOutside);
+    EXPECT_TRUE(QTest::qWaitForWindowActive(dialog, 2000)) << "as a modal one does";
+    QTest::keyClick(dialog, Qt::Key_Escape);
+    EXPECT_EQ(testsupport::run(std::move(task)), QDialog::Rejected);
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&window, 2000)) << "the keys go back to the window";
+    platform::drainEvents();
+}
+
+TEST(ShowDialog, OfTwoDismissibleDialogsAClickOutsideClosesTheOneInFront) {
+    QWidget window;
+    window.resize(600, 400);
+    window.show();
+    auto *below = new QDialog(&window);
+    auto *front = new QDialog(&window);
+    QPointer<QDialog> belowGuard(below);
+    auto belowTask = platform::showDialog(below, platform::Dismissal::byEscapeOrClickOutside);
+    auto frontTask = platform::showDialog(front, platform::Dismissal::byEscapeOrClickOutside);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(front));
+    QPointer<QDialog> frontGuard(front);
+    QTest::mouseClick(below, Qt::LeftButton, {}, QPoint(5, 5));
+    ASSERT_FALSE(frontGuard && frontGuard->isVisible());
+    EXPECT_EQ(testsupport::run(std::move(frontTask)), QDialog::Rejected);
+    platform::drainEvents();
+    ASSERT_TRUE(belowGuard && belowGuard->isVisible()) << "the one behind stays";
+    EXPECT_TRUE(QTest::qWaitForWindowActive(below, 2000)) << "and takes the keys back";
+    QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {}, QPoint(5, 5));
+    ASSERT_FALSE(belowGuard && belowGuard->isVisible());
+    EXPECT_EQ(testsupport::run(std::move(belowTask)), QDialog::Rejected);
+    platform::drainEvents();
 }
 
 TEST(DesktopFolderPicker, AnswersTheChosenFolderOrNoneWhenClosed) {
@@ -77,6 +156,60 @@ TEST(DesktopFolderPicker, AnswersTheChosenFolderOrNoneWhenClosed) {
             EXPECT_FALSE(chosen.has_value());
         }
         platform::drainEvents();
+    }
+}
+
+TEST(FileDialogs, OpenInTheLastFolderPickedElseTheHomeFolder) {
+    QWidget window;
+    window.show();
+    auto gone = std::make_unique<testsupport::TempDir>();
+    testsupport::TempDir files;
+    testsupport::TempDir folder;
+    testsupport::writeFile(files.file(QStringLiteral("a.txt")), "a");
+    platform::DesktopFolderPicker picker(&window);
+    const QString home = QDir::homePath();
+    const auto same = [](const QString &a, const QString &b) { return QDir(a).canonicalPath() == QDir(b).canonicalPath(); };
+    enum class Kind { files, folder, picker };
+    const struct Step {
+        const char *what;
+        Kind kind;
+        QString startsIn; // empty: not checked
+        QString picks;    // a file or folder to pick; empty: Escape
+    } steps[] = {
+        {"a folder that will go", Kind::folder, {}, gone->path()},
+        {"that folder has gone: home", Kind::files, home, files.file(QStringLiteral("a.txt"))},
+        {"where the file was picked", Kind::folder, files.path(), {}},
+        {"a closed dialog changes nothing", Kind::picker, files.path(), folder.path()},
+        {"the folder picked", Kind::files, folder.path(), {}},
+    };
+    for (const Step &step : steps) {
+        SCOPED_TRACE(step.what);
+        QCoro::Task<std::optional<QStringList>> picking =
+            step.kind == Kind::files ? platform::chooseFiles(&window) : [](QCoro::Task<std::optional<QString>> one) -> QCoro::Task<std::optional<QStringList>> {
+                const std::optional<QString> chosen = co_await one;
+                if (!chosen) co_return std::nullopt;
+                co_return QStringList{*chosen};
+            }(step.kind == Kind::folder ? platform::chooseFolder(&window, QStringLiteral("Choose")) : picker.chooseFolder());
+        QFileDialog *dialog = nullptr;
+        ASSERT_TRUE(testsupport::waitFor([&] {
+            dialog = window.findChild<QFileDialog *>();
+            return dialog && dialog->isVisible();
+        }));
+        if (!step.startsIn.isEmpty()) {
+            EXPECT_TRUE(same(dialog->directory().absolutePath(), step.startsIn)) << dialog->directory().absolutePath().toStdString();
+        }
+        if (step.picks.isEmpty()) {
+            QTest::keyClick(dialog, Qt::Key_Escape);
+        } else {
+            const QFileInfo picked(step.picks);
+            dialog->setDirectory(picked.isDir() ? picked.absoluteFilePath() : picked.absolutePath());
+            dialog->selectFile(picked.isDir() ? picked.absoluteFilePath() : picked.fileName());
+            QMetaObject::invokeMethod(dialog, "accept");
+        }
+        const std::optional<QStringList> chosen = testsupport::run(std::move(picking));
+        EXPECT_EQ(chosen.has_value(), !step.picks.isEmpty());
+        platform::drainEvents();
+        if (gone && step.picks == gone->path()) gone.reset(); // the folder goes after it was picked
     }
 }
 

@@ -1,6 +1,7 @@
 // The sync profile tiles and card, the received-folder card and the add-Sync
 // dialog, offscreen.
 #include "device_screen_fixture.h"
+#include "plain_text_check.h"
 
 #include "app/l10n/app_localizations.h"
 #include "app/screens/clamped_text.h"
@@ -169,7 +170,7 @@ TEST_F(SyncScreens, TheFolderCardShowsTheFullPathWhenItIsCut) {
     card->show();
     platform::drainEvents();
     EXPECT_EQ(card->changeButton()->text(), QStringLiteral("Change"));
-    EXPECT_EQ(card->pathText()->toolTip(), deep) << "two lines cannot hold it";
+    EXPECT_EQ(plaintext::shownToolTip(card->pathText()->toolTip()), deep) << "two lines cannot hold it";
     QTest::mouseClick(card->changeButton(), Qt::LeftButton);
     EXPECT_EQ(changes, 1);
 }
@@ -284,3 +285,21 @@ TEST_F(SyncDialog, ShowingItCompletesWithTheDraftOrNothing) {
 }
 
 } // namespace
+
+TEST_F(SyncScreens, TabGoesThroughTheTilesRightAfterAdd) {
+    auto *card = new SyncProfiles({.onAdd = [] {}, .onDelete = [](const SyncConfig &) {}, .onToggle = [](const SyncConfig &) {}},
+                                  home);
+    auto *history = new QPushButton(QStringLiteral("made after the card, before its tiles"), home);
+    const SyncConfig gallery{QStringLiteral("g"), SyncSource::gallery, QStringLiteral("a"), std::nullopt};
+    const SyncConfig one = folderProfile(QStringLiteral("one"));
+    card->setProfiles({gallery, one}, {device(QStringLiteral("a"))}, std::nullopt, false, english());
+    const QList<QWidget *> expected = {card->addButton(), card->tileOf(gallery.id)->deleteButton(),
+                                       card->tileOf(gallery.id)->toggleButton(), card->tileOf(one.id)->deleteButton(),
+                                       card->tileOf(one.id)->toggleButton()};
+    for (qsizetype i = 0; i + 1 < expected.size(); ++i) {
+        QWidget *next = expected[i]->nextInFocusChain();
+        while (!(next->focusPolicy() & Qt::TabFocus)) next = next->nextInFocusChain();
+        EXPECT_EQ(next, expected[i + 1]) << i;
+    }
+    delete history;
+}

@@ -1,3 +1,5 @@
+#include "plain_text_check.h"
+
 #include "app/l10n/app_localizations.h"
 #include "app/screens/screen_scope.h"
 #include "app/screens/transfer_history.h"
@@ -149,12 +151,18 @@ TEST_F(HistoryView, EachStateHasItsOwnControls) {
         Status status;
         bool sync;
         bool percent, resume, remove;
+        bool incoming = false;
     };
     for (const Case &c : {Case{Status::queued, false, false, false, false}, Case{Status::transferring, false, true, false, false},
                           Case{Status::transferring, true, false, false, false}, Case{Status::complete, false, false, false, true},
-                          Case{Status::failed, false, false, true, true}}) {
-        SCOPED_TRACE(int(c.status) * 10 + c.sync);
-        auto item = row("x", c.status, c.sync ? syncRow() : TransferItemOptions{});
+                          Case{Status::failed, false, false, true, true},
+                          // Only the sender can send again.
+                          Case{Status::failed, false, false, false, true, true},
+                          Case{Status::complete, false, false, false, true, true}}) {
+        SCOPED_TRACE(int(c.status) * 100 + c.sync * 10 + c.incoming);
+        TransferItemOptions options = c.sync ? syncRow() : TransferItemOptions{};
+        options.incoming = c.incoming;
+        auto item = row("x", c.status, options);
         item->progress = 0.125;
         const HistoryRowLook l = HistoryRowLook::of(*item, AppLocalizations::of(history));
         EXPECT_EQ(!l.percent.isEmpty(), c.percent);
@@ -237,6 +245,41 @@ TEST_F(HistoryView, ControlsWorkByMouseAndByKeyboard) {
     EXPECT_EQ(resumed, QStringList{"failed"});
 }
 
+TEST_F(HistoryView, AFailedIncomingRowOffersOnlyRemoval) {
+    TransferItemOptions incoming;
+    incoming.incoming = true;
+    items = {row("cut", Status::failed, incoming)};
+    history->setItems(items);
+    QApplication::processEvents();
+    HistoryList *list = history->list();
+    const QModelIndex index = list->model()->index(0, 0);
+    EXPECT_TRUE(list->controlRect(index, HistoryList::Control::resume).isNull()) << "no Resume drawn";
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(index).center());
+    list->setFocus();
+    list->setCurrentIndex(index);
+    for (const auto key : {Qt::Key_Return, Qt::Key_Space}) QTest::keyClick(list, key);
+    EXPECT_TRUE(resumed.isEmpty());
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, centreOf(0, HistoryList::Control::remove));
+    EXPECT_EQ(removed, QStringList{"cut"});
+}
+
+TEST_F(HistoryView, AResumedSendIsFollowedToItsNewRowNotToTheRowThatMovedUp) {
+    items = {row("first", Status::failed), row("second", Status::failed)};
+    history->setItems(items);
+    QApplication::processEvents();
+    HistoryList *list = history->list();
+    list->setFocus();
+    list->setCurrentIndex(list->model()->index(0, 0));
+    QTest::keyClick(list, Qt::Key_Space);
+    ASSERT_EQ(resumed, QStringList{"first"});
+    // The home state drops the row and sends again in a new one at the top.
+    items = {row("again", Status::transferring), row("second", Status::failed)};
+    history->setItems(items);
+    EXPECT_EQ(list->currentIndex().row(), 0);
+    QTest::keyClick(list, Qt::Key_Space);
+    EXPECT_EQ(resumed, QStringList{"first"}) << "a second Space resumes nothing more";
+}
+
 TEST_F(HistoryView, ACutSummaryIsReadInFullFromItsTooltip) {
     items = {row("short", Status::complete), row("cut", Status::failed)};
     items[1]->deviceName = QStringLiteral("The office computer by the window");
@@ -249,7 +292,7 @@ TEST_F(HistoryView, ACutSummaryIsReadInFullFromItsTooltip) {
         const QPoint point(rect.left() + 60, rect.center().y());
         QHelpEvent event(QEvent::ToolTip, point, list->viewport()->mapToGlobal(point));
         QApplication::sendEvent(list->viewport(), &event);
-        return QToolTip::isVisible() ? QToolTip::text() : QString();
+        return QToolTip::isVisible() ? plaintext::shownToolTip(QToolTip::text()) : QString();
     };
     EXPECT_EQ(tooltipAt(0), QString()) << "a row that fits has no tooltip";
     EXPECT_EQ(tooltipAt(1), QStringLiteral("report.pdf\nFailed at 40% · The office computer by the window"));

@@ -81,18 +81,33 @@ void FakeReceiver::readFrom(Connection *connection) {
         requests.append(request);
         std::optional<Answer> answer = script_ ? script_(request) : std::nullopt;
         if (!answer) answer = defaultAnswer(request);
-        if (answer->hold) continue;
-        QByteArray head = "HTTP/1.1 " + QByteArray::number(answer->status) + " Answer\r\n";
-        head += "content-type: application/json; charset=utf-8\r\n";
-        head += "content-length: " +
-                QByteArray::number(answer->declaredLength >= 0 ? answer->declaredLength : answer->body.size()) + "\r\n";
-        if (answer->close) head += "connection: close\r\n";
-        connection->socket->write(head + "\r\n" + answer->body);
-        if (answer->close) {
-            connection->socket->disconnectFromHost();
-            return;
+        if (answer->hold) {
+            held_.append(connection->socket);
+            continue;
         }
+        write(connection->socket, *answer);
+        if (answer->close) return;
     }
+}
+
+void FakeReceiver::write(QSslSocket *socket, const Answer &answer) {
+    QByteArray head = "HTTP/1.1 " + QByteArray::number(answer.status) + " Answer\r\n";
+    head += "content-type: application/json; charset=utf-8\r\n";
+    head += "content-length: " +
+            QByteArray::number(answer.declaredLength >= 0 ? answer.declaredLength : answer.body.size()) + "\r\n";
+    if (answer.close) head += "connection: close\r\n";
+    socket->write(head + "\r\n" + answer.body);
+    if (answer.close) socket->disconnectFromHost();
+}
+
+bool FakeReceiver::answerHeld(const Answer &answer) {
+    while (!held_.isEmpty()) {
+        QPointer<QSslSocket> socket = held_.takeFirst();
+        if (!socket) continue;
+        write(socket, answer);
+        return true;
+    }
+    return false;
 }
 
 FakeReceiver::Answer FakeReceiver::defaultAnswer(const Request &request) {

@@ -8,6 +8,7 @@
 #include <QList>
 #include <QMap>
 #include <QObject>
+#include <QPointer>
 #include <QSslServer>
 #include <functional>
 #include <optional>
@@ -41,6 +42,10 @@ public:
     quint16 port() const { return server_.serverPort(); }
     void setScript(Script script) { script_ = std::move(script); }
 
+    // Answers the oldest request held so far (Answer::hold); false when none is held.
+    bool answerHeld(const Answer &answer);
+    int heldCount() const { return int(held_.size()); }
+
     // Everything that arrived, in order.
     QList<Request> requests;
     QList<Request> requestsTo(const QByteArray &pathPrefix) const;
@@ -59,9 +64,11 @@ private:
     void accept();
     void readFrom(Connection *connection);
     Answer defaultAnswer(const Request &request);
+    void write(QSslSocket *socket, const Answer &answer);
 
     QSslServer server_;
     Script script_;
+    QList<QPointer<QSslSocket>> held_;
     qint64 currentBodyBytes_ = 0;
 };
 

@@ -224,6 +224,7 @@ TEST(HttpsClient, SilentPeerFailsEachStepAtItsLimitOnTheInjectedClock) {
         bool callersFailure;
         milliseconds limit;
         QString message;
+        std::optional<milliseconds> answerWait = {}; // from the request's end to the answer's start
     };
     const Case cases[] = {
         {"idle", silence, {}, {}, false, milliseconds(60'000), QStringLiteral("Nothing moved to or from 127.0.0.1 for 60 seconds.")},
@@ -234,6 +235,12 @@ TEST(HttpsClient, SilentPeerFailsEachStepAtItsLimitOnTheInjectedClock) {
          QStringLiteral("The answer of 127.0.0.1 did not end within 400 milliseconds.")},
         {"idle_while_the_body_stalls", bodyStops, {}, {}, false, milliseconds(60'000),
          QStringLiteral("Nothing moved to or from 127.0.0.1 for 60 seconds.")},
+        {"answer_wait", silence, {}, {}, false, milliseconds(200'000),
+         QStringLiteral("Nothing moved to or from 127.0.0.1 for 200 seconds."), milliseconds(200'000)},
+        {"answer_wait_with_callers_failure", silence, {}, {}, true, milliseconds(200'000),
+         QStringLiteral("No upload progress for 200 seconds."), milliseconds(200'000)},
+        {"answer_wait_ends_when_the_answer_begins", bodyStops, {}, {}, false, milliseconds(60'000),
+         QStringLiteral("Nothing moved to or from 127.0.0.1 for 60 seconds."), milliseconds(200'000)},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -246,8 +253,12 @@ TEST(HttpsClient, SilentPeerFailsEachStepAtItsLimitOnTheInjectedClock) {
         HttpsClient client(options);
         auto request = client.send("POST", httpsUrl(QStringLiteral("127.0.0.1"), receiver.port(), QStringLiteral("/")), {}, "x");
         if (c.callersFailure) {
-            request->setIdleFailure(std::make_exception_ptr(NetworkError(QStringLiteral("No upload progress for 60 seconds."), true)));
+            request->setIdleFailure([](milliseconds limit) {
+                return std::make_exception_ptr(
+                    NetworkError(QStringLiteral("No upload progress for %1 seconds.").arg(limit.count() / 1000), true));
+            });
         }
+        if (c.answerWait) request->setAnswerWait(*c.answerWait);
         auto outcome = std::make_shared<Outcome>();
         auto watcher = watch(request, outcome);
         ASSERT_TRUE(QTest::qWaitFor([&] { return receiver.requests.size() == 1; }, 10'000));

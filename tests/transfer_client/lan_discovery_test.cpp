@@ -13,6 +13,8 @@
 #include <QTcpServer>
 #include <QTest>
 
+#include <cerrno>
+#include <fcntl.h>
 #include <sys/resource.h>
 
 using namespace quaylet;
@@ -81,6 +83,33 @@ InterfaceAddress address(const char *name, const char *ip, bool loopback = false
     return InterfaceAddress{QString::fromLatin1(name), QString::fromLatin1(ip), loopback};
 }
 
+// A neighbour table whose overflow count the test moves.
+class FakeNeighbourTable : public NeighbourTable {
+public:
+    std::optional<NeighbourTableReading> reading; // nothing: the table cannot be read
+    std::optional<NeighbourTableReading> read() const override { return reading; }
+};
+
+// An address whose connections are taken and never spoken to, as if nothing
+// got through: a probe's opening step runs out of time.
+class SilentHost : public QObject {
+public:
+    SilentHost(const QString &address, quint16 port) {
+        connect(&server_, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket *socket = server_.nextPendingConnection()) socket->setParent(this);
+            connections = int(findChildren<QTcpSocket *>().size());
+        });
+        listening = server_.listen(QHostAddress(address), port);
+    }
+    // Later connections go to whoever listens next; the taken ones stay.
+    void stopListening() { server_.close(); }
+    bool listening = false;
+    int connections = 0;
+
+private:
+    QTcpServer server_;
+};
+
 } // namespace
 
 TEST(LocalSubnetHosts, CoversEachLocalNetworkOnceInSystemOrder) {
@@ -131,11 +160,155 @@ TEST(LanSweep, FindsItsReceiverAmongFiveNetworksUnderTheUsualOpenFileLimit) {
     context.clock = &clock;
     LanSweepOptions options;
     options.port = port;
+    options.neighbours = nullptr; // loopback takes no neighbour entries
     for (int network = 1; network <= 5; ++network) {
         for (int last = 1; last <= 254; ++last) options.probeHosts.append(QStringLiteral("127.0.%1.%2").arg(network).arg(last));
     }
     const QStringList found = testsupport::run(scanLanReceivers(context, FixedNetworkInterfaces(), options));
     EXPECT_EQ(found, QStringList{QString::fromUtf8(identity("Desk", mine.fingerprint))});
+}
+
+// The limit of open files under which exactly `free` more can be opened.
+rlim_t limitLeaving(int free) {
+    for (int fd = 0;; ++fd) {
+        if (::fcntl(fd, F_GETFD) == -1 && errno == EBADF && --free == 0) return rlim_t(fd + 1);
+    }
+}
+
+TEST(LanSweep, AProbeThatFindsThisMachineOutOfSocketsIsTriedAgainOnceTheOthersEnded) {
+    const quint16 port = freePort();
+    const auto &mine = testCertificate(0);
+    // Hosts that take the connection and never speak: their probes hold their
+    // sockets until the step limit.
+    std::vector<std::unique_ptr<QTcpServer>> silent;
+    LanSweepOptions options;
+    options.port = port;
+    options.neighbours = nullptr; // loopback takes no neighbour entries
+    for (int last = 1; last <= 8; ++last) {
+        options.probeHosts.append(QStringLiteral("127.0.6.%1").arg(last));
+        silent.push_back(std::make_unique<QTcpServer>());
+        ASSERT_TRUE(silent.back()->listen(QHostAddress(options.probeHosts.last()), port));
+    }
+    InfoServer receiver("127.0.6.9", port, mine, 200, identity("Desk", mine.fingerprint));
+    ASSERT_TRUE(receiver.listening);
+    options.probeHosts.append(QStringLiteral("127.0.6.9"));
+    platform::FakeClock clock;
+    TransferContext context;
+    context.clock = &clock;
+
+    // Room for the silent hosts' probes only: the receiver's finds no file
+    // descriptor left.
+    rlimit saved{};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &saved), 0);
+    rlimit tight = saved;
+    tight.rlim_cur = limitLeaving(8);
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &tight), 0);
+    struct Restore {
+        rlimit limit;
+        ~Restore() { ::setrlimit(RLIMIT_NOFILE, &limit); }
+    } restore{saved};
+
+    auto sweep = scanLanReceivers(context, FixedNetworkInterfaces(), options);
+    platform::drainEvents(); // every probe has asked for its socket
+    EXPECT_FALSE(receiver.requestArrived);
+    clock.advance(400ms);    // the silent hosts' probes give theirs up
+    EXPECT_EQ(testsupport::run(std::move(sweep)), QStringList{QString::fromUtf8(identity("Desk", mine.fingerprint))});
+}
+
+TEST(LanSweep, AProbeLostToAFullNeighbourTableIsTriedAgainAndFindsTheReceiver) {
+    const auto &mine = testCertificate(0);
+    const QString expected = QString::fromUtf8(identity("Desk", mine.fingerprint));
+    struct Case {
+        const char *name;
+        std::optional<NeighbourTableReading> table;
+        quint64 refusedMeanwhile; // entries the table refused during the first try
+        bool found;
+    };
+    const QList<Case> cases = {
+        {"the table overflowed during the first try", NeighbourTableReading{7, 1024}, 2, true},
+        {"the table had room: nobody answered at the address", NeighbourTableReading{7, 1024}, 0, false},
+        {"the table cannot be read", std::nullopt, 0, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const quint16 port = freePort();
+        const QString host = QStringLiteral("127.0.8.2");
+        SilentHost firstTry(host, port);
+        ASSERT_TRUE(firstTry.listening);
+        FakeNeighbourTable table;
+        table.reading = c.table;
+        platform::FakeClock clock;
+        TransferContext context;
+        context.clock = &clock;
+        LanSweepOptions options;
+        options.port = port;
+        options.probeHosts = {host};
+        options.neighbours = &table;
+
+        auto sweep = scanLanReceivers(context, FixedNetworkInterfaces(), options);
+        ASSERT_TRUE(testsupport::waitFor([&] { return firstTry.connections == 1; }));
+        // The receiver is there for any later try.
+        firstTry.stopListening();
+        InfoServer receiver(host, port, mine, 200, identity("Desk", mine.fingerprint));
+        ASSERT_TRUE(receiver.listening);
+        if (table.reading) table.reading->overflows += c.refusedMeanwhile;
+        clock.advance(400ms);
+        EXPECT_EQ(testsupport::run(std::move(sweep)), c.found ? QStringList{expected} : QStringList{});
+        EXPECT_EQ(receiver.requestArrived, c.found);
+    }
+}
+
+TEST(LanSweep, StartsNoMoreProbesPerNeighbourLookupThanTheTableTakes) {
+    // 40 addresses and a table of 32 entries: 28 probes at first, the rest
+    // once the kernel has given up the unanswered ones' lookups (3.2 s). A
+    // table that refused entries during the first probes takes fewer from
+    // then on, and the probes it refused come first.
+    struct Case {
+        const char *name;
+        quint64 refused;
+        int atFirst, afterOneLookup, inAll;
+    };
+    const QList<Case> cases = {
+        {"the table took every entry", 0, 28, 40, 40},
+        {"the table refused 8 entries", 8, 28, 28 + 17, 40 + 28},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const quint16 port = freePort();
+        std::vector<std::unique_ptr<SilentHost>> silent;
+        LanSweepOptions options;
+        options.port = port;
+        for (int last = 1; last <= 40; ++last) {
+            options.probeHosts.append(QStringLiteral("127.0.9.%1").arg(last));
+            silent.push_back(std::make_unique<SilentHost>(options.probeHosts.last(), port));
+            ASSERT_TRUE(silent.back()->listening);
+        }
+        const auto connections = [&] {
+            int sum = 0;
+            for (const auto &host : silent) sum += host->connections;
+            return sum;
+        };
+        FakeNeighbourTable table;
+        table.reading = NeighbourTableReading{0, 32};
+        options.neighbours = &table;
+        platform::FakeClock clock;
+        TransferContext context;
+        context.clock = &clock;
+
+        auto sweep = scanLanReceivers(context, FixedNetworkInterfaces(), options);
+        ASSERT_TRUE(testsupport::waitFor([&] { return connections() == c.atFirst; }));
+        table.reading->overflows += c.refused;
+        clock.advance(400ms);
+        clock.advance(2799ms);
+        platform::drainEvents();
+        EXPECT_EQ(connections(), c.atFirst);
+        clock.advance(1ms);
+        EXPECT_TRUE(testsupport::waitFor([&] { return connections() == c.afterOneLookup; })) << connections();
+        for (int lookup = 0; lookup < 4 && !sweep.isReady(); ++lookup) clock.advance(3200ms);
+        ASSERT_TRUE(sweep.isReady());
+        EXPECT_TRUE(testsupport::run(std::move(sweep)).isEmpty());
+        EXPECT_EQ(connections(), c.inAll);
+    }
 }
 
 TEST(LanSweep, KeepsExactlyTheValidAnswersOfTheCertificatesThatGaveThem) {
@@ -160,6 +333,7 @@ TEST(LanSweep, KeepsExactlyTheValidAnswersOfTheCertificatesThatGaveThem) {
     context.clock = &clock;
     LanSweepOptions options;
     options.port = port;
+    options.neighbours = nullptr; // loopback takes no neighbour entries
     for (int last = 2; last <= 12; ++last) options.probeHosts.append(QStringLiteral("127.0.0.%1").arg(last));
 
     QStringList found = testsupport::run(scanLanReceivers(context, FixedNetworkInterfaces(), options));
@@ -179,6 +353,7 @@ TEST(LanSweep, AnAnswerLaterThanTheStepLimitIsDropped) {
     context.clock = &clock;
     LanSweepOptions options;
     options.port = port;
+    options.neighbours = nullptr; // loopback takes no neighbour entries
     options.probeHosts = {"127.0.0.2"};
 
     auto sweep = scanLanReceivers(context, FixedNetworkInterfaces(), options);
@@ -222,6 +397,19 @@ protected:
     }
     void answer(int status, QByteArray body) {
         receiver.setScript([status, body](const FakeReceiver::Request &) { return FakeReceiver::Answer{status, body}; });
+    }
+    static UploadFile smallFile() {
+        UploadFile file;
+        file.fileId = "f";
+        file.fileName = "f.txt";
+        file.sizeBytes = 3;
+        file.bytes = QByteArray("abc");
+        return file;
+    }
+    static ordered_json announcement() {
+        ordered_json payload;
+        payload["deviceId"] = "me";
+        return payload;
     }
 };
 
@@ -308,15 +496,75 @@ QCoro::Task<void> ending(QCoro::Task<T> task, std::shared_ptr<QString> failure) 
 
 } // namespace
 
+TEST_F(PeerCallsTest, EveryCallNamesTheMostTellingFailureOfItsHosts) {
+    // 127.0.0.2 refuses; "a..b" is a name that never resolves; 127.0.0.1 is
+    // the receiver, which answers 503 or presents another certificate than
+    // the one recorded.
+    const QString refused = QStringLiteral("127.0.0.2"), unresolvable = QStringLiteral("a..b"), receiverHost = QStringLiteral("127.0.0.1");
+    const QString mismatch = QStringLiteral("The certificate of 127.0.0.1 is not the one recorded for it.");
+    const UploadFile file = smallFile();
+    const ordered_json payload = announcement();
+    struct Call {
+        const char *name;
+        std::function<QCoro::Task<void>(QrPeer, std::shared_ptr<QString>)> run;
+        QString prefix, status; // the call's own failure text, and its text for a 503
+    };
+    const QList<Call> calls = {
+        {"upload", [&](QrPeer p, auto out) { return ending(uploadFiles(context(), {file}, "Mine", {}, p, true), out); },
+         "Could not reach Desk on any shared address: ", "Receiver rejected the session (503)"},
+        {"announcement", [&](QrPeer p, auto out) { return ending(announcePeer(context(), payload, p), out); },
+         "Could not establish reciprocal discovery: ", "Receiver rejected pairing (503)"},
+        {"connection test", [&](QrPeer p, auto out) { return ending(testPeerConnection(context(), p), out); },
+         "Could not reach the device: ", "Receiver answered 503"},
+        {"sync level", [&](QrPeer p, auto out) { return ending(syncMetadataVersionForPeer(context(), p), out); },
+         "Could not verify Sync support: ", "Receiver answered 503"},
+        {"sync check", [&](QrPeer p, auto out) { return ending(verifyReceivedSyncFiles(context(), {file}, "Mine", p), out); },
+         "Could not verify files on Desk: ", "Bulk Sync verification failed (503)"},
+    };
+    enum class Telling { mismatch, status, refused };
+    struct Hosts {
+        const char *name;
+        QStringList hosts;
+        bool otherCertificate;
+        Telling telling;
+    };
+    const QList<Hosts> cases = {
+        {"mismatch, then a name that does not resolve", {receiverHost, unresolvable}, true, Telling::mismatch},
+        {"a name that does not resolve, then mismatch", {unresolvable, receiverHost}, true, Telling::mismatch},
+        {"refused, then a name that does not resolve", {refused, unresolvable}, false, Telling::refused},
+        {"a status, then refused", {receiverHost, refused}, false, Telling::status},
+        {"refused, then a status", {refused, receiverHost}, false, Telling::status},
+    };
+    answer(503, R"({"status":"not ready"})");
+    for (const Hosts &c : cases) {
+        for (const Call &call : calls) {
+            SCOPED_TRACE(std::string(c.name) + " / " + call.name);
+            auto failure = std::make_shared<QString>();
+            testsupport::run(call.run(peer(c.hosts, c.otherCertificate ? testCertificate(1).fingerprint : QString()), failure));
+            const QString telling = c.telling == Telling::mismatch ? mismatch
+                                    : c.telling == Telling::status ? call.status
+                                                                   : QStringLiteral("Connection refused");
+            EXPECT_EQ(*failure, call.prefix + telling);
+        }
+    }
+}
+
+TEST_F(PeerCallsTest, AMismatchOnAnyHostFailsTheCallAsAMismatch) {
+    bool mismatchSeen = false;
+    try {
+        testsupport::run(testPeerConnection(context(), peer({"a..b", "127.0.0.1", "127.0.0.2"}, testCertificate(1).fingerprint)));
+    } catch (const platform::CertificateMismatchError &) {
+        mismatchSeen = true;
+    } catch (const std::exception &) {
+    }
+    EXPECT_TRUE(mismatchSeen);
+    EXPECT_TRUE(receiver.requests.isEmpty());
+}
+
 TEST_F(PeerCallsTest, SilentPeerFailsEveryCallAfterTheIdleLimit) {
     const QString silence = QStringLiteral("Nothing moved to or from 127.0.0.1 for 60 seconds.");
-    UploadFile file;
-    file.fileId = "f";
-    file.fileName = "f.txt";
-    file.sizeBytes = 3;
-    file.bytes = QByteArray("abc");
-    ordered_json payload;
-    payload["deviceId"] = "me";
+    const UploadFile file = smallFile();
+    const ordered_json payload = announcement();
     struct Case {
         const char *name;
         std::function<QCoro::Task<void>(std::shared_ptr<QString>)> call;

@@ -6,6 +6,8 @@
 #include "tests/transfer_client/fake_receiver.h"
 
 #include <QCryptographicHash>
+#include <QFile>
+#include <QRegularExpression>
 #include <QTest>
 
 using namespace quaylet;
@@ -39,6 +41,13 @@ UploadFile memoryFile(const QString &id, const QString &name, const QByteArray &
 ordered_json jsonOf(const QByteArray &body) { return ordered_json::parse(body.toStdString()); }
 
 Answer json(int status, const ordered_json &body) { return Answer{status, QByteArray::fromStdString(body.dump())}; }
+
+// A session id made at `micros`: that time in base 36, "-", 128 random bits in hexadecimal.
+bool isSessionIdMadeAt(const QString &id, qint64 micros) {
+    static const QRegularExpression random(QStringLiteral("^[0-9a-f]{32}$"));
+    const QString time = QString::number(micros, 36) + QLatin1Char('-');
+    return id.startsWith(time) && random.match(id.mid(time.size())).hasMatch();
+}
 
 class UploadTest : public ::testing::Test {
 protected:
@@ -119,7 +128,8 @@ TEST_F(UploadTest, SendsFilesFromMemoryAndDiskInOneSession) {
     const auto sessions = receiver.requestsTo("/api/session");
     ASSERT_GE(sessions.size(), 2);
     EXPECT_EQ(sessions[0].header("content-type"), QByteArray("application/json; charset=utf-8"));
-    const QString sessionId = QString::number(clock.microsecondsSinceEpoch(), 36);
+    const QString sessionId = QString::fromStdString(jsonOf(sessions[0].body).value("sessionId", ""));
+    EXPECT_TRUE(isSessionIdMadeAt(sessionId, clock.microsecondsSinceEpoch())) << sessionId.toStdString();
     const ordered_json expected = {
         {"sessionId", sessionId.toStdString()},
         {"senderDeviceId", "local"},
@@ -324,7 +334,7 @@ TEST_F(UploadTest, SessionIdIsKeptUntilTheWholeBatchHasGone) {
     });
     EXPECT_EQ(failureOf({a, b}), QStringLiteral("Upload failed (500)"));
     const QString first = storedSession();
-    EXPECT_EQ(first, QString::number(clock.microsecondsSinceEpoch(), 36));
+    EXPECT_TRUE(isSessionIdMadeAt(first, clock.microsecondsSinceEpoch())) << first.toStdString();
 
     clock.advance(std::chrono::milliseconds(5000));
     refuse = false;
@@ -340,9 +350,9 @@ TEST_F(UploadTest, SessionIdIsKeptUntilTheWholeBatchHasGone) {
     EXPECT_TRUE(storedSession().isEmpty());
 
     send({a, b});
-    const QString fresh = QString::number(clock.microsecondsSinceEpoch(), 36);
+    const QString fresh = QString::fromStdString(openings().last());
     EXPECT_NE(fresh, first);
-    EXPECT_EQ(openings().last(), fresh.toStdString());
+    EXPECT_TRUE(isSessionIdMadeAt(fresh, clock.microsecondsSinceEpoch())) << fresh.toStdString();
 }
 
 TEST_F(UploadTest, AnswersWhatTheReceiverConfirmedAndKeepsTheSessionForTheRest) {
@@ -426,8 +436,9 @@ TEST_F(UploadTest, SessionAnswerWithoutIdUsesOwnId) {
         return json(201, {{"sessionId", nullptr}, {"uploadUrls", ordered_json::array()}});
     });
     send({memoryFile(QStringLiteral("f"), QStringLiteral("f"), "x")});
-    EXPECT_EQ(receiver.requests[1].path,
-              "/api/session/" + QString::number(clock.microsecondsSinceEpoch(), 36).toUtf8() + "/status");
+    const QString own = QString::fromStdString(jsonOf(receiver.requests[0].body).value("sessionId", ""));
+    EXPECT_TRUE(isSessionIdMadeAt(own, clock.microsecondsSinceEpoch()));
+    EXPECT_EQ(receiver.requests[1].path, "/api/session/" + own.toUtf8() + "/status");
 }
 
 TEST_F(UploadTest, MalformedSessionAnswersFailTheCall) {
@@ -519,6 +530,126 @@ TEST_F(UploadTest, WatchdogAbortsAnUploadWithoutProgressFor60Seconds) {
     EXPECT_EQ(message, QStringLiteral("No upload progress for 60 seconds."));
     EXPECT_TRUE(timedOut);
     EXPECT_FALSE(storedSession().isEmpty());
+}
+
+TEST_F(UploadTest, TwoSessionIdsMadeInTheSameMicrosecondDiffer) {
+    // Time stands still: both sends make their ids in the same microsecond.
+    send({memoryFile(QStringLiteral("a"), QStringLiteral("a"), "aaa")});
+    send({memoryFile(QStringLiteral("b"), QStringLiteral("b"), "bbb")});
+    QStringList ids;
+    for (const auto &request : receiver.requests) {
+        if (request.path == "/api/session") ids << QString::fromStdString(jsonOf(request.body).value("sessionId", ""));
+    }
+    ASSERT_EQ(ids.size(), 2);
+    EXPECT_NE(ids[0], ids[1]);
+    for (const QString &id : ids) EXPECT_TRUE(isSessionIdMadeAt(id, clock.microsecondsSinceEpoch())) << id.toStdString();
+}
+
+// How a send that is still running ends, watched without blocking.
+struct SendOutcome {
+    bool finished = false;
+    QString failure;
+    QStringList confirmed;
+};
+
+QCoro::Task<void> watchSend(QCoro::Task<QStringList> sending, std::shared_ptr<SendOutcome> outcome) {
+    try {
+        outcome->confirmed = co_await std::move(sending);
+    } catch (const platform::QuayletError &error) {
+        outcome->failure = error.message();
+    }
+    outcome->finished = true;
+}
+
+// 10 GB that neither side reads: a sparse file whose hash was made earlier, of
+// which the receiver holds all but the last byte. A receiver that checks such
+// a file may take 200 seconds at the 50 MB/s it is granted.
+constexpr qint64 tenGigabytes = 10'000'000'000;
+
+UploadFile sparseFile(const QString &path) {
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || !file.resize(tenGigabytes)) ADD_FAILURE() << "no sparse file";
+    UploadFile upload;
+    upload.fileId = QStringLiteral("disk");
+    upload.fileName = QStringLiteral("disk.img");
+    upload.mimeType = QStringLiteral("application/img");
+    upload.sizeBytes = tenGigabytes;
+    upload.path = path;
+    upload.sha256 = QString(64, QLatin1Char('0'));
+    return upload;
+}
+
+// The receiver holds the large file but its last byte; `holdSession` and
+// `holdUpload` leave those answers to the test.
+FakeReceiver::Script heldWhole(bool holdSession, bool holdUpload) {
+    return [holdSession, holdUpload](const FakeReceiver::Request &request) -> std::optional<Answer> {
+        if (request.path == "/api/session" && holdSession) return Answer{201, {}, true};
+        if (request.path.endsWith("/status")) {
+            return json(200, {{"files", {{{"fileId", "disk"}, {"status", "in_progress"}, {"bytesReceived", tenGigabytes - 1}}}}});
+        }
+        if (request.path.startsWith("/api/upload/") && holdUpload) return Answer{200, {}, true};
+        return std::nullopt;
+    };
+}
+
+const Answer sessionOpened = json(201, {{"sessionId", "s"}, {"uploadUrls", {{{"fileId", "disk"}, {"url", "/api/upload/s/disk"}}}}});
+
+TEST_F(UploadTest, AReceiverCheckingALargeFileFarBeyondTheIdleLimitIsWaitedFor) {
+    receiver.setScript(heldWhole(true, true));
+    auto outcome = std::make_shared<SendOutcome>();
+    auto watching = watchSend(start({sparseFile(dir.file(QStringLiteral("disk.img")))}), outcome);
+
+    // The session answer may wait for the check of every file offered.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return receiver.heldCount() == 1; }, 20'000));
+    clock.advance(std::chrono::milliseconds(259'999));
+    platform::drainEvents();
+    EXPECT_FALSE(outcome->finished) << outcome->failure.toStdString();
+    ASSERT_TRUE(receiver.answerHeld(sessionOpened));
+
+    // And the answer to the last byte for the check of that file.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return receiver.heldCount() == 1 || outcome->finished; }, 20'000));
+    clock.advance(std::chrono::milliseconds(259'999));
+    platform::drainEvents();
+    EXPECT_FALSE(outcome->finished) << outcome->failure.toStdString();
+    ASSERT_TRUE(receiver.answerHeld(json(200, {{"status", "ok"}, {"bytesReceived", tenGigabytes}})));
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return outcome->finished; }, 20'000));
+    EXPECT_EQ(outcome->failure, QString());
+    EXPECT_EQ(outcome->confirmed, QStringList{QStringLiteral("disk")});
+    const auto uploads = receiver.requestsTo("/api/upload/");
+    ASSERT_EQ(uploads.size(), 1);
+    EXPECT_EQ(uploads[0].header("x-file-offset"), QByteArray::number(tenGigabytes - 1));
+    EXPECT_EQ(uploads[0].body.size(), 1);
+}
+
+TEST_F(UploadTest, AReceiverThatNeverAnswersFailsOnceItsCheckCouldHaveEnded) {
+    // 60 seconds and one more per 50 MB of what the receiver may check.
+    struct Case {
+        const char *name;
+        bool holdSession, holdUpload;
+        QString failure;
+    };
+    const Case cases[] = {
+        {"session", true, false,
+         QStringLiteral("Could not reach Desk on any shared address: Nothing moved to or from 127.0.0.1 for 260 seconds.")},
+        {"last byte", false, true, QStringLiteral("No upload progress for 260 seconds.")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeReceiver silent(testCertificate(0));
+        silent.setScript(heldWhole(c.holdSession, c.holdUpload));
+        QrPeer target(QStringLiteral("p"), QStringLiteral("Desk"), QStringLiteral("linux"), QStringLiteral("127.0.0.1"),
+                      testCertificate(0).fingerprint, {}, silent.port(), detail::identityExpiry());
+        auto outcome = std::make_shared<SendOutcome>();
+        auto watching = watchSend(start({sparseFile(dir.file(QStringLiteral("disk.img")))}, true, target), outcome);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return silent.heldCount() == 1; }, 20'000));
+        clock.advance(std::chrono::milliseconds(259'999));
+        platform::drainEvents();
+        EXPECT_FALSE(outcome->finished) << outcome->failure.toStdString();
+        clock.advance(std::chrono::milliseconds(1));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return outcome->finished; }, 20'000));
+        EXPECT_EQ(outcome->failure, c.failure);
+    }
 }
 
 UploadFile described(const char *name, std::optional<QString> relative, qint64 size, std::optional<qint64> modified) {

@@ -4,6 +4,7 @@
 
 #include "app/devices/ble_discovery.h"
 #include "app/home/home_fields.h"
+#include "app/l10n/app_localizations.h"
 #include "app/screens/ble_scanner_page.h"
 #include "app/screens/device_dialogs.h"
 #include "app/screens/device_panes.h"
@@ -29,8 +30,7 @@ QrPeer peer(const QString &id, const QString &name, const QString &platform, con
 }
 
 const QrPeer phone = peer("p1", "Maya’s phone", "ios", "192.168.1.23", 'c');
-const QrPeer laptop = peer("p2", "Studio laptop with a very long name that does not fit on one line", "macos",
-                           "192.168.1.40", '7');
+const QrPeer laptop = peer("p2", gallery::tooLongLaptopName.toString(), "macos", "192.168.1.40", '7');
 const QrPeer tablet = peer("p3", "Kitchen tablet", "android", "192.168.1.57", 'e');
 const QrPeer thisDevice(QStringLiteral("3f1c2a9e-8b4d-4e6f-9a7b-1c2d3e4f5a6b"), QStringLiteral("Ana’s Workstation"),
                         QStringLiteral("linux"), QStringLiteral("192.168.178.34"), QString(64, QLatin1Char('b')),
@@ -65,6 +65,7 @@ void threeDevicesTesting(QWidget *home) {
         f.peers = {phone, laptop, tablet};
         f.selectedPeerId = laptop.deviceId();
         f.testingPeerId = laptop.deviceId();
+        f.certificateMismatches.insert(tablet.deviceId(), tablet.fingerprint());
     });
 }
 
@@ -116,7 +117,8 @@ void connectTwo(QWidget *home) {
 void connectionRequest(QWidget *home) { buildConnectionRequestDialog(home, tablet)->show(); }
 
 void networkDevices(QWidget *home) {
-    buildDeviceListDialog(home, QStringLiteral("Devices on this network"), {phone, laptop, peer("p1", "Maya’s phone", "ios", "192.168.1.24", '9')})
+    buildDeviceListDialog(home, AppLocalizations::of(home).networkDevicesTitle(),
+                          {phone, laptop, peer("p1", "Maya’s phone", "ios", "192.168.1.24", '9')})
         ->show();
 }
 

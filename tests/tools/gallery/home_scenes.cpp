@@ -120,11 +120,12 @@ void chromeScene(QWidget *home) {
         column->addWidget(label);
     };
     caption(QStringLiteral("Tab bars: plain, and with the Transfers tab blinking"));
+    const AppLocalizations &l10n = AppLocalizations::of(home);
     auto *plainTabs = new PaneTabBar;
-    plainTabs->setTabs(paneTabs(deskSources, [](DeskSource s) { return s == DeskSource::files ? QStringLiteral("My Files") : QStringLiteral("Received files"); }, deskSourceIcon), 0);
+    plainTabs->setTabs(paneTabs(deskSources, [&l10n](DeskSource s) { return s == DeskSource::files ? l10n.navSend() : l10n.receivedTitle(); }, deskSourceIcon), 0);
     column->addWidget(plainTabs);
     auto *blinkTabs = new PaneTabBar;
-    blinkTabs->setTabs(paneTabs(asideTabs, [](AsideTab t) { return t == AsideTab::devices ? QStringLiteral("Devices") : QStringLiteral("Transfers"); }, asideTabIcon,
+    blinkTabs->setTabs(paneTabs(asideTabs, [&l10n](AsideTab t) { return t == AsideTab::devices ? l10n.devicesTitle() : l10n.navTransfers(); }, asideTabIcon,
                                 [](AsideTab t) { return t == AsideTab::transfers ? std::optional(TransferBlink::inFlight) : std::nullopt; }),
                        1);
     blinkTabs->setMaximumWidth(324);

@@ -2,6 +2,7 @@
 // receiving dialogs.
 #include "scenes.h"
 
+#include "app/l10n/app_localizations.h"
 #include "app/screens/app_dialog.h"
 #include "app/screens/received_browser.h"
 #include "app/screens/received_previews.h"
@@ -96,7 +97,7 @@ MobileReceivedHome *browserIn(QWidget *home, ReceivedBrowserState state) {
         callbacks.onMove = [] {};
     }
     auto *browser = new MobileReceivedHome(callbacks, compact, nullptr, home);
-    state.title = QStringLiteral("Received files");
+    state.title = AppLocalizations::of(home).receivedTitle();
     if (!compact) state.folderPath = QStringLiteral("/home/sam/Documents/Quaylet Receipts");
     browser->setState(state);
     layout->addWidget(browser);
@@ -143,7 +144,7 @@ void listScene(QWidget *home) {
         }
     }
     state.busy = true;
-    state.title = QStringLiteral("Received files");
+    state.title = AppLocalizations::of(home).receivedTitle();
     if (!isCompact(home)) state.folderPath = QStringLiteral("/home/sam/Documents/Quaylet Receipts");
     browser->setState(state);
     settlePreviews(home);

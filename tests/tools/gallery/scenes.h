@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringView>
 #include <functional>
 #include <vector>
 
@@ -22,6 +23,11 @@ struct Scene {
 };
 
 std::vector<Scene> &scenes();
+
+// Device names the scenes make too long for any row on purpose, to show how
+// the screens cut them: they may be cut wherever they stand.
+inline constexpr QStringView tooLongLaptopName = u"Studio laptop with a very long name that does not fit on one line";
+inline constexpr QStringView tooLongPhoneName = u"Maya’s phone with a name too long for its tile";
 
 // The home screen's frame filling `home`, past the splash, over controllers
 // whose services are never called: the scene sets the fields it shows.

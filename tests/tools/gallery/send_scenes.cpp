@@ -236,7 +236,11 @@ void historyScene(QWidget *home) {
     complete->fileCount = 3;
     auto incoming = historyRow(QStringLiteral("scan.pdf"), QStringLiteral("Nearby device"), 2'097'152, TransferStatus::complete,
                                {true});
-    history->setItems({running, retrying, syncing, queuedRow, failed, failedBatch, complete, incoming});
+    auto cutIncoming = historyRow(QStringLiteral("IMG_2231.MOV"), QStringLiteral("Nearby device"), 90'000'000,
+                                  TransferStatus::failed, {true});
+    cutIncoming->progress = 0.3;
+    cutIncoming->fileCount = 1;
+    history->setItems({running, retrying, syncing, queuedRow, failed, failedBatch, complete, incoming, cutIncoming});
 }
 
 void emptyHistoryScene(QWidget *home) {

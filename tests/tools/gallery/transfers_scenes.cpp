@@ -22,7 +22,7 @@ QrPeer peer(const QString &id, const QString &name, const QString &platform, con
 }
 
 const QrPeer office = peer(QStringLiteral("o1"), QStringLiteral("Office Mac"), QStringLiteral("macos"), QStringLiteral("192.168.1.20"));
-const QrPeer phone = peer(QStringLiteral("p1"), QStringLiteral("Maya’s phone with a name too long for its tile"),
+const QrPeer phone = peer(QStringLiteral("p1"), gallery::tooLongPhoneName.toString(),
                           QStringLiteral("ios"), QStringLiteral("192.168.1.23"));
 
 const SyncConfig library{QStringLiteral("s1"), SyncSource::gallery, office.deviceId(), std::nullopt};
