@@ -8,10 +8,12 @@
 
 #include <openssl/evp.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <deque>
+#include <mutex>
 #include <fcntl.h>
-#include <memory>
 #include <unistd.h>
 #include <vector>
 
@@ -21,60 +23,118 @@ namespace {
 // Large blocks keep the per-read overhead negligible next to the hashing.
 constexpr size_t kBlockSize = 1 << 20;
 
-struct DigestResult {
-    QString hex;
-    QString error; // empty on success
-};
-
 QString toHex(const unsigned char *digest, unsigned int length) {
     return QString::fromLatin1(QByteArray(reinterpret_cast<const char *>(digest), int(length)).toHex());
 }
 
-// Runs on a worker thread: it gets only the path and gives back only text, and
-// never throws (a worker's exception would not reach the awaiting coroutine).
-DigestResult hashFile(const QString &path) {
-    const QByteArray native = QFile::encodeName(path);
-    const int fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        return {{}, QStringLiteral("Cannot read %1: %2").arg(path, QString::fromLocal8Bit(std::strerror(errno)))};
-    }
+QString systemMessage(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
+
+struct PrefixResult {
+    Sha256Stream stream;
+    QString error; // empty on success
+};
+
+// Runs on a worker thread: it owns `fd` and closes it, and never throws (a
+// worker's exception would not reach the awaiting coroutine). With `length`
+// below 0 it reads to the end of the file.
+PrefixResult hashDescriptor(int fd, qint64 length, const QString &path) {
+    PrefixResult result;
     ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
-    std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> ctx(EVP_MD_CTX_new(), &EVP_MD_CTX_free);
-    DigestResult result;
-    if (!ctx || EVP_DigestInit_ex(ctx.get(), EVP_sha256(), nullptr) != 1) {
-        result.error = QStringLiteral("Cannot start SHA-256 for %1").arg(path);
-    } else {
-        std::vector<unsigned char> block(kBlockSize);
-        for (;;) {
-            const ssize_t n = ::read(fd, block.data(), block.size());
-            if (n < 0) {
-                if (errno == EINTR) continue;
-                result.error = QStringLiteral("Cannot read %1: %2").arg(path, QString::fromLocal8Bit(std::strerror(errno)));
-                break;
-            }
-            if (n == 0) {
-                unsigned char digest[EVP_MAX_MD_SIZE];
-                unsigned int length = 0;
-                if (EVP_DigestFinal_ex(ctx.get(), digest, &length) != 1) {
-                    result.error = QStringLiteral("Cannot finish SHA-256 for %1").arg(path);
-                } else {
-                    result.hex = toHex(digest, length);
-                }
-                break;
-            }
-            EVP_DigestUpdate(ctx.get(), block.data(), size_t(n));
+    std::vector<char> block(kBlockSize);
+    off_t at = 0;
+    while (length < 0 || at < length) {
+        const size_t want = length < 0 ? block.size() : size_t(std::min<qint64>(qint64(block.size()), length - at));
+        const ssize_t n = ::pread(fd, block.data(), want, at);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            result.error = QStringLiteral("Cannot read %1: %2").arg(path, systemMessage(errno));
+            break;
         }
+        if (n == 0) {
+            if (length >= 0) result.error = QStringLiteral("Cannot read %1: it ended early").arg(path);
+            break;
+        }
+        result.stream.update(QByteArrayView(block.data(), n));
+        at += n;
     }
     ::close(fd);
     return result;
 }
 
+PrefixResult hashPath(const QString &path) {
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return {{}, QStringLiteral("Cannot read %1: %2").arg(path, systemMessage(errno))};
+    return hashDescriptor(fd, -1, path);
+}
+
+// Plain functions, not coroutines: the worker gets its own descriptor before
+// the caller's can close.
+QFuture<PrefixResult> startHashingPrefix(int fd, qint64 length, const QString &path) {
+    const int own = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    if (own < 0) {
+        PrefixResult failed;
+        failed.error = QStringLiteral("Cannot read %1: %2").arg(path, systemMessage(errno));
+        return QtFuture::makeReadyFuture(std::move(failed));
+    }
+    return QtConcurrent::run(hashDescriptor, own, length, path);
+}
+
+class WorkerFileHasher : public FileHasher {
+public:
+    QCoro::Task<Sha256Stream> hashPrefix(int fd, qint64 length, QString path) override {
+        QFuture<PrefixResult> running = startHashingPrefix(fd, length, path);
+        PrefixResult result = co_await running;
+        if (!result.error.isEmpty()) throw FileSystemError(result.error, path);
+        co_return std::move(result.stream);
+    }
+};
+
 } // namespace
 
+void Sha256Stream::Free::operator()(evp_md_ctx_st *ctx) const { EVP_MD_CTX_free(ctx); }
+
+Sha256Stream::Sha256Stream() : ctx_(EVP_MD_CTX_new()) {
+    if (!ctx_ || EVP_DigestInit_ex(ctx_.get(), EVP_sha256(), nullptr) != 1) {
+        throw QuayletError(QStringLiteral("SHA-256 is not available."));
+    }
+}
+
+Sha256Stream::~Sha256Stream() = default;
+
+Sha256Stream::Sha256Stream(const Sha256Stream &other) : ctx_(EVP_MD_CTX_new()), length_(other.length_) {
+    if (!ctx_ || EVP_MD_CTX_copy_ex(ctx_.get(), other.ctx_.get()) != 1) {
+        throw QuayletError(QStringLiteral("SHA-256 is not available."));
+    }
+}
+
+Sha256Stream &Sha256Stream::operator=(const Sha256Stream &other) {
+    if (this != &other) *this = Sha256Stream(other);
+    return *this;
+}
+
+Sha256Stream::Sha256Stream(Sha256Stream &&other) noexcept = default;
+Sha256Stream &Sha256Stream::operator=(Sha256Stream &&other) noexcept = default;
+
+void Sha256Stream::update(QByteArrayView bytes) {
+    if (bytes.isEmpty()) return;
+    EVP_DigestUpdate(ctx_.get(), bytes.data(), size_t(bytes.size()));
+    length_ += bytes.size();
+}
+
+QString Sha256Stream::hexDigest() const {
+    Sha256Stream finishing(*this);
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    if (EVP_DigestFinal_ex(finishing.ctx_.get(), digest, &length) != 1) {
+        throw QuayletError(QStringLiteral("SHA-256 is not available."));
+    }
+    return toHex(digest, length);
+}
+
 QCoro::Task<QString> sha256OfFile(QString path) {
-    const DigestResult result = co_await QtConcurrent::run(hashFile, path);
+    const PrefixResult result = co_await QtConcurrent::run(hashPath, path);
     if (!result.error.isEmpty()) throw FileSystemError(result.error, path);
-    co_return result.hex;
+    co_return result.stream.hexDigest();
 }
 
 QString sha256Hex(QByteArrayView bytes) {
@@ -84,6 +144,77 @@ QString sha256Hex(QByteArrayView bytes) {
         throw QuayletError(QStringLiteral("SHA-256 is not available."));
     }
     return toHex(digest, length);
+}
+
+struct Sha256Worker::State {
+    std::mutex lock;
+    std::deque<QByteArray> queue;    // under lock
+    // Pieces hashed, freed by the thread that made them: freed in batches on
+    // a worker they would make the allocator give memory back and fault it
+    // in again for every piece.
+    std::vector<QByteArray> hashed;  // under lock
+    bool draining = false;           // under lock: a drain job runs
+    std::atomic<qint64> queued{0};   // bytes not hashed yet
+    Sha256Stream stream;             // only the drain job touches it while one runs
+    QFuture<void> lastDrain = QtFuture::makeReadyFuture(); // the event loop's side only
+
+    // One job at a time takes the pieces in the order they came.
+    void drain() {
+        QByteArray piece;
+        while (true) {
+            {
+                const std::lock_guard guard(lock);
+                if (!piece.isNull()) hashed.push_back(std::move(piece));
+                if (queue.empty()) {
+                    draining = false;
+                    return;
+                }
+                piece = std::move(queue.front());
+                queue.pop_front();
+            }
+            stream.update(piece);
+            queued -= piece.size();
+        }
+    }
+};
+
+Sha256Worker::Sha256Worker(Sha256Stream start, qint64 maxQueuedBytes)
+    : state_(std::make_shared<State>()), maxQueuedBytes_(maxQueuedBytes) {
+    state_->stream = std::move(start);
+}
+
+QCoro::Task<void> Sha256Worker::feed(QByteArray bytes) {
+    const std::shared_ptr<State> state = state_;
+    state->queued += bytes.size();
+    bool start = false;
+    {
+        std::vector<QByteArray> done;
+        const std::lock_guard guard(state->lock);
+        done.swap(state->hashed);
+        state->queue.push_back(std::move(bytes));
+        start = !std::exchange(state->draining, true);
+    }
+    // A running job takes this piece too before it ends, so the job started
+    // last ends only once every piece fed so far is hashed.
+    if (start) state->lastDrain = QtConcurrent::run([state] { state->drain(); });
+    if (state->queued > maxQueuedBytes_) {
+        QFuture<void> drained = state->lastDrain;
+        co_await drained;
+    }
+}
+
+QCoro::Task<Sha256Stream> Sha256Worker::finish() {
+    const std::shared_ptr<State> state = state_;
+    QFuture<void> drained = state->lastDrain;
+    co_await drained;
+    // A copy: QCoro moves from any lvalue that is co_returned.
+    Sha256Stream copy(state->stream);
+    co_return copy;
+}
+
+FileHasher &workerFileHasher() {
+    static WorkerFileHasher hasher;
+    return hasher;
 }
 
 } // namespace platform

@@ -1,9 +1,13 @@
 #pragma once
 
+#include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
+#include <memory>
 
 #include <qcoro/qcorotask.h>
+
+struct evp_md_ctx_st;
 
 namespace platform {
 
@@ -14,5 +18,65 @@ QCoro::Task<QString> sha256OfFile(QString path);
 
 // Lower-case hexadecimal SHA-256 of bytes in memory.
 QString sha256Hex(QByteArrayView bytes);
+
+// The SHA-256 of a stream of bytes fed as they come, so a file written piece
+// by piece is hashed without being read again. A copy carries on from the
+// state reached so far.
+class Sha256Stream {
+public:
+    Sha256Stream();
+    ~Sha256Stream();
+    Sha256Stream(const Sha256Stream &other);
+    Sha256Stream &operator=(const Sha256Stream &other);
+    Sha256Stream(Sha256Stream &&other) noexcept;
+    Sha256Stream &operator=(Sha256Stream &&other) noexcept;
+
+    void update(QByteArrayView bytes);
+    // How many bytes went in.
+    qint64 length() const { return length_; }
+    // Lower-case hexadecimal digest of the bytes so far; the stream can go on.
+    QString hexDigest() const;
+
+private:
+    struct Free {
+        void operator()(evp_md_ctx_st *ctx) const;
+    };
+    std::unique_ptr<evp_md_ctx_st, Free> ctx_;
+    qint64 length_ = 0;
+};
+
+// Feeds a stream on a worker thread, in the order the bytes come, while the
+// caller goes on: a file being written is hashed beside the writing instead
+// of on the event loop. When more than `maxQueuedBytes` wait to be hashed,
+// feed() waits until they are.
+class Sha256Worker {
+public:
+    explicit Sha256Worker(Sha256Stream start, qint64 maxQueuedBytes = 4 * 1024 * 1024);
+    Sha256Worker(const Sha256Worker &) = delete;
+    Sha256Worker &operator=(const Sha256Worker &) = delete;
+
+    QCoro::Task<void> feed(QByteArray bytes);
+    // The stream once every byte fed so far is in it; may be asked again.
+    QCoro::Task<Sha256Stream> finish();
+
+private:
+    struct State;
+    std::shared_ptr<State> state_;
+    qint64 maxQueuedBytes_;
+};
+
+// Hashes the first bytes of open files. Injected where a test must make
+// hashing slow; the machine's own runs on a worker thread.
+class FileHasher {
+public:
+    virtual ~FileHasher() = default;
+    // The stream after the first `length` bytes of the open file `fd`. The
+    // descriptor is duplicated before the call returns, so the caller may
+    // close its own at once. A file shorter than `length` or a read failure
+    // throws FileSystemError naming `path` (used for the message only).
+    virtual QCoro::Task<Sha256Stream> hashPrefix(int fd, qint64 length, QString path) = 0;
+};
+
+FileHasher &workerFileHasher();
 
 } // namespace platform

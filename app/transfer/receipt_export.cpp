@@ -1,17 +1,16 @@
 #include "app/transfer/receipt_export.h"
 
+#include "app/transfer/received_files_tree.h"
 #include "platform/errors.h"
 #include "platform/preferences.h"
 
-#include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QRegularExpression>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <sys/stat.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace quaylet {
@@ -33,33 +32,29 @@ QString relativePathInsideRoot(const QString &relativePath) {
 
 QString systemMessage(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
 
-bool isEmptyFolder(const QString &path) {
-    QDir dir(path);
-    return dir.exists() && dir.isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-}
-
 } // namespace
 
 QCoro::Task<void> deleteReceiptFile(TransferContext ctx, QString relativePath) {
     const QString root = co_await receiptsRoot(ctx);
     const QString inside = relativePathInsideRoot(relativePath);
     if (inside.isEmpty()) co_return; // names the root itself, which is never deleted here
-    const QString path = root + QLatin1Char('/') + inside;
-    const QByteArray native = QFile::encodeName(path);
-    struct stat status {};
-    if (::lstat(native.constData(), &status) == 0 && !S_ISDIR(status.st_mode)) {
-        if (::unlink(native.constData()) != 0 && errno != ENOENT) {
-            const int error = errno;
-            throw platform::FileSystemError(QStringLiteral("Cannot delete %1: %2").arg(path, systemMessage(error)), path);
-        }
-    }
-    const QString parent = QFileInfo(path).absolutePath();
-    if (QDir::cleanPath(parent) != QDir::cleanPath(QFileInfo(root).absoluteFilePath()) && isEmptyFolder(parent)) {
-        if (::rmdir(QFile::encodeName(parent).constData()) != 0 && errno != ENOENT) {
-            const int error = errno;
-            throw platform::FileSystemError(QStringLiteral("Cannot delete the folder %1: %2").arg(parent, systemMessage(error)),
-                                            parent);
-        }
+    ReceivedTree tree(root);
+    const ReceivedEntry at = tree.locate(inside);
+    if (!at.folderExists()) co_return;
+    // A folder of that name is left alone; a link is refused, never followed.
+    if (entryStatus(at).kind != EntryStatus::Kind::folder) removeFile(at, at.name);
+
+    // Only the file's own folder goes when it is empty now, never the root.
+    const qsizetype slash = inside.lastIndexOf(QLatin1Char('/'));
+    if (slash < 0) co_return;
+    const QString folder = inside.left(slash);
+    const ReceivedEntry parent = tree.locate(folder);
+    if (!parent.folderExists()) co_return;
+    if (::unlinkat(parent.folderFd(), QFile::encodeName(parent.name).constData(), AT_REMOVEDIR) != 0 &&
+        errno != ENOTEMPTY && errno != EEXIST && errno != ENOENT) {
+        const int error = errno;
+        throw platform::FileSystemError(
+            QStringLiteral("Cannot delete the folder %1: %2").arg(parent.path(), systemMessage(error)), parent.path());
     }
 }
 

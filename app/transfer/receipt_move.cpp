@@ -2,6 +2,7 @@
 // receipt_export.h).
 #include "app/l10n/app_localizations.h"
 #include "app/transfer/receipt_export.h"
+#include "app/transfer/received_files_tree.h"
 #include "platform/dialogs.h"
 #include "platform/errors.h"
 
@@ -11,23 +12,79 @@
 
 #include <qcoro/qcorofuture.h>
 
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
 namespace quaylet {
 
 namespace {
 
-// Runs on a worker: copies `source` to `destination`, which must not exist,
-// keeping the modification time. Answers the failure's text, or none.
-std::optional<QString> copyReceipt(QString source, QString destination) {
-    QFile from(source);
-    if (!from.copy(destination)) {
-        return QStringLiteral("Could not copy %1 to %2: %3").arg(source, destination, from.errorString());
+constexpr size_t copyBufferBytes = 1024 * 1024;
+
+QString systemMessage(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
+
+// Runs on a worker: copies the received file at `relativePath` under `root`
+// (reached without following links) to `destination`, which must not exist,
+// keeping its modification time and permissions. Answers the failure's text, or none; a
+// half-made copy is removed.
+std::optional<QString> copyReceipt(QString root, QString relativePath, QString destination) {
+    try {
+        ReceivedTree tree(root);
+        const ReceivedEntry at = tree.locate(relativePath);
+        const FileDescriptor from = openRegularFile(at, at.name, O_RDONLY);
+        if (!from.isOpen()) return QStringLiteral("Could not copy %1: it is no longer there").arg(at.path());
+        struct stat status {};
+        if (::fstat(from.get(), &status) != 0) return QStringLiteral("Could not read %1: %2").arg(at.path(), systemMessage(errno));
+        const QByteArray target = QFile::encodeName(destination);
+        FileDescriptor to(::open(target.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                                status.st_mode & 0777));
+        if (!to.isOpen()) return QStringLiteral("Could not create %1: %2").arg(destination, systemMessage(errno));
+        std::vector<char> buffer(copyBufferBytes);
+        for (;;) {
+            const ssize_t got = ::read(from.get(), buffer.data(), buffer.size());
+            if (got < 0 && errno == EINTR) continue;
+            const bool written = got >= 0 && [&] {
+                for (ssize_t done = 0; done < got;) {
+                    const ssize_t put = ::write(to.get(), buffer.data() + done, size_t(got - done));
+                    if (put < 0 && errno == EINTR) continue;
+                    if (put <= 0) return false;
+                    done += put;
+                }
+                return true;
+            }();
+            if (!written) {
+                const QString error = systemMessage(errno);
+                to.reset();
+                ::unlink(target.constData());
+                return QStringLiteral("Could not copy %1 to %2: %3").arg(at.path(), destination, error);
+            }
+            if (got == 0) break;
+        }
+        const struct timespec times[2] = {{0, UTIME_OMIT}, status.st_mtim};
+        ::futimens(to.get(), times);
+        if (!to.close()) {
+            const QString error = systemMessage(errno);
+            ::unlink(target.constData());
+            return QStringLiteral("Could not copy %1 to %2: %3").arg(at.path(), destination, error);
+        }
+        return std::nullopt;
+    } catch (const platform::QuayletError &error) {
+        return error.message();
     }
-    QFile to(destination);
-    const QDateTime modified = QFileInfo(source).lastModified();
-    if (modified.isValid() && to.open(QIODevice::ReadWrite | QIODevice::ExistingOnly)) {
-        to.setFileTime(modified, QFileDevice::FileModificationTime);
+}
+
+// The received folder a listed file was listed from: its path less its
+// relative path.
+QString listedRoot(const LocalFile &file) {
+    const QString suffix = QLatin1Char('/') + file.relativePath;
+    if (file.relativePath.isEmpty() || !file.path.endsWith(suffix)) {
+        throw platform::FileSystemError(QStringLiteral("%1 is not a listed received file.").arg(file.path), file.path);
     }
-    return std::nullopt;
+    return file.path.left(file.path.size() - suffix.size());
 }
 
 bool somethingExistsAt(const QString &path) {
@@ -59,7 +116,7 @@ QCoro::Task<ReceiptExportResult> moveReceiptsToFolder(TransferContext ctx, QList
                 throw platform::StateError(QStringLiteral("A file with this name already exists."));
             }
             const std::optional<QString> copyError =
-                co_await QtConcurrent::run(copyReceipt, file.path, destination);
+                co_await QtConcurrent::run(copyReceipt, listedRoot(file), file.relativePath, destination);
             if (copyError) throw platform::FileSystemError(*copyError, destination);
             co_await deleteReceivedFile(ctx, file);
             result.moved.append(file.path);

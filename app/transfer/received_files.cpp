@@ -1,5 +1,6 @@
 #include "app/transfer/received_files.h"
 
+#include "app/transfer/received_files_tree.h"
 #include "app/transfer/received_files_walk.h"
 #include "platform/channels.h"
 #include "platform/errors.h"
@@ -13,6 +14,7 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <QStandardPaths>
+#include <QTextBoundaryFinder>
 #include <QtConcurrent/QtConcurrentRun>
 #include <qcoro/qcorofuture.h>
 
@@ -138,7 +140,14 @@ QString partFilePath(const QString &targetPath, std::optional<qint64> modifiedMi
     return targetPath + QLatin1Char('.') + QString::number(*modifiedMilliseconds) + QStringLiteral(".part");
 }
 
-void setFileModifiedMilliseconds(const QString &path, qint64 modifiedMilliseconds) {
+namespace {
+
+// Sets the time of `name` relative to the folder `folderFd` (AT_FDCWD for a
+// whole path), then reads it back: file systems clamp times they cannot hold
+// instead of refusing them, and a clamped time would make the file look
+// changed on every later sync.
+void setModifiedMilliseconds(int folderFd, const QString &name, int flags, const QString &path,
+                             qint64 modifiedMilliseconds) {
     // Floor division, so that -1 ms is 1969-12-31T23:59:59.999.
     qint64 seconds = modifiedMilliseconds / 1000;
     qint64 remainder = modifiedMilliseconds % 1000;
@@ -152,16 +161,14 @@ void setFileModifiedMilliseconds(const QString &path, qint64 modifiedMillisecond
     times[0].tv_nsec = UTIME_OMIT;
     times[1].tv_sec = time_t(seconds);
     times[1].tv_nsec = long(remainder * 1'000'000);
-    const QByteArray native = QFile::encodeName(path);
-    if (::utimensat(AT_FDCWD, native.constData(), times, 0) != 0) {
+    const QByteArray native = QFile::encodeName(name);
+    if (::utimensat(folderFd, native.constData(), times, flags) != 0) {
         const int error = errno;
         throw platform::FileSystemError(
             QStringLiteral("Cannot set the modification time %1 ms of %2: %3").arg(when, path, systemMessage(error)), path);
     }
-    // File systems clamp times they cannot hold instead of refusing them; a
-    // clamped time would make the file look changed on every later sync.
     struct stat status {};
-    if (::stat(native.constData(), &status) != 0) {
+    if (::fstatat(folderFd, native.constData(), &status, flags) != 0) {
         const int error = errno;
         throw platform::FileSystemError(QStringLiteral("Cannot read the status of %1: %2").arg(path, systemMessage(error)), path);
     }
@@ -170,6 +177,17 @@ void setFileModifiedMilliseconds(const QString &path, qint64 modifiedMillisecond
         throw platform::FileSystemError(
             QStringLiteral("The file system of %1 cannot hold the modification time %2 ms.").arg(path, when), path);
     }
+}
+
+} // namespace
+
+void setFileModifiedMilliseconds(const QString &path, qint64 modifiedMilliseconds) {
+    setModifiedMilliseconds(AT_FDCWD, path, 0, path, modifiedMilliseconds);
+}
+
+void setModifiedMillisecondsAt(const ReceivedEntry &at, const QString &name, qint64 modifiedMilliseconds) {
+    setModifiedMilliseconds(at.folderFd(), name, AT_SYMLINK_NOFOLLOW, at.folderPath + QLatin1Char('/') + name,
+                            modifiedMilliseconds);
 }
 
 QCoro::Task<QString> transferFileSha256(QString path) { co_return co_await platform::sha256OfFile(path); }
@@ -189,37 +207,6 @@ QCoro::Task<void> createFolderDurably(QString folder, platform::FileSync &sync) 
     for (const QString &made : missing) co_await sync.syncFolder(QFileInfo(made).path());
 }
 
-QCoro::Task<bool> saveCompletedReceipt(std::optional<QString> sha256, std::optional<qint64> modifiedMilliseconds,
-                                       QString partPath, qint64 sizeBytes, QString targetPath,
-                                       platform::FileSync &sync) {
-    const QFileInfo part(partPath);
-    if (!part.isFile() || part.size() != sizeBytes) co_return false;
-    if (sha256) {
-        const QString actual = co_await transferFileSha256(partPath);
-        if (actual != *sha256) {
-            if (!QFile::remove(partPath) && QFileInfo::exists(partPath)) {
-                throw platform::FileSystemError(QStringLiteral("Cannot delete %1").arg(partPath), partPath);
-            }
-            co_return false;
-        }
-    }
-    if (modifiedMilliseconds) setFileModifiedMilliseconds(partPath, *modifiedMilliseconds);
-    // The bytes were written by an earlier request that may have died before
-    // flushing them; they must be on the disk before the name says "complete".
-    co_await sync.syncFile(partPath);
-    const QString folder = QFileInfo(targetPath).absolutePath();
-    co_await createFolderDurably(folder, sync);
-    // rename(2) replaces an existing target in one step, so the target is never
-    // missing in between.
-    if (::rename(QFile::encodeName(partPath).constData(), QFile::encodeName(targetPath).constData()) != 0) {
-        const int error = errno;
-        throw platform::FileSystemError(
-            QStringLiteral("Cannot move %1 to %2: %3").arg(partPath, targetPath, systemMessage(error)), targetPath);
-    }
-    co_await sync.syncFolder(folder);
-    co_return true;
-}
-
 QCoro::Task<QList<LocalFile>> listLocalFiles(TransferContext ctx) {
     const QString root = co_await receiptsRoot(ctx);
     if (!QFileInfo(root).isDir()) co_return QList<LocalFile>();
@@ -235,7 +222,89 @@ QString numberedName(const QString &name, int number) {
     return stem + QStringLiteral(" (") + QString::number(number) + QLatin1Char(')') + extension;
 }
 
-QStringList distinctRelativePaths(const QStringList &paths) {
+namespace {
+
+qsizetype utf8Length(const QString &text) { return text.toUtf8().size(); }
+
+qsizetype utf8Width(char32_t codePoint) {
+    return codePoint < 0x80 ? 1 : codePoint < 0x800 ? 2 : codePoint < 0x10000 ? 3 : 4;
+}
+
+// The longest start of `text` that takes at most `maxBytes` bytes and ends at
+// a boundary between characters as a reader sees them (a letter and its
+// accents, an emoji sequence, are kept whole); when even the first of those
+// is too long, at a boundary between code points.
+QString cutAtCharacter(const QString &text, qsizetype maxBytes) {
+    // Nothing past the room can be kept; a little more shows where the last
+    // character that fits ends.
+    const QString head = text.left(maxBytes + 16);
+    QTextBoundaryFinder boundaries(QTextBoundaryFinder::Grapheme, head);
+    qsizetype end = 0;
+    qsizetype bytes = 0;
+    for (qsizetype next = boundaries.toNextBoundary(); next > 0; next = boundaries.toNextBoundary()) {
+        const qsizetype more = utf8Length(head.mid(end, next - end));
+        if (bytes + more > maxBytes) break;
+        bytes += more;
+        end = next;
+    }
+    if (end > 0) return head.left(end);
+    bytes = 0;
+    for (qsizetype i = 0; i < head.size();) {
+        const bool pair = head.at(i).isHighSurrogate() && i + 1 < head.size() && head.at(i + 1).isLowSurrogate();
+        const char32_t codePoint = pair ? QChar::surrogateToUcs4(head.at(i), head.at(i + 1)) : head.at(i).unicode();
+        bytes += utf8Width(codePoint);
+        if (bytes > maxBytes) break;
+        i += pair ? 2 : 1;
+        end = i;
+    }
+    return head.left(end);
+}
+
+const QRegularExpression &trailingNumber() {
+    static const QRegularExpression number(QStringLiteral(" \\(\\d+\\)$"));
+    return number;
+}
+
+} // namespace
+
+QString fitName(const QString &name, qsizetype maxBytes) {
+    if (utf8Length(name) <= maxBytes) return name;
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    QString stem = dot >= 1 ? name.left(dot) : name;
+    QString kept = dot >= 1 ? name.mid(dot) : QString();
+    const QRegularExpressionMatch number = trailingNumber().match(stem);
+    if (number.hasMatch()) {
+        kept.prepend(number.captured());
+        stem.chop(number.capturedLength());
+    }
+    // An extension longer than half the room is no extension worth keeping.
+    if (utf8Length(kept) > maxBytes / 2) return cutAtCharacter(name, maxBytes);
+    return cutAtCharacter(stem, maxBytes - utf8Length(kept)) + kept;
+}
+
+qsizetype partSuffixBytes(std::optional<qint64> modifiedMilliseconds) {
+    return modifiedMilliseconds ? QString::number(*modifiedMilliseconds).size() + 6 : 5;
+}
+
+QStringList receivedRelativePaths(const QStringList &paths, const QList<std::optional<qint64>> &modifiedMilliseconds) {
+    QStringList fitted;
+    QList<qsizetype> reserves;
+    fitted.reserve(paths.size());
+    reserves.reserve(paths.size());
+    for (qsizetype i = 0; i < paths.size(); ++i) {
+        const qsizetype reserve = partSuffixBytes(i < modifiedMilliseconds.size() ? modifiedMilliseconds[i] : std::nullopt);
+        QStringList segments = paths[i].split(QLatin1Char('/'));
+        for (qsizetype s = 0; s < segments.size(); ++s) {
+            const bool last = s + 1 == segments.size();
+            segments[s] = fitName(segments[s], maxNameBytes - (last ? reserve : 0));
+        }
+        fitted.append(segments.join(QLatin1Char('/')));
+        reserves.append(reserve);
+    }
+    return distinctRelativePaths(fitted, reserves);
+}
+
+QStringList distinctRelativePaths(const QStringList &paths, const QList<qsizetype> &reserves) {
     const QSet<QString> asSent(paths.cbegin(), paths.cend());
     QSet<QString> given;
     given.reserve(paths.size());
@@ -244,16 +313,19 @@ QStringList distinctRelativePaths(const QStringList &paths) {
     QHash<QString, int> nextNumber;
     QStringList distinct;
     distinct.reserve(paths.size());
-    for (const QString &path : paths) {
+    for (qsizetype i = 0; i < paths.size(); ++i) {
+        const QString &path = paths[i];
         QString chosen = path;
         if (given.contains(path)) {
             const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
             const QString folder = path.left(slash + 1);
             const QString name = path.mid(slash + 1);
+            const qsizetype room = maxNameBytes - (i < reserves.size() ? reserves[i] : 0);
             int &number = nextNumber[path];
             if (number == 0) number = 2;
             do {
-                chosen = folder + numberedName(name, number++);
+                const QString numbered = numberedName(name, number++);
+                chosen = folder + (i < reserves.size() ? fitName(numbered, room) : numbered);
             } while (given.contains(chosen) || asSent.contains(chosen));
         }
         given.insert(chosen);

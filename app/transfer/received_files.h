@@ -12,6 +12,8 @@
 
 namespace quaylet {
 
+struct ReceivedEntry;
+
 // One listed received file.
 struct LocalFile {
     QString name;         // last non-empty segment of the path
@@ -48,15 +50,6 @@ void setDesktopReceivedFolderSetting(TransferContext ctx, const QString &path);
 // arrives.
 QString targetFilePath(const QString &root, const QString &relativePath, const QString &fileName);
 QString partFilePath(const QString &targetPath, std::optional<qint64> modifiedMilliseconds);
-
-// Moves a complete part file over its target. Answers false (and changes
-// nothing) when the part file's length is not sizeBytes; answers false and
-// deletes the part file when its hash differs from sha256. When it answers
-// true the file is on the disk for good: its bytes are flushed before the
-// rename, its folder after it.
-QCoro::Task<bool> saveCompletedReceipt(std::optional<QString> sha256, std::optional<qint64> modifiedMilliseconds,
-                                       QString partPath, qint64 sizeBytes, QString targetPath,
-                                       platform::FileSync &sync = platform::diskFileSync());
 
 // Creates a folder with its parents, each new folder's entry flushed into its
 // parent, so a file flushed into it later cannot vanish with the folder.
@@ -95,11 +88,36 @@ QString numberedName(const QString &name, int number);
 // a path that an earlier entry already has becomes the first numbered form of
 // its last segment ("a/IMG (2).JPG", then " (3)" ...) that no entry of the
 // list has. Only the list decides, so the same list always maps the same way.
-QStringList distinctRelativePaths(const QStringList &paths);
+// A numbered name is fitted (fitName) to maxNameBytes less the entry's
+// reserve, when reserves are given (one per path).
+QStringList distinctRelativePaths(const QStringList &paths, const QList<qsizetype> &reserves = {});
+
+// The most bytes a name may take on the disk.
+constexpr qsizetype maxNameBytes = 255;
+
+// A name cut to at most maxBytes bytes of UTF-8 at a character boundary,
+// keeping its extension and a " (n)" number before it (unless those alone
+// would take most of the room); unchanged when it fits.
+QString fitName(const QString &name, qsizetype maxBytes);
+
+// The bytes a file's part suffix adds to its name: "." + time + ".part", or
+// ".part" without a time.
+qsizetype partSuffixBytes(std::optional<qint64> modifiedMilliseconds);
+
+// The one mapping from the safe relative paths of a session's files (or of a
+// sync check's) to where they lie under the received folder, in request order:
+// every folder segment fitted to maxNameBytes, every file name fitted so that
+// its part file's name fits as well, then made distinct. Session opening and
+// sync checks both use it, so a resumed upload finds its part file and a sync
+// check looks where the file was put.
+QStringList receivedRelativePaths(const QStringList &paths, const QList<std::optional<qint64>> &modifiedMilliseconds);
 
 // Sets a file's modification time to the instant given in milliseconds since
 // the epoch. Throws FileSystemError when the file system refuses it or cannot
 // hold that time.
 void setFileModifiedMilliseconds(const QString &path, qint64 modifiedMilliseconds);
+// The same for a name in a folder under the received folder (a link there is
+// not followed).
+void setModifiedMillisecondsAt(const ReceivedEntry &at, const QString &name, qint64 modifiedMilliseconds);
 
 } // namespace quaylet

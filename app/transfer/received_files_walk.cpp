@@ -39,13 +39,15 @@ qint64 modifiedMilliseconds(const struct stat &status) {
     return qint64(status.st_mtim.tv_sec) * 1000 + qint64(status.st_mtim.tv_nsec) / 1'000'000;
 }
 
-// Calls `each(dirFd, name)` for every entry of one folder but "." and "..";
-// false (with the error set) when the folder cannot be read.
+// Calls `each(dirFd, name)` for every entry of one open folder but "." and
+// ".."; takes the descriptor. False (with the error set) when the folder
+// cannot be read.
 template <typename Each>
-bool forEachEntry(const QString &folder, QString &error, Each each) {
-    DirHandle dir(::opendir(QFile::encodeName(folder).constData()));
+bool forEachEntryOf(int folderFd, const QString &folder, QString &error, Each each) {
+    DirHandle dir(::fdopendir(folderFd));
     if (!dir) {
         error = QStringLiteral("Cannot read the folder %1: %2").arg(folder, systemMessage(errno));
+        ::close(folderFd);
         return false;
     }
     for (;;) {
@@ -64,51 +66,78 @@ bool forEachEntry(const QString &folder, QString &error, Each each) {
     }
 }
 
+template <typename Each>
+bool forEachEntry(const QString &folder, QString &error, Each each) {
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) {
+        error = QStringLiteral("Cannot read the folder %1: %2").arg(folder, systemMessage(errno));
+        return false;
+    }
+    return forEachEntryOf(fd, folder, error, each);
+}
+
+struct Listed {
+    qint64 modified;
+    LocalFile file;
+};
+
+// Lists one folder and, depth first, the folders in it. Each sub-folder is
+// opened from its parent's descriptor without following a link, so a link
+// swapped in for a folder while the walk runs leads nowhere.
+bool walkFolder(int folderFd, const QString &root, const QString &relativeFolder, std::vector<Listed> &listed,
+                WalkResult &result) {
+    const QString folder = relativeFolder.isEmpty() ? (root.isEmpty() ? QStringLiteral("/") : root)
+                                                     : root + QLatin1Char('/') + relativeFolder;
+    const bool read = forEachEntryOf(folderFd, folder, result.error, [&](int dirFd, const char *nativeName) {
+        const QString name = QFile::decodeName(nativeName);
+        const QString relativePath = relativeFolder.isEmpty() ? name : relativeFolder + QLatin1Char('/') + name;
+        const QString path = root + QLatin1Char('/') + relativePath;
+        struct stat status {};
+        // Relative to the open folder, so the kernel does not walk the whole path again.
+        if (::fstatat(dirFd, nativeName, &status, AT_SYMLINK_NOFOLLOW) != 0) {
+            if (errno == ENOENT) return true; // removed while we walked
+            result.error = QStringLiteral("Cannot read the status of %1: %2").arg(path, systemMessage(errno));
+            result.errorPath = path;
+            return false;
+        }
+        if (S_ISDIR(status.st_mode)) {
+            // Nothing inside the shared-imports folder is listed, so it is not read.
+            if (isInSharedImports(relativePath)) return true;
+            const int inner = ::openat(dirFd, nativeName, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            if (inner < 0) {
+                if (errno == ENOENT || errno == ELOOP || errno == ENOTDIR) return true; // gone, or no folder now
+                result.error = QStringLiteral("Cannot read the folder %1: %2").arg(path, systemMessage(errno));
+                result.errorPath = path;
+                return false;
+            }
+            return walkFolder(inner, root, relativePath, listed, result);
+        }
+        if (!S_ISREG(status.st_mode)) return true; // links and special files
+        if (isSkippedName(name) || isInSharedImports(relativePath)) return true;
+        const qint64 modified = modifiedMilliseconds(status);
+        listed.push_back({modified, LocalFile{name, path, relativePath, qint64(status.st_size),
+                                              QDateTime::fromMSecsSinceEpoch(modified, Qt::UTC)}});
+        return true;
+    });
+    if (!read && result.errorPath.isEmpty()) result.errorPath = folder;
+    return read;
+}
+
 } // namespace
 
 WalkResult walkReceivedFiles(const QString &rootPath) {
     WalkResult result;
     QString root = QDir::cleanPath(QFileInfo(rootPath).absoluteFilePath());
-    if (root == QLatin1String("/")) root.clear(); // so root + "/" + name stays one slash
-    struct Listed {
-        qint64 modified;
-        LocalFile file;
-    };
-    std::vector<Listed> listed;
-    QStringList pending{QString()}; // folders to read, relative to the root
-    while (!pending.isEmpty()) {
-        const QString relativeFolder = pending.takeLast();
-        const QString folder = relativeFolder.isEmpty() ? (root.isEmpty() ? QStringLiteral("/") : root)
-                                                         : root + QLatin1Char('/') + relativeFolder;
-        const bool read = forEachEntry(folder, result.error, [&](int dirFd, const char *nativeName) {
-            const QString name = QFile::decodeName(nativeName);
-            const QString relativePath = relativeFolder.isEmpty() ? name : relativeFolder + QLatin1Char('/') + name;
-            struct stat status {};
-            // Relative to the open folder, so the kernel does not walk the whole path again.
-            if (::fstatat(dirFd, nativeName, &status, AT_SYMLINK_NOFOLLOW) != 0) {
-                if (errno == ENOENT) return true; // removed while we walked
-                const QString path = root + QLatin1Char('/') + relativePath;
-                result.error = QStringLiteral("Cannot read the status of %1: %2").arg(path, systemMessage(errno));
-                result.errorPath = path;
-                return false;
-            }
-            if (S_ISDIR(status.st_mode)) {
-                // Nothing inside the shared-imports folder is listed, so it is not read.
-                if (!isInSharedImports(relativePath)) pending << relativePath;
-                return true;
-            }
-            if (!S_ISREG(status.st_mode)) return true; // links and special files
-            if (isSkippedName(name) || isInSharedImports(relativePath)) return true;
-            const qint64 modified = modifiedMilliseconds(status);
-            listed.push_back({modified, LocalFile{name, root + QLatin1Char('/') + relativePath, relativePath,
-                                                  qint64(status.st_size), QDateTime::fromMSecsSinceEpoch(modified, Qt::UTC)}});
-            return true;
-        });
-        if (!read) {
-            if (result.errorPath.isEmpty()) result.errorPath = folder;
-            return result;
-        }
+    // The root itself may be a link: the user chose it.
+    const int rootFd = ::open(QFile::encodeName(root).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (rootFd < 0) {
+        result.error = QStringLiteral("Cannot read the folder %1: %2").arg(root, systemMessage(errno));
+        result.errorPath = root;
+        return result;
     }
+    if (root == QLatin1String("/")) root.clear(); // so root + "/" + name stays one slash
+    std::vector<Listed> listed;
+    if (!walkFolder(rootFd, root, QString(), listed, result)) return result;
     std::stable_sort(listed.begin(), listed.end(),
                      [](const Listed &a, const Listed &b) { return a.modified > b.modified; });
     result.files.reserve(qsizetype(listed.size()));

@@ -1,50 +1,138 @@
 // What a file of a newly opened session already has on disk, so that a send
-// resumes across retries, restarts and new sessions.
+// resumes across retries, restarts and new sessions; and where a file goes
+// so that an ordinary send never replaces a different one.
 #include "app/transfer/upload_sessions.h"
 
 #include "app/transfer/received_files.h"
 #include "platform/errors.h"
 #include "platform/file_sync.h"
 
-#include <QFile>
-#include <QFileInfo>
+#include <fcntl.h>
 
 namespace quaylet::detail {
 
 namespace {
 
-void removeFile(const QString &path) {
-    QFile file(path);
-    if (!file.remove())
-        throw platform::FileSystemError(QStringLiteral("Could not delete %1: %2").arg(path, file.errorString()), path);
-}
+// Numbered names of one file go up to " (20)", as everywhere names clash.
+constexpr int lastNumber = 20;
 
 } // namespace
 
-QCoro::Task<bool> restoreProgress(std::shared_ptr<ReceivedFile> file, QString targetPath, QString partPath,
-                                  platform::FileSync &sync) {
+QString numberedRelativePath(const ReceivedFile &file, int number) {
+    const QString &offered = file.offeredPath.isEmpty() ? file.relativePath : file.offeredPath;
+    const qsizetype slash = offered.lastIndexOf(QLatin1Char('/'));
+    const QString numbered = numberedName(offered.mid(slash + 1), number);
+    return offered.left(slash + 1) + fitName(numbered, maxNameBytes - partSuffixBytes(file.modifiedMilliseconds));
+}
+
+QCoro::Task<bool> holdsFile(const ReceivedFile &file, ReceivedEntry at, QString name, platform::FileHasher *hasher) {
+    const EntryStatus status = entryStatus(at.folderFd(), name, at.folderPath + QLatin1Char('/') + name);
+    if (!status.isFile() || status.size() != file.sizeBytes || !file.sha256) co_return false;
+    const FileDescriptor opened = openRegularFile(at, name, O_RDONLY);
+    if (!opened.isOpen()) co_return false;
+    const platform::Sha256Stream hashed =
+        co_await hasher->hashPrefix(opened.get(), file.sizeBytes, at.folderPath + QLatin1Char('/') + name);
+    co_return hashed.hexDigest() == *file.sha256;
+}
+
+QCoro::Task<bool> chooseTarget(std::shared_ptr<ReceivedFile> file, QSet<QString> *taken, ReceivedTree *tree,
+                               platform::FileHasher *hasher) {
+    const ReceivedEntry at = tree->locate(file->relativePath);
+    if (file->offeredPath.isEmpty()) file->offeredPath = file->relativePath;
+    const QString own = file->offeredPath;
+    for (int number = 1; number <= lastNumber; ++number) {
+        const QString candidate = number == 1 ? own : numberedRelativePath(*file, number);
+        if (number > 1 && taken->contains(candidate)) continue;
+        const QString name = candidate.mid(candidate.lastIndexOf(QLatin1Char('/')) + 1);
+        const EntryStatus status =
+            at.folderExists() ? entryStatus(at.folderFd(), name, at.folderPath + QLatin1Char('/') + name) : EntryStatus();
+        // A link or a folder at the name is not a different file: the name is
+        // kept and the file fails there, naming what is in the way.
+        bool thisFile = false;
+        if (status.isFile()) {
+            thisFile = co_await holdsFile(*file, at, name, hasher);
+            if (!thisFile) continue;
+        }
+        file->relativePath = candidate;
+        taken->insert(candidate);
+        co_return thisFile;
+    }
+    file->refusal = QStringLiteral("Every name for ") + at.name + QStringLiteral(" is taken.");
+    co_return false;
+}
+
+QCoro::Task<bool> placeCompletedFile(const ReceivedFile &file, ReceivedEntry at, platform::FileSync *sync,
+                                     std::function<void()> beforeRename) {
+    const QString partName = file.partName();
+    const QString partPath = at.folderPath + QLatin1Char('/') + partName;
+    if (file.modifiedMilliseconds) setModifiedMillisecondsAt(at, partName, *file.modifiedMilliseconds);
+    // "Complete" is a promise that the file survives a power cut: its bytes
+    // and time reach the disk before its name says so, and the folder
+    // holding the new name before anyone is told.
+    co_await sync->syncFile(partPath);
+    if (beforeRename) beforeRename();
+    if (file.sha256) {
+        if (!renameIfFree(at, partName, file.targetName())) co_return false;
+    } else {
+        renameReplacing(at, partName, file.targetName());
+    }
+    co_await sync->syncFolder(at.folderPath);
+    co_return true;
+}
+
+QCoro::Task<bool> saveCompletedReceipt(std::shared_ptr<ReceivedFile> file, ReceivedTree *tree, platform::FileSync *sync,
+                                       platform::FileHasher *hasher) {
+    const ReceivedEntry at = tree->locate(file->relativePath);
+    const QString partName = file->partName();
+    const QString partPath = at.folderPath + QLatin1Char('/') + partName;
+    const FileDescriptor opened = openRegularFile(at, partName, O_RDONLY);
+    if (!opened.isOpen()) co_return false;
+    struct stat status {};
+    if (::fstat(opened.get(), &status) != 0 || qint64(status.st_size) != file->sizeBytes) co_return false;
+    if (file->sha256) {
+        const platform::Sha256Stream hashed = co_await hasher->hashPrefix(opened.get(), file->sizeBytes, partPath);
+        if (hashed.hexDigest() != *file->sha256) {
+            removeFile(at, partName);
+            co_return false;
+        }
+    }
+    co_return co_await placeCompletedFile(*file, at, sync);
+}
+
+QCoro::Task<bool> restoreProgress(std::shared_ptr<ReceivedFile> file, ReceivedTree *tree, platform::FileSync *sync,
+                                  platform::FileHasher *hasher, bool targetIsThisFile) {
+    const ReceivedEntry at = tree->locate(file->relativePath);
+    const QString partName = file->partName();
+    const EntryStatus target = entryStatus(at);
+    const EntryStatus part =
+        at.folderExists() ? entryStatus(at.folderFd(), partName, at.folderPath + QLatin1Char('/') + partName)
+                          : EntryStatus();
+    if (!target.isMissing() && !target.isFile()) throw NotRegularFileError(at.path());
+    if (!part.isMissing() && !part.isFile()) throw NotRegularFileError(at.folderPath + QLatin1Char('/') + partName);
+
     // 1. A copy that matches by size and time is taken as it is, unread.
-    if (file->verifyByMetadata && file->modifiedMilliseconds &&
-        matchesSyncFileMetadata(targetPath, *file->modifiedMilliseconds, file->sizeBytes)) {
+    if (file->verifyByMetadata && file->modifiedMilliseconds && target.isFile() &&
+        matchesSyncFileMetadata(target, *file->modifiedMilliseconds, file->sizeBytes)) {
         file->completed = true;
         file->bytesReceived = file->sizeBytes;
-        if (QFileInfo(partPath).isFile()) removeFile(partPath);
+        if (part.isFile()) removeFile(at, partName);
         co_return false;
     }
 
     // 2. A part file is continued, or completed when it is whole.
-    const QFileInfo part(partPath);
     bool movedIn = false;
     if (part.isFile()) {
         const qint64 length = part.size();
         file->bytesReceived = length;
         if (length == file->sizeBytes) {
-            file->completed = co_await saveCompletedReceipt(file->sha256, file->modifiedMilliseconds, partPath,
-                                                             file->sizeBytes, targetPath, sync);
-            movedIn = file->completed;
-            if (!file->completed) file->bytesReceived = 0;
+            movedIn = co_await saveCompletedReceipt(file, tree, sync, hasher);
+            file->completed = movedIn;
+            // Gone after a hash mismatch, so received from its start again; a
+            // part whose target appeared meanwhile keeps its bytes, and its
+            // upload decides where it goes.
+            if (!movedIn && entryStatus(at.folderFd(), partName, at.folderPath).isMissing()) file->bytesReceived = 0;
         } else if (length > file->sizeBytes) {
-            removeFile(partPath);
+            removeFile(at, partName);
             file->bytesReceived = 0;
         }
         if (!file->completed) co_return false;
@@ -52,20 +140,20 @@ QCoro::Task<bool> restoreProgress(std::shared_ptr<ReceivedFile> file, QString ta
 
     // 3. A target is the whole file only when its hash, or its metadata where
     // the session asked for that, proves it; else it is received again.
-    const QFileInfo target(targetPath);
-    if (target.isFile()) {
-        const qint64 length = target.size();
+    const EntryStatus placed = movedIn ? entryStatus(at) : target;
+    if (placed.isFile()) {
+        const qint64 length = placed.size();
         file->bytesReceived = length;
         bool whole = false;
         if (length == file->sizeBytes) {
             if (file->sha256) {
-                whole = co_await transferFileSha256(targetPath) == *file->sha256;
+                whole = movedIn || targetIsThisFile || co_await holdsFile(*file, at, at.name, hasher);
                 // The request that put it there may have died before its
                 // folder was flushed; "completed" must survive a power cut.
-                if (whole && !movedIn) co_await sync.syncFolder(target.absolutePath());
+                if (whole && !movedIn) co_await sync->syncFolder(at.folderPath);
             } else {
-                whole = file->verifyByMetadata && file->modifiedMilliseconds &&
-                        matchesSyncFileMetadata(targetPath, *file->modifiedMilliseconds, file->sizeBytes);
+                whole = movedIn || (file->verifyByMetadata && file->modifiedMilliseconds &&
+                                    matchesSyncFileMetadata(placed, *file->modifiedMilliseconds, file->sizeBytes));
             }
         }
         file->completed = whole;
@@ -76,14 +164,10 @@ QCoro::Task<bool> restoreProgress(std::shared_ptr<ReceivedFile> file, QString ta
     // 4. An empty file has no bytes to upload, and a sender that takes
     // "holds 0 of 0 bytes" as done never sends it: it is received right here.
     if (!file->completed && file->sizeBytes == 0) {
-        co_await createFolderDurably(QFileInfo(partPath).absolutePath(), sync);
-        QFile empty(partPath);
-        if (!empty.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            throw platform::FileSystemError(QStringLiteral("Could not create %1: %2").arg(partPath, empty.errorString()),
-                                            partPath);
-        empty.close();
-        file->completed = co_await saveCompletedReceipt(file->sha256, file->modifiedMilliseconds, partPath, 0,
-                                                         targetPath, sync);
+        if (file->sha256 && *file->sha256 != platform::sha256Hex({})) co_return false;
+        const ReceivedEntry made = co_await tree->locateMaking(file->relativePath, *sync);
+        createNewFile(made, partName).reset();
+        file->completed = co_await placeCompletedFile(*file, made, sync);
         file->bytesReceived = 0;
         co_return file->completed;
     }

@@ -2,6 +2,8 @@
 #include "app/transfer/upload_sessions.h"
 
 #include "app/transfer/received_files.h"
+#include "app/transfer/received_files_tree.h"
+#include "platform/errors.h"
 
 #include <QFile>
 #include <QSet>
@@ -23,32 +25,52 @@ qint64 wholeSeconds(const timespec &time) {
 
 } // namespace
 
-bool matchesSyncFileMetadata(const QString &path, qint64 modifiedMilliseconds, qint64 sizeBytes) {
-    struct stat status {};
-    if (::stat(QFile::encodeName(path).constData(), &status) != 0) return false;
-    if (!S_ISREG(status.st_mode) || qint64(status.st_size) != sizeBytes) return false;
+bool matchesSyncFileMetadata(const EntryStatus &file, qint64 modifiedMilliseconds, qint64 sizeBytes) {
+    if (!file.isFile() || file.size() != sizeBytes) return false;
     const qint64 senderSeconds = modifiedMilliseconds / 1000;
-    if (wholeSeconds(status.st_mtim) == senderSeconds) return true;
-    return wholeSeconds(status.st_ctim) > senderSeconds;
+    if (wholeSeconds(file.status.st_mtim) == senderSeconds) return true;
+    return wholeSeconds(file.status.st_ctim) > senderSeconds;
+}
+
+bool matchesSyncFileMetadata(const QString &path, qint64 modifiedMilliseconds, qint64 sizeBytes) {
+    EntryStatus file;
+    if (::stat(QFile::encodeName(path).constData(), &file.status) != 0) return false;
+    if (S_ISREG(file.status.st_mode)) file.kind = EntryStatus::Kind::file;
+    return matchesSyncFileMetadata(file, modifiedMilliseconds, sizeBytes);
 }
 
 namespace {
+
+// A file that cannot be examined, or that a link or another kind of file
+// stands for, is not current.
+bool isCurrent(ReceivedTree &tree, const QString &relativePath, qint64 modifiedMilliseconds, qint64 sizeBytes) {
+    try {
+        return matchesSyncFileMetadata(entryStatus(tree.locate(relativePath)), modifiedMilliseconds, sizeBytes);
+    } catch (const platform::FileSystemError &) {
+        return false;
+    }
+}
 
 QStringList currentFileIds(const std::vector<SyncFileQuery> &files, const std::optional<QString> &folderName,
                            const QString &root) {
     // Where a session of these same entries would have put each one.
     QStringList paths;
+    QList<std::optional<qint64>> times;
     paths.reserve(qsizetype(files.size()));
-    for (const auto &file : files) paths.append(safeRelativePath(file.relativePath, folderName, file.fileName));
-    paths = distinctRelativePaths(paths);
+    times.reserve(qsizetype(files.size()));
+    for (const auto &file : files) {
+        paths.append(safeRelativePath(file.relativePath, folderName, file.fileName));
+        times.append(file.modifiedMilliseconds);
+    }
+    paths = receivedRelativePaths(paths, times);
 
+    ReceivedTree tree(root);
     QStringList ids;
     QSet<QString> seen;
     for (size_t i = 0; i < files.size(); ++i) {
         const SyncFileQuery &file = files[i];
         if (!file.modifiedMilliseconds) continue;
-        const QString path = root + QLatin1Char('/') + paths[qsizetype(i)];
-        if (!matchesSyncFileMetadata(path, *file.modifiedMilliseconds, file.sizeBytes)) continue;
+        if (!isCurrent(tree, paths[qsizetype(i)], *file.modifiedMilliseconds, file.sizeBytes)) continue;
         if (seen.contains(file.fileId)) continue;
         seen.insert(file.fileId);
         ids.append(file.fileId);

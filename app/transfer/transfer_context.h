@@ -10,6 +10,7 @@ class CredentialStore;
 class Clock;
 class NetworkInterfaces;
 class FileSync;
+class FileHasher;
 } // namespace platform
 
 namespace quaylet {
@@ -30,6 +31,8 @@ struct TransferContext {
     platform::NetworkInterfaces *interfaces = nullptr;
     // Where received files are flushed to the disk; null means the real disks.
     platform::FileSync *fileSync = nullptr;
+    // What hashes files the receiver already holds; null means a worker thread.
+    platform::FileHasher *hasher = nullptr;
 };
 
 } // namespace quaylet

@@ -6,13 +6,17 @@
 #include "app/transfer/transfer_server_answers.h"
 #include "platform/async.h"
 #include "platform/errors.h"
+#include "platform/file_hash.h"
 #include "platform/https_server.h"
 
 #include <QDir>
+#include <QLoggingCategory>
 
 namespace quaylet {
 
 namespace {
+
+Q_LOGGING_CATEGORY(receiving, "quaylet.receiving")
 
 std::shared_ptr<TransferServer> &slot() {
     static std::shared_ptr<TransferServer> running;
@@ -143,10 +147,13 @@ QCoro::Task<void> TransferServer::serve(std::shared_ptr<TransferServer> self,
         tooLarge = true;
     } catch (...) {
     }
+    // The full text, which may name local paths, stays on this machine.
+    qCWarning(receiving, "%s %s failed: %s", exchange->method().constData(), exchange->path().constData(),
+              qUtf8Printable(platform::describeError(failure)));
     try {
         const QString error = tooLarge ? QStringLiteral("payload_too_large") : QStringLiteral("server_error");
-        co_await detail::respondJson(exchange, tooLarge ? 413 : 500,
-                                     detail::errorObject(error, platform::describeError(failure)));
+        const QString message = tooLarge ? platform::describeError(failure) : detail::peerTextOf(failure);
+        co_await detail::respondJson(exchange, tooLarge ? 413 : 500, detail::errorObject(error, message));
     } catch (...) {
         // The connection is gone; nobody is left to tell.
     }
@@ -156,12 +163,8 @@ platform::FileSync &TransferServer::fileSync() const {
     return ctx_.fileSync ? *ctx_.fileSync : platform::diskFileSync();
 }
 
-QString TransferServer::targetFile(const detail::ReceivedFile &file) const {
-    return targetFilePath(root_, file.relativePath, file.fileName);
-}
-
-QString TransferServer::partFile(const detail::ReceivedFile &file) const {
-    return partFilePath(targetFile(file), file.modifiedMilliseconds);
+platform::FileHasher &TransferServer::hasher() const {
+    return ctx_.hasher ? *ctx_.hasher : platform::workerFileHasher();
 }
 
 } // namespace quaylet

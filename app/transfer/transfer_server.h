@@ -2,6 +2,7 @@
 
 #include "app/transfer/transfer_context.h"
 #include "app/transfer/transfer_events.h"
+#include "app/transfer/upload_session_table.h"
 #include "app/transfer/upload_sessions.h"
 
 #include <QHash>
@@ -16,6 +17,7 @@ namespace platform {
 class HttpsServer;
 class HttpExchange;
 class FileSync;
+class FileHasher;
 } // namespace platform
 
 namespace quaylet {
@@ -78,10 +80,24 @@ private:
     QCoro::Task<void> upload(std::shared_ptr<platform::HttpExchange> exchange, QString sessionId, QString fileId);
     enum class BodyOutcome { completed, sizeMismatch, hashMismatch };
     // Appends the body to the part file and completes the file when it is whole.
-    static QCoro::Task<BodyOutcome> receiveBody(std::shared_ptr<platform::HttpExchange> exchange,
+    QCoro::Task<BodyOutcome> receiveBody(std::shared_ptr<platform::HttpExchange> exchange,
                                          std::shared_ptr<detail::PartFileWriter> writer,
-                                         std::shared_ptr<detail::ReceivedFile> record, QString sessionId, QString part,
-                                         QString target, platform::FileSync *sync);
+                                         std::shared_ptr<detail::Session> session, QString sessionId, ReceivedEntry at);
+    // Makes the writer's part-file hash cover what the part file holds,
+    // hashing the bytes written before only when no state of them is kept.
+    QCoro::Task<void> catchUpPartHash(std::shared_ptr<detail::PartFileWriter> writer,
+                                      std::shared_ptr<detail::PartFileWriter> older, qint64 have, QString partPath);
+    // Moves the state an upload fed on a worker back into the record's
+    // partHash once every byte is in it.
+    static QCoro::Task<void> settlePartHash(std::shared_ptr<detail::ReceivedFile> record);
+    // Puts a whole, checked part file at its target; when a file with a hash
+    // finds its name taken since the session chose it, under the next free
+    // numbered name instead (or nowhere, when that is this file already).
+    QCoro::Task<void> placeReceivedFile(std::shared_ptr<detail::Session> session,
+                                        std::shared_ptr<detail::PartFileWriter> writer, ReceivedEntry at);
+    // The session's files as opened: their targets chosen and what each
+    // already has on disk found, in steps that let other requests be served.
+    QCoro::Task<std::shared_ptr<detail::Session>> restoreSession(QString sessionId, detail::SessionRequest request);
     QCoro::Task<void> answerStatus(std::shared_ptr<platform::HttpExchange> exchange, QString sessionId);
     QCoro::Task<void> cancelSession(std::shared_ptr<platform::HttpExchange> exchange, QString sessionId);
 
@@ -90,19 +106,18 @@ private:
     static void reportProgress(const QString &sessionId, const detail::ReceivedFile &record, qint64 bytesReceived,
                                bool completed, bool interrupted = false, const QString &target = {});
 
-    QString targetFile(const detail::ReceivedFile &file) const;
     platform::FileSync &fileSync() const;
-    QString partFile(const detail::ReceivedFile &file) const;
+    platform::FileHasher &hasher() const;
     // Ends an upload of the same part file that is still running, so only one
-    // request ever writes a part file.
-    void supersedeWriter(const QString &partPath);
+    // request ever writes a part file; answers it, when there was one.
+    std::shared_ptr<detail::PartFileWriter> supersedeWriter(const QString &partPath);
 
     TransferContext ctx_;
     QString fingerprint_;
     std::optional<nlohmann::ordered_json> info_;
     QString root_;
     std::unique_ptr<platform::HttpsServer> server_;
-    QHash<QString, std::shared_ptr<detail::Session>> sessions_;
+    detail::SessionTable sessions_;
     QHash<QString, std::shared_ptr<detail::PartFileWriter>> writers_;
 };
 

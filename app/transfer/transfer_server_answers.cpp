@@ -1,6 +1,10 @@
 #include "app/transfer/transfer_server_answers.h"
 
+#include "app/transfer/received_files_tree.h"
 #include "platform/https_server.h"
+
+#include <QtConcurrent/QtConcurrentRun>
+#include <qcoro/qcorofuture.h>
 
 namespace quaylet::detail {
 
@@ -13,14 +17,82 @@ QList<QPair<QByteArray, QByteArray>> jsonHeaders() {
     return {{"content-type", "application/json; charset=utf-8"}};
 }
 
+// Texts that reach an answer come from valid JSON or from QString, but an
+// error message may quote raw request bytes: those are replaced rather than
+// failing the answer.
+QByteArray compactText(const ordered_json &body) {
+    const std::string text = body.dump(-1, ' ', false, ordered_json::error_handler_t::replace);
+    return QByteArray(text.data(), qsizetype(text.size()));
+}
+
+QByteArray sessionOpenedOnWorker(const QString &sessionId, const QStringList &fileIds) {
+    ordered_json urls = ordered_json::array();
+    for (const QString &fileId : fileIds) {
+        ordered_json entry = ordered_json::object();
+        entry["fileId"] = utf8(fileId);
+        entry["url"] = utf8(QStringLiteral("/api/upload/") + sessionId + QLatin1Char('/') + fileId);
+        urls.push_back(std::move(entry));
+    }
+    ordered_json answer = ordered_json::object();
+    answer["sessionId"] = utf8(sessionId);
+    answer["uploadUrls"] = std::move(urls);
+    return compactText(answer);
+}
+
+QByteArray sessionStatusOnWorker(const QString &sessionId, const std::vector<FileState> &files) {
+    bool allCompleted = true;
+    ordered_json entries = ordered_json::array();
+    for (const FileState &file : files) {
+        allCompleted = allCompleted && file.completed;
+        ordered_json entry = ordered_json::object();
+        entry["fileId"] = utf8(file.fileId);
+        entry["status"] = file.completed ? "completed" : "in_progress";
+        entry["bytesReceived"] = file.bytesReceived;
+        entry["sizeBytes"] = file.sizeBytes;
+        entry["errorMessage"] = "";
+        entries.push_back(std::move(entry));
+    }
+    ordered_json answer = ordered_json::object();
+    answer["sessionId"] = utf8(sessionId);
+    answer["overallStatus"] = allCompleted ? "completed" : "in_progress";
+    answer["files"] = std::move(entries);
+    return compactText(answer);
+}
+
 } // namespace
 
 QCoro::Task<void> respondJson(std::shared_ptr<platform::HttpExchange> exchange, int status, ordered_json body) {
-    // Texts that reach an answer come from valid JSON or from QString, but an
-    // error message may quote raw request bytes: those are replaced rather than
-    // failing the answer.
-    const std::string text = body.dump(-1, ' ', false, ordered_json::error_handler_t::replace);
-    co_await exchange->respond(status, jsonHeaders(), QByteArray(text.data(), qsizetype(text.size())));
+    co_await exchange->respond(status, jsonHeaders(), compactText(body));
+}
+
+QCoro::Task<void> respondJsonText(std::shared_ptr<platform::HttpExchange> exchange, int status, QByteArray text) {
+    co_await exchange->respond(status, jsonHeaders(), std::move(text));
+}
+
+QCoro::Task<QByteArray> sessionOpenedText(QString sessionId, QStringList fileIds) {
+    co_return co_await QtConcurrent::run(sessionOpenedOnWorker, std::move(sessionId), std::move(fileIds));
+}
+
+QCoro::Task<QByteArray> sessionStatusText(QString sessionId, std::vector<FileState> files) {
+    co_return co_await QtConcurrent::run(sessionStatusOnWorker, std::move(sessionId), std::move(files));
+}
+
+QString peerTextOf(const std::exception_ptr &failure) {
+    try {
+        std::rethrow_exception(failure);
+    } catch (const PeerFacingError &error) {
+        return error.message();
+    } catch (const NotRegularFileError &) {
+        return NotRegularFileError::peerMessage();
+    } catch (const platform::FileSystemError &) {
+        return QStringLiteral("Could not store the file.");
+    } catch (const platform::FormatError &error) {
+        return error.message();
+    } catch (const platform::NetworkError &error) {
+        return error.message();
+    } catch (...) {
+    }
+    return QStringLiteral("The request could not be completed.");
 }
 
 ordered_json statusObject(const char *status) {

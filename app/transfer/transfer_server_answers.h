@@ -1,7 +1,11 @@
 #pragma once
 
+#include "platform/errors.h"
+
 #include <QString>
+#include <QStringList>
 #include <memory>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 #include <qcoro/qcorotask.h>
@@ -17,6 +21,21 @@ namespace quaylet::detail {
 QCoro::Task<void> respondJson(std::shared_ptr<platform::HttpExchange> exchange, int status,
                               nlohmann::ordered_json body);
 
+// The same with the JSON text already made.
+QCoro::Task<void> respondJsonText(std::shared_ptr<platform::HttpExchange> exchange, int status, QByteArray text);
+
+// The answers that list every file of a session, written on a worker from a
+// copy of what they show, so that a session of a hundred thousand files does
+// not hold the event loop while its answer is made.
+struct FileState {
+    QString fileId;
+    bool completed = false;
+    qint64 bytesReceived = 0;
+    qint64 sizeBytes = 0;
+};
+QCoro::Task<QByteArray> sessionOpenedText(QString sessionId, QStringList fileIds);
+QCoro::Task<QByteArray> sessionStatusText(QString sessionId, std::vector<FileState> files);
+
 // {"status": status}
 nlohmann::ordered_json statusObject(const char *status);
 
@@ -27,5 +46,17 @@ nlohmann::ordered_json uploadStatus(const QString &sessionId, const QString &fil
                                     qint64 bytesReceived, qint64 sizeBytes, const QString &errorMessage);
 
 inline std::string utf8(const QString &text) { return text.toStdString(); }
+
+// A failure whose text is written for the peer and names nothing local.
+class PeerFacingError : public platform::QuayletError {
+public:
+    using QuayletError::QuayletError;
+};
+
+// What a 500 answer tells the peer about a failure: the words of failures
+// that describe the request itself, general words for the rest, whose own
+// texts may name local paths (the user's home folder and login name) and go
+// to the log instead.
+QString peerTextOf(const std::exception_ptr &failure);
 
 } // namespace quaylet::detail

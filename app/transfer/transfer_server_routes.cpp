@@ -2,10 +2,16 @@
 #include "app/transfer/transfer_server.h"
 
 #include "app/transfer/received_files.h"
+#include "app/transfer/session_ids.h"
 #include "app/transfer/transfer_server_answers.h"
 #include "platform/clock.h"
 #include "platform/errors.h"
+#include "platform/async.h"
 #include "platform/https_server.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QSet>
 
 namespace quaylet {
 
@@ -16,9 +22,12 @@ using nlohmann::ordered_json;
 namespace {
 
 // JSON request bodies are read whole before they are decoded. A folder send
-// puts every file of the folder into one session request (about 300 bytes a
-// file), so the bound leaves room for tens of thousands of files.
-constexpr qint64 maxJsonBodyBytes = 64LL * 1024 * 1024;
+// puts every file of the folder into one session request: 100,000 photos
+// with their folders take about 28.5 MiB, 20,000 files with names of 100
+// Cyrillic letters two such folders deep about 17 MiB.
+constexpr qint64 maxSessionBodyBytes = 32LL * 1024 * 1024;
+// A sync run asks about a batch of 100 files at a time.
+constexpr qint64 maxSyncVerifyBodyBytes = 4LL * 1024 * 1024;
 // An announcement is one identity of a few hundred bytes.
 constexpr qint64 maxPairBodyBytes = 64 * 1024;
 
@@ -30,11 +39,30 @@ QStringList pathSegments(const QByteArray &path) {
     return segments;
 }
 
-QCoro::Task<ordered_json> readJsonObject(std::shared_ptr<platform::HttpExchange> exchange,
-                                         qint64 limit = maxJsonBodyBytes) {
+QCoro::Task<ordered_json> readJsonObject(std::shared_ptr<platform::HttpExchange> exchange, qint64 limit) {
     const platform::HeldBody body = co_await exchange->readAll(limit);
     co_return detail::parseJsonObject(body.bytes());
 }
+
+// Hands the event loop back every few milliseconds of a long step, so that
+// opening a session of many thousands of files never keeps another
+// connection's answer waiting.
+class EventLoopTurns {
+public:
+    EventLoopTurns() { since_.start(); }
+    QCoro::Task<void> letOthersRun() {
+        if (since_.elapsed() < sliceMs) co_return;
+        platform::VoidCompleter turn;
+        QMetaObject::invokeMethod(QCoreApplication::instance(), [turn]() mutable { turn.complete({}); },
+                                  Qt::QueuedConnection);
+        co_await turn;
+        since_.restart();
+    }
+
+private:
+    static constexpr qint64 sliceMs = 10;
+    QElapsedTimer since_;
+};
 
 } // namespace
 
@@ -74,8 +102,8 @@ QCoro::Task<void> TransferServer::answerPair(std::shared_ptr<platform::HttpExcha
 }
 
 QCoro::Task<void> TransferServer::answerSyncVerify(std::shared_ptr<platform::HttpExchange> exchange) {
-    const ordered_json body = co_await readJsonObject(exchange);
-    detail::SyncVerifyRequest request = detail::parseSyncVerifyRequest(body);
+    platform::HeldBody body = co_await exchange->readAll(maxSyncVerifyBodyBytes);
+    detail::SyncVerifyRequest request = co_await detail::decodeSyncVerifyRequest(std::move(body));
     const QStringList current =
         co_await verifySyncFilesInDirectory(std::move(request.files), std::move(request.folderName), root_);
     ordered_json ids = ordered_json::array();
@@ -86,72 +114,87 @@ QCoro::Task<void> TransferServer::answerSyncVerify(std::shared_ptr<platform::Htt
 }
 
 QCoro::Task<void> TransferServer::openSession(std::shared_ptr<platform::HttpExchange> exchange) {
-    const ordered_json body = co_await readJsonObject(exchange);
+    platform::HeldBody body = co_await exchange->readAll(maxSessionBodyBytes);
     // Every entry is decoded before anything on disk is touched, so one bad
-    // entry fails the request as a whole.
-    detail::SessionRequest request = detail::parseSessionRequest(body);
+    // entry fails the request as a whole. Two files of one session never
+    // share a target (nor a part file): the decoding gives later ones
+    // numbered names, decided by the entries alone, so opening the same
+    // session again maps them the same way and finds their part files.
+    detail::SessionRequest request = co_await detail::decodeSessionRequest(std::move(body));
     QString sessionId = request.sessionId ? safeFileName(*request.sessionId) : QString();
-    if (sessionId.isEmpty()) sessionId = detail::timeSessionId(ctx_.clock->microsecondsSinceEpoch());
+    // A session of a sender that sent no id is one that no other sender's can
+    // take, as the ids senders make themselves.
+    if (sessionId.isEmpty()) sessionId = detail::newSessionId(*ctx_.clock);
 
-    // Two files of one session never share a target (nor a part file): later
-    // ones get numbered names, decided by the entries alone, so opening the
-    // same session again maps them the same way and finds their part files.
-    QStringList paths;
-    paths.reserve(qsizetype(request.files.size()));
-    for (const detail::ReceivedFile &file : request.files) paths.append(file.relativePath);
-    paths = distinctRelativePaths(paths);
-    for (size_t i = 0; i < request.files.size(); ++i) request.files[i].relativePath = paths[qsizetype(i)];
+    const std::shared_ptr<detail::Session> session = co_await restoreSession(sessionId, std::move(request));
+    sessions_.insert(sessionId, session);
+
+    QStringList fileIds;
+    fileIds.reserve(qsizetype(session->files.size()));
+    for (const auto &record : session->files) fileIds.append(record->fileId);
+    QByteArray answer = co_await detail::sessionOpenedText(sessionId, std::move(fileIds));
+    co_await detail::respondJsonText(exchange, 201, std::move(answer));
+}
+
+QCoro::Task<std::shared_ptr<detail::Session>> TransferServer::restoreSession(QString sessionId,
+                                                                            detail::SessionRequest request) {
+    // The same session opened again (a sender's retry) keeps the hashes of
+    // the part files it already holds, so none is read again.
+    const std::shared_ptr<detail::Session> previous = sessions_.peek(sessionId);
+    QSet<QString> taken;
+    taken.reserve(qsizetype(request.files.size()));
+    for (const detail::ReceivedFile &file : request.files) taken.insert(file.relativePath);
 
     auto session = std::make_shared<detail::Session>();
     session->files.reserve(request.files.size());
+    ReceivedTree tree(root_);
+    EventLoopTurns turns;
     for (detail::ReceivedFile &file : request.files) {
         auto record = std::make_shared<detail::ReceivedFile>(std::move(file));
-        // A whole part file completed here is a receipt as much as a finished
-        // upload is, and is reported like one.
-        const QString target = targetFile(*record);
-        if (co_await detail::restoreProgress(record, target, partFile(*record), fileSync())) {
-            reportProgress(sessionId, *record, record->sizeBytes, true, false, target);
+        try {
+            const bool targetIsThisFile =
+                record->sha256 && co_await detail::chooseTarget(record, &taken, &tree, &hasher());
+            // A whole part file completed here is a receipt as much as a
+            // finished upload is, and is reported like one.
+            if (record->refusal.isEmpty() &&
+                co_await detail::restoreProgress(record, &tree, &fileSync(), &hasher(), targetIsThisFile)) {
+                reportProgress(sessionId, *record, record->sizeBytes, true, false,
+                               targetFilePath(root_, record->relativePath, record->fileName));
+            }
+        } catch (const NotRegularFileError &) {
+            // Nothing is touched through a link; each upload of the file says why.
+            record->bytesReceived = 0;
+            record->completed = false;
         }
-        session->files.push_back(std::move(record));
+        if (previous && !record->completed) {
+            const std::shared_ptr<detail::ReceivedFile> before = previous->find(record->fileId);
+            if (before && before->partHash && before->relativePath == record->relativePath &&
+                before->modifiedMilliseconds == record->modifiedMilliseconds && before->sha256 == record->sha256) {
+                record->partHash = before->partHash;
+            }
+        }
+        session->add(std::move(record));
+        co_await turns.letOthersRun();
     }
-    sessions_.insert(sessionId, session);
-
-    ordered_json urls = ordered_json::array();
-    for (const auto &record : session->files) {
-        ordered_json entry = ordered_json::object();
-        entry["fileId"] = utf8(record->fileId);
-        entry["url"] = utf8(QStringLiteral("/api/upload/") + sessionId + QLatin1Char('/') + record->fileId);
-        urls.push_back(std::move(entry));
-    }
-    ordered_json answer = ordered_json::object();
-    answer["sessionId"] = utf8(sessionId);
-    answer["uploadUrls"] = std::move(urls);
-    co_await respondJson(exchange, 201, std::move(answer));
+    co_return session;
 }
 
 QCoro::Task<void> TransferServer::answerStatus(std::shared_ptr<platform::HttpExchange> exchange, QString sessionId) {
-    const std::shared_ptr<detail::Session> session = sessions_.value(sessionId);
+    const std::shared_ptr<detail::Session> session = sessions_.use(sessionId);
     if (!session) {
         co_return co_await respondJson(
             exchange, 404, detail::errorObject(QStringLiteral("not_found"), QStringLiteral("Session not found")));
     }
-    bool allCompleted = true;
-    ordered_json files = ordered_json::array();
-    for (const auto &record : session->files) {
-        allCompleted = allCompleted && record->completed;
-        ordered_json entry = ordered_json::object();
-        entry["fileId"] = utf8(record->fileId);
-        entry["status"] = record->completed ? "completed" : "in_progress";
-        entry["bytesReceived"] = record->bytesReceived;
-        entry["sizeBytes"] = record->sizeBytes;
-        entry["errorMessage"] = "";
-        files.push_back(std::move(entry));
+    std::vector<detail::FileState> files(session->files.size());
+    for (size_t i = 0; i < files.size(); ++i) {
+        const detail::ReceivedFile &record = *session->files[i];
+        files[i].fileId = record.fileId;
+        files[i].completed = record.completed;
+        files[i].bytesReceived = record.bytesReceived;
+        files[i].sizeBytes = record.sizeBytes;
     }
-    ordered_json answer = ordered_json::object();
-    answer["sessionId"] = utf8(sessionId);
-    answer["overallStatus"] = allCompleted ? "completed" : "in_progress";
-    answer["files"] = std::move(files);
-    co_await respondJson(exchange, 200, std::move(answer));
+    QByteArray answer = co_await detail::sessionStatusText(sessionId, std::move(files));
+    co_await detail::respondJsonText(exchange, 200, std::move(answer));
 }
 
 QCoro::Task<void> TransferServer::cancelSession(std::shared_ptr<platform::HttpExchange> exchange, QString sessionId) {

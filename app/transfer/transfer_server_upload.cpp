@@ -2,17 +2,18 @@
 #include "app/transfer/transfer_server.h"
 
 #include "app/transfer/received_files.h"
+#include "app/transfer/received_files_tree.h"
 #include "app/transfer/transfer_server_answers.h"
 #include "platform/errors.h"
 #include "platform/https_server.h"
 
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
+#include <QSet>
 
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace quaylet {
 
@@ -20,7 +21,8 @@ namespace detail {
 
 // The one request allowed to write a part file at a time.
 struct PartFileWriter {
-    QFile file;
+    FileDescriptor file;
+    std::shared_ptr<ReceivedFile> record;
     bool superseded = false;
 };
 
@@ -30,11 +32,6 @@ using detail::respondJson;
 using detail::uploadStatus;
 
 namespace {
-
-qint64 partLength(const QString &path) {
-    const QFileInfo info(path);
-    return info.isFile() ? info.size() : 0;
-}
 
 // The offset at which the body starts; absent or unreadable counts as 0.
 qint64 bodyOffset(const platform::HttpExchange &exchange) {
@@ -50,11 +47,24 @@ qint64 bodyOffset(const platform::HttpExchange &exchange) {
     throw platform::NetworkError(QStringLiteral("The connection was lost: a newer upload of this file took over"));
 }
 
-void moveOver(const QString &from, const QString &to) {
-    if (std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0) {
-        const int error = errno;
+qint64 lengthOf(const FileDescriptor &file, const QString &path) {
+    struct stat status {};
+    if (::fstat(file.get(), &status) != 0) {
         throw platform::FileSystemError(
-            QStringLiteral("Could not move %1 to %2: %3").arg(from, to, QString::fromLocal8Bit(std::strerror(error))), to);
+            QStringLiteral("Cannot read the status of %1: %2").arg(path, QString::fromLocal8Bit(std::strerror(errno))), path);
+    }
+    return qint64(status.st_size);
+}
+
+void writeAll(const FileDescriptor &file, const QByteArray &bytes, const QString &path) {
+    for (qsizetype written = 0; written < bytes.size();) {
+        const ssize_t put = ::write(file.get(), bytes.constData() + written, size_t(bytes.size() - written));
+        if (put < 0 && errno == EINTR) continue;
+        if (put <= 0) {
+            throw platform::FileSystemError(
+                QStringLiteral("Could not write %1: %2").arg(path, QString::fromLocal8Bit(std::strerror(errno))), path);
+        }
+        written += put;
     }
 }
 
@@ -78,54 +88,55 @@ void TransferServer::reportProgress(const QString &sessionId, const detail::Rece
     TransferEvents::instance().sendReceived(std::move(event));
 }
 
-void TransferServer::supersedeWriter(const QString &partPath) {
-    const auto older = writers_.take(partPath);
-    if (!older) return;
-    // Its bytes so far are flushed and stay in the part file; the request
-    // itself ends, as a lost connection, the next time it wakes up.
+std::shared_ptr<detail::PartFileWriter> TransferServer::supersedeWriter(const QString &partPath) {
+    auto older = writers_.take(partPath);
+    if (!older) return older;
+    // Its bytes so far stay in the part file; the request itself ends, as a
+    // lost connection, the next time it wakes up.
     older->superseded = true;
-    older->file.close();
+    older->file.reset();
+    return older;
 }
 
 QCoro::Task<void> TransferServer::upload(std::shared_ptr<platform::HttpExchange> exchange, QString sessionId,
                                          QString fileId) {
-    std::shared_ptr<detail::ReceivedFile> record;
-    if (const auto session = sessions_.value(sessionId)) {
-        for (const auto &file : session->files) {
-            if (file->fileId == fileId) {
-                record = file;
-                break;
-            }
-        }
-    }
+    const std::shared_ptr<detail::Session> session = sessions_.use(sessionId);
+    const std::shared_ptr<detail::ReceivedFile> record = session ? session->find(fileId) : nullptr;
     if (!record) {
         co_return co_await respondJson(
             exchange, 404,
             detail::errorObject(QStringLiteral("not_found"), QStringLiteral("Session or file not found")));
     }
+    if (!record->refusal.isEmpty()) throw detail::PeerFacingError(record->refusal);
 
-    const QString target = targetFile(*record);
-    const QString part = partFile(*record);
-    const QString folder = QFileInfo(part).absolutePath();
     platform::FileSync &sync = fileSync();
-    co_await createFolderDurably(folder, sync);
+    ReceivedTree tree(root_);
+    const ReceivedEntry at = co_await tree.locateMaking(record->relativePath, sync);
+    const QString partName = record->partName();
+    const QString part = at.folderPath + QLatin1Char('/') + partName;
+    // A link or a folder where the file is to land is never written through
+    // nor replaced.
+    if (const EntryStatus target = entryStatus(at); !target.isMissing() && !target.isFile())
+        throw NotRegularFileError(at.path());
     const qint64 offset = bodyOffset(*exchange);
 
     // A sender that retries after a stall must not be locked out by its own
     // half-open request: the newer upload wins.
-    supersedeWriter(part);
-    const qint64 have = partLength(part);
+    const std::shared_ptr<detail::PartFileWriter> older = supersedeWriter(part);
+    // Read as well as written: bytes written before may have to be hashed.
+    FileDescriptor file = openRegularFile(at, partName, O_RDWR | O_APPEND);
+    const qint64 have = file.isOpen() ? lengthOf(file, part) : 0;
     if (offset != have) {
         co_return co_await respondJson(
             exchange, 409,
             uploadStatus(sessionId, fileId, QStringLiteral("offset_mismatch"), have, record->sizeBytes,
                          QStringLiteral("Continue from %1").arg(have)));
     }
+    if (!file.isOpen()) file = createNewFile(at, partName);
 
     auto writer = std::make_shared<detail::PartFileWriter>();
-    writer->file.setFileName(part);
-    if (!writer->file.open(QIODevice::WriteOnly | QIODevice::Append))
-        throw platform::FileSystemError(QStringLiteral("Could not open %1: %2").arg(part, writer->file.errorString()), part);
+    writer->file = std::move(file);
+    writer->record = record;
     writers_.insert(part, writer);
     // Whatever ends this request, the part file is closed (keeping what was
     // written) and the slot is given up unless a newer upload holds it.
@@ -134,7 +145,7 @@ QCoro::Task<void> TransferServer::upload(std::shared_ptr<platform::HttpExchange>
         QString part;
         std::shared_ptr<detail::PartFileWriter> writer;
         ~Release() {
-            writer->file.close();
+            writer->file.reset();
             if (server->writers_.value(part) == writer) server->writers_.remove(part);
         }
     } release{this, part, writer};
@@ -143,10 +154,15 @@ QCoro::Task<void> TransferServer::upload(std::shared_ptr<platform::HttpExchange>
     BodyOutcome outcome = BodyOutcome::sizeMismatch;
     std::exception_ptr failure;
     try {
-        outcome = co_await receiveBody(exchange, writer, record, sessionId, part, target, &sync);
+        if (record->sha256) co_await catchUpPartHash(writer, older, have, part);
+        else record->partHash.reset();
+        outcome = co_await receiveBody(exchange, writer, session, sessionId, at);
     } catch (...) {
         failure = std::current_exception();
     }
+    // A cut upload leaves the hash of what it wrote with the record, so the
+    // next one goes on from there.
+    if (failure) co_await settlePartHash(record);
     // Whoever shows this file's progress learns that this request ended with
     // the file incomplete; a newer upload of it that took over carries on
     // under the same id and says so itself.
@@ -170,52 +186,140 @@ QCoro::Task<void> TransferServer::upload(std::shared_ptr<platform::HttpExchange>
     }
 }
 
-QCoro::Task<TransferServer::BodyOutcome> TransferServer::receiveBody(
-    std::shared_ptr<platform::HttpExchange> exchange, std::shared_ptr<detail::PartFileWriter> writer,
-    std::shared_ptr<detail::ReceivedFile> record, QString sessionId, QString part, QString target,
-    platform::FileSync *sync) {
+QCoro::Task<void> TransferServer::catchUpPartHash(std::shared_ptr<detail::PartFileWriter> writer,
+                                                  std::shared_ptr<detail::PartFileWriter> older, qint64 have,
+                                                  QString partPath) {
+    const std::shared_ptr<detail::ReceivedFile> record = writer->record;
+    auto covers = [have](const std::optional<platform::Sha256Stream> &hash) { return hash && hash->length() == have; };
+    // An upload that stopped, or stalled and was taken over, may not have
+    // hashed all it wrote yet.
+    co_await settlePartHash(record);
+    if (older && older->record != record) co_await settlePartHash(older->record);
+    if (writer->superseded) lostToNewerUpload();
+    if (covers(record->partHash)) co_return;
+    // The upload this one took over from may have been working on the record
+    // of the same session opened earlier.
+    if (older && older->record != record && covers(older->record->partHash)) {
+        record->partHash = older->record->partHash;
+        co_return;
+    }
+    record->partHash.reset();
+    if (have == 0) {
+        record->partHash.emplace();
+        co_return;
+    }
+    // Bytes written before (by another connection, or before a restart) are
+    // read once here; from then on the state goes with the record.
+    platform::Sha256Stream hashed = co_await hasher().hashPrefix(writer->file.get(), have, partPath);
+    if (writer->superseded) lostToNewerUpload();
+    record->partHash = std::move(hashed);
+}
+
+QCoro::Task<void> TransferServer::settlePartHash(std::shared_ptr<detail::ReceivedFile> record) {
+    const std::shared_ptr<platform::Sha256Worker> hashing = record->partHashing;
+    if (!hashing) co_return;
+    platform::Sha256Stream hashed = co_await hashing->finish();
+    // Unless an upload that took over meanwhile feeds a worker of its own.
+    if (record->partHashing != hashing) co_return;
+    record->partHashing.reset();
+    record->partHash = std::move(hashed);
+}
+
+QCoro::Task<TransferServer::BodyOutcome> TransferServer::receiveBody(std::shared_ptr<platform::HttpExchange> exchange,
+                                                                   std::shared_ptr<detail::PartFileWriter> writer,
+                                                                   std::shared_ptr<detail::Session> session,
+                                                                   QString sessionId, ReceivedEntry at) {
+    const std::shared_ptr<detail::ReceivedFile> record = writer->record;
+    const QString partName = record->partName();
+    const QString part = at.folderPath + QLatin1Char('/') + partName;
+    if (record->partHash) {
+        record->partHashing = std::make_shared<platform::Sha256Worker>(std::move(*record->partHash));
+        record->partHash.reset();
+    }
+    const std::shared_ptr<platform::Sha256Worker> hashing = record->partHashing;
     while (true) {
         std::optional<QByteArray> chunk = co_await exchange->readChunk();
         if (writer->superseded) lostToNewerUpload();
         if (!chunk) break;
         if (chunk->isEmpty()) continue;
-        if (writer->file.write(*chunk) != chunk->size())
-            throw platform::FileSystemError(QStringLiteral("Could not write %1: %2").arg(part, writer->file.errorString()), part);
+        writeAll(writer->file, *chunk, part);
         record->bytesReceived += chunk->size();
         reportProgress(sessionId, *record, record->bytesReceived, false);
+        // Only bytes that reached the file go into its hash, so the state
+        // always matches what the part file holds.
+        if (hashing) co_await hashing->feed(*chunk);
     }
-    writer->file.close();
-    if (writer->file.error() != QFileDevice::NoError)
-        throw platform::FileSystemError(QStringLiteral("Could not write %1: %2").arg(part, writer->file.errorString()), part);
+    const qint64 length = lengthOf(writer->file, part);
+    if (!writer->file.close()) {
+        if (record->partHashing == hashing) record->partHashing.reset();
+        throw platform::FileSystemError(
+            QStringLiteral("Could not write %1: %2").arg(part, QString::fromLocal8Bit(std::strerror(errno))), part);
+    }
 
-    const qint64 length = partLength(part);
+    co_await settlePartHash(record);
+    if (writer->superseded) lostToNewerUpload();
     record->bytesReceived = length;
     record->completed = false;
+    if (record->partHash && record->partHash->length() != length) record->partHash.reset();
     if (length != record->sizeBytes) co_return BodyOutcome::sizeMismatch;
     if (record->sha256) {
-        const QString digest = co_await transferFileSha256(part);
-        if (writer->superseded) lostToNewerUpload();
-        if (digest != *record->sha256) {
+        if (!record->partHash) {
+            // Only when the part file changed under this request.
+            const FileDescriptor reread = openRegularFile(at, partName, O_RDONLY);
+            record->partHash = co_await hasher().hashPrefix(reread.get(), length, part);
+            if (writer->superseded) lostToNewerUpload();
+        }
+        if (record->partHash->hexDigest() != *record->sha256) {
             // Received from its start again next time.
-            QFile stale(part);
-            if (!stale.remove())
-                throw platform::FileSystemError(QStringLiteral("Could not delete %1: %2").arg(part, stale.errorString()),
-                                                part);
+            removeFile(at, partName);
+            record->partHash.reset();
             record->bytesReceived = 0;
             co_return BodyOutcome::hashMismatch;
         }
     }
-    if (record->modifiedMilliseconds) setFileModifiedMilliseconds(part, *record->modifiedMilliseconds);
-    // "ok" is a promise that the file survives a power cut: its bytes and
-    // time reach the disk before its name says it is complete, and the
-    // folder holding the new name before the answer goes out.
-    co_await sync->syncFile(part);
     if (writer->superseded) lostToNewerUpload();
-    moveOver(part, target);
-    co_await sync->syncFolder(QFileInfo(target).absolutePath());
+    co_await placeReceivedFile(session, writer, at);
     record->completed = true;
-    reportProgress(sessionId, *record, length, true, false, target);
+    record->partHash.reset();
+    reportProgress(sessionId, *record, length, true, false, targetFilePath(root_, record->relativePath, record->fileName));
     co_return BodyOutcome::completed;
+}
+
+QCoro::Task<void> TransferServer::placeReceivedFile(std::shared_ptr<detail::Session> session,
+                                                    std::shared_ptr<detail::PartFileWriter> writer, ReceivedEntry at) {
+    const std::shared_ptr<detail::ReceivedFile> record = writer->record;
+    platform::FileSync &sync = fileSync();
+    // A newer upload of the file holds the part file open: it must not end up
+    // appending to the completed file.
+    auto stillWriting = [writer] {
+        if (writer->superseded) lostToNewerUpload();
+    };
+    if (co_await detail::placeCompletedFile(*record, at, &sync, stillWriting)) co_return;
+    // Another file took this one's name after the session chose it.
+    if (co_await detail::holdsFile(*record, at, record->targetName(), &hasher())) {
+        removeFile(at, record->partName());
+        co_await sync.syncFolder(at.folderPath);
+        co_return;
+    }
+    QSet<QString> taken;
+    for (const auto &other : session->files) {
+        if (other != record) taken.insert(other->relativePath);
+    }
+    const detail::ReceivedFile asChosen = *record;
+    for (int number = 2; number <= 20; ++number) {
+        const QString candidate = detail::numberedRelativePath(asChosen, number);
+        if (taken.contains(candidate)) continue;
+        const QString name = candidate.mid(candidate.lastIndexOf(QLatin1Char('/')) + 1);
+        if (!entryStatus(at.folderFd(), name, at.folderPath).isMissing()) continue;
+        stillWriting();
+        if (!renameIfFree(at, asChosen.partName(), name)) continue;
+        co_await sync.syncFolder(at.folderPath);
+        record->relativePath = candidate;
+        co_return;
+    }
+    const QString &offered = asChosen.offeredPath.isEmpty() ? asChosen.relativePath : asChosen.offeredPath;
+    throw detail::PeerFacingError(QStringLiteral("Every name for ") + offered.section(QLatin1Char('/'), -1) +
+                                  QStringLiteral(" is taken."));
 }
 
 } // namespace quaylet

@@ -16,7 +16,6 @@
 #include <algorithm>
 #include <memory>
 #include <openssl/evp.h>
-#include <openssl/rand.h>
 
 #include <qcoro/qcorofuture.h>
 
@@ -269,15 +268,6 @@ namespace detail {
 QString sessionKey(const QrPeer &peer, const QList<UploadFile> &files) {
     const QString material = peer.deviceId() + QLatin1Char('|') + fileSetSignature(files);
     return QStringLiteral("session_") + hexSha256(material.toUtf8()).left(16);
-}
-
-QString newSessionId(const platform::Clock &clock) {
-    unsigned char random[16];
-    if (RAND_bytes(random, sizeof random) != 1) {
-        throw platform::QuayletError(QStringLiteral("No random bytes for a session id."));
-    }
-    return QString::number(clock.microsecondsSinceEpoch(), 36) + QLatin1Char('-') +
-           QString::fromLatin1(QByteArray(reinterpret_cast<const char *>(random), sizeof random).toHex());
 }
 
 QCoro::Task<QString> sha256UploadFile(UploadFile file) {

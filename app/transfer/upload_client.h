@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/transfer/qr_identity_io.h"
+#include "app/transfer/session_ids.h"
 #include "app/transfer/transfer_context.h"
 
 #include <QByteArray>
@@ -84,9 +85,6 @@ QString fileSetSignature(const QList<UploadFile> &files);
 
 namespace detail {
 QString sessionKey(const QrPeer &peer, const QList<UploadFile> &files);
-// A session id no other sender makes, nor anyone guesses: the time in
-// microseconds in base 36, "-", and 128 random bits in hexadecimal.
-QString newSessionId(const platform::Clock &clock);
 // Lower-case hexadecimal SHA-256 of a file's content, off the event loop.
 QCoro::Task<QString> sha256UploadFile(UploadFile file);
 } // namespace detail

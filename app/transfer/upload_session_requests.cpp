@@ -4,6 +4,10 @@
 #include "app/transfer/json_object.h"
 #include "app/transfer/received_files.h"
 #include "platform/errors.h"
+#include "platform/https_server.h"
+
+#include <QtConcurrent/QtConcurrentRun>
+#include <qcoro/qcorofuture.h>
 
 #include <cmath>
 #include <limits>
@@ -118,8 +122,89 @@ SyncVerifyRequest parseSyncVerifyRequest(const ordered_json &body) {
     return request;
 }
 
-QString timeSessionId(qint64 microsecondsSinceEpoch) {
-    return QString::number(microsecondsSinceEpoch, 36);
+namespace {
+
+template <typename Request>
+struct Decoded {
+    Request request;
+    QString error; // a format error's text; empty on success
+};
+
+// Runs on a worker: takes and gives values only, and never throws. The
+// result is shared, not copied: a future hands out copies of its result, and
+// copying a hundred thousand records would hold the event loop.
+template <typename Request, typename Parse>
+std::shared_ptr<Decoded<Request>> decodeOnWorker(const QByteArray &body, Parse parse) {
+    auto decoded = std::make_shared<Decoded<Request>>();
+    try {
+        decoded->request = parse(parseJsonObject(body));
+    } catch (const platform::FormatError &error) {
+        decoded->error = error.message();
+    } catch (const std::exception &) {
+        decoded->error = QStringLiteral("The request body could not be read.");
+    }
+    return decoded;
+}
+
+SessionRequest parseAndPlaceSessionRequest(const ordered_json &body) {
+    SessionRequest request = parseSessionRequest(body);
+    QStringList paths;
+    QList<std::optional<qint64>> times;
+    paths.reserve(qsizetype(request.files.size()));
+    times.reserve(qsizetype(request.files.size()));
+    for (const ReceivedFile &file : request.files) {
+        paths.append(file.relativePath);
+        times.append(file.modifiedMilliseconds);
+    }
+    paths = receivedRelativePaths(paths, times);
+    for (size_t i = 0; i < request.files.size(); ++i) request.files[i].relativePath = paths[qsizetype(i)];
+    return request;
+}
+
+// Plain functions, not coroutines: GCC 12 destroys values moved into a lambda
+// inside a co_await expression twice.
+QFuture<std::shared_ptr<Decoded<SessionRequest>>> startDecodingSession(platform::HeldBody body) {
+    return QtConcurrent::run([body = std::move(body)] {
+        return decodeOnWorker<SessionRequest>(body.bytes(), parseAndPlaceSessionRequest);
+    });
+}
+
+QFuture<std::shared_ptr<Decoded<SyncVerifyRequest>>> startDecodingSyncVerify(platform::HeldBody body) {
+    return QtConcurrent::run([body = std::move(body)] {
+        return decodeOnWorker<SyncVerifyRequest>(body.bytes(), parseSyncVerifyRequest);
+    });
+}
+
+} // namespace
+
+QCoro::Task<SessionRequest> decodeSessionRequest(platform::HeldBody body) {
+    QFuture<std::shared_ptr<Decoded<SessionRequest>>> running = startDecodingSession(std::move(body));
+    const std::shared_ptr<Decoded<SessionRequest>> decoded = co_await running;
+    if (!decoded->error.isEmpty()) throw platform::FormatError(decoded->error);
+    co_return std::move(decoded->request);
+}
+
+QCoro::Task<SyncVerifyRequest> decodeSyncVerifyRequest(platform::HeldBody body) {
+    QFuture<std::shared_ptr<Decoded<SyncVerifyRequest>>> running = startDecodingSyncVerify(std::move(body));
+    const std::shared_ptr<Decoded<SyncVerifyRequest>> decoded = co_await running;
+    if (!decoded->error.isEmpty()) throw platform::FormatError(decoded->error);
+    co_return std::move(decoded->request);
+}
+
+QString ReceivedFile::targetName() const { return relativePath.mid(relativePath.lastIndexOf(QLatin1Char('/')) + 1); }
+
+QString ReceivedFile::partName() const { return partFilePath(targetName(), modifiedMilliseconds); }
+
+QString ReceivedFile::partRelativePath() const {
+    const qsizetype slash = relativePath.lastIndexOf(QLatin1Char('/'));
+    return relativePath.left(slash + 1) + partName();
+}
+
+void Session::add(std::shared_ptr<ReceivedFile> file) {
+    // A later record of an id the session already has is never uploaded to:
+    // uploads name the first.
+    if (!byId.contains(file->fileId)) byId.insert(file->fileId, file);
+    files.push_back(std::move(file));
 }
 
 } // namespace quaylet::detail

@@ -1,7 +1,13 @@
 #pragma once
 
+#include "app/transfer/received_files_tree.h"
+#include "platform/file_hash.h"
+
+#include <QHash>
+#include <QSet>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -11,15 +17,18 @@
 
 namespace platform {
 class FileSync;
+class HeldBody;
 }
 
 namespace quaylet {
 
+
 // Whether one local file is already current for a sender's copy with that
 // modification time and size: same size, and either the same modification
 // second or a status change after the sender's second. A file that cannot be
-// examined (missing, no access) is not current.
+// examined (missing, no access, a link) is not current.
 bool matchesSyncFileMetadata(const QString &path, qint64 modifiedMilliseconds, qint64 sizeBytes);
+bool matchesSyncFileMetadata(const EntryStatus &file, qint64 modifiedMilliseconds, qint64 sizeBytes);
 
 // One file that a sync check asks about.
 struct SyncFileQuery {
@@ -42,19 +51,42 @@ namespace detail {
 struct ReceivedFile {
     QString fileId;
     QString fileName;
-    QString relativePath;
+    QString relativePath; // where it lies under the received folder
+    // Where the session put it before a different file already there moved
+    // it to a numbered name; the numbered names count from this one.
+    QString offeredPath;
     std::optional<QString> sha256;
     std::optional<qint64> modifiedMilliseconds;
     bool verifyByMetadata = false;
     qint64 sizeBytes = 0;
     qint64 bytesReceived = 0;
     bool completed = false;
+    // For a file with a hash: the hash of the bytes its part file held when
+    // an upload of it last stopped, so the next one goes on from there
+    // instead of reading them again.
+    std::optional<platform::Sha256Stream> partHash;
+    // While an upload writes, the state is fed on this worker instead; an
+    // upload that takes over from a stalled one finds it here.
+    std::shared_ptr<platform::Sha256Worker> partHashing;
+    // Why no upload of this file can be taken (every name for it is taken);
+    // empty when it can.
+    QString refusal;
+
+    QString partName() const;   // the part file's name in the target's folder
+    QString targetName() const; // the last segment of relativePath
+    QString partRelativePath() const;
 };
 
 // Records are shared so that an upload that is running while its session is
 // opened again keeps working on the record it started with.
 struct Session {
-    std::vector<std::shared_ptr<ReceivedFile>> files;
+    std::vector<std::shared_ptr<ReceivedFile>> files; // in request order
+    // The first record of each file id, so an upload finds its record at
+    // once however many the session holds.
+    QHash<QString, std::shared_ptr<ReceivedFile>> byId;
+
+    void add(std::shared_ptr<ReceivedFile> file);
+    std::shared_ptr<ReceivedFile> find(const QString &fileId) const { return byId.value(fileId); }
 };
 
 struct SessionRequest {
@@ -73,17 +105,60 @@ nlohmann::ordered_json parseJsonObject(const QByteArray &body);
 SessionRequest parseSessionRequest(const nlohmann::ordered_json &body);
 SyncVerifyRequest parseSyncVerifyRequest(const nlohmann::ordered_json &body);
 
-// A session id made from the time: microseconds since the epoch in base 36.
-QString timeSessionId(qint64 microsecondsSinceEpoch);
+// The same on a worker, so that a request of many thousands of files does
+// not hold the event loop; a session request's files come back with the
+// relative paths under which they are received (receivedRelativePaths). The
+// body's share of the server's budget is held until the decoding ends.
+QCoro::Task<SessionRequest> decodeSessionRequest(platform::HeldBody body);
+QCoro::Task<SyncVerifyRequest> decodeSyncVerifyRequest(platform::HeldBody body);
+
+// Where a file that carries its hash (an ordinary send) is received, so that
+// it never replaces a different file: its own path when nothing is there or
+// the file there is this one (same size and hash); else the first numbered
+// form of its name, " (2)" to " (20)", that is free or holds this file,
+// skipping the paths in `taken` (those of the session's other files). The
+// disk alone decides, so opening the same session again picks the same name
+// and finds its part file or its completed copy there. Sets relativePath, or
+// refusal when all twenty are taken, adds the choice to `taken`, and answers
+// whether the target is this file already.
+QCoro::Task<bool> chooseTarget(std::shared_ptr<ReceivedFile> file, QSet<QString> *taken, ReceivedTree *tree,
+                               platform::FileHasher *hasher);
+
+// The n-th numbered form of the path the session offered a file, fitted like
+// every received name.
+QString numberedRelativePath(const ReceivedFile &file, int number);
 
 // Finds what a file already has on disk when its session is opened: a target
 // accepted by its metadata, a part file to continue or complete, or a target
-// that is already the whole file. A file of size 0 is never uploaded by a
-// sender that skips what it sees as already held, so it is completed here.
-// Answers true when it completed the file just now (a whole part file moved
-// into place, or an empty file made).
-QCoro::Task<bool> restoreProgress(std::shared_ptr<ReceivedFile> file, QString targetPath, QString partPath,
-                                  platform::FileSync &sync);
+// that is already the whole file (known already when `targetIsThisFile`). A
+// file of size 0 is never uploaded by a sender that skips what it sees as
+// already held, so it is completed here. Answers true when it completed the
+// file just now (a whole part file moved into place, or an empty file made).
+// Throws NotRegularFileError, touching nothing, when a link or another kind of
+// file stands where the file or one of its folders should be.
+QCoro::Task<bool> restoreProgress(std::shared_ptr<ReceivedFile> file, ReceivedTree *tree, platform::FileSync *sync,
+                                  platform::FileHasher *hasher, bool targetIsThisFile = false);
+
+// Completes a part file that holds the whole file: answers false and changes
+// nothing when there is none or its length is not the file's size; answers
+// false and deletes it when its hash differs; answers false, keeping it, when
+// a file with a hash finds its target taken meanwhile; else moves it into
+// place (placeCompletedFile) and answers true.
+QCoro::Task<bool> saveCompletedReceipt(std::shared_ptr<ReceivedFile> file, ReceivedTree *tree, platform::FileSync *sync,
+                                       platform::FileHasher *hasher);
+
+// Moves a part file that holds the whole file and passed its checks to its
+// target: its modification time set, its bytes flushed, renamed, the folder
+// flushed. A file that carries a hash only takes a free name (answers false,
+// moving nothing, when its target appeared meanwhile); one without (a sync
+// run's) replaces what is there. `beforeRename`, when given, runs after the
+// flush and may throw to stop the move.
+QCoro::Task<bool> placeCompletedFile(const ReceivedFile &file, ReceivedEntry at, platform::FileSync *sync,
+                                     std::function<void()> beforeRename = {});
+
+// Whether the regular file `name` in the entry's folder holds exactly this
+// file (size, then hash on a worker).
+QCoro::Task<bool> holdsFile(const ReceivedFile &file, ReceivedEntry at, QString name, platform::FileHasher *hasher);
 
 } // namespace detail
 } // namespace quaylet

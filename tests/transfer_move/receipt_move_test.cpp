@@ -11,6 +11,8 @@
 #include <QFileInfo>
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 using namespace quaylet;
 using testsupport::readFile;
 using testsupport::writeFile;
@@ -125,6 +127,21 @@ TEST_F(ReceiptMove, ACopyOrDeleteFailureIsALineAndTheNextFileFollows) {
     EXPECT_EQ(deleteFailed.failures, QStringList{"stuck.txt: volume unavailable"});
     EXPECT_EQ(readFile(target.file("stuck.txt")), "stuck");
     EXPECT_EQ(readFile(stuck.path), "stuck");
+}
+
+TEST_F(ReceiptMove, ALinkInPlaceOfAListedFileIsNeitherCopiedNorDeleted) {
+    const LocalFile file = received(QStringLiteral("Bob/a.jpg"), "received");
+    testsupport::TempDir outside;
+    writeFile(outside.file("secret.txt"), "secret");
+    QFile::remove(file.path);
+    ASSERT_EQ(::symlink(QFile::encodeName(outside.file("secret.txt")).constData(), QFile::encodeName(file.path).constData()), 0);
+    picker.answer = target.path();
+    const ReceiptExportResult result = move({file});
+    ASSERT_EQ(result.failures.size(), 1);
+    EXPECT_TRUE(result.failures[0].contains("not a regular file")) << result.failures[0].toStdString();
+    EXPECT_FALSE(QFileInfo::exists(target.file("a.jpg")));
+    EXPECT_EQ(readFile(outside.file("secret.txt")), "secret");
+    EXPECT_TRUE(QFileInfo(file.path).isSymLink());
 }
 
 TEST_F(ReceiptMove, TheCopyKeepsTheModificationTime) {

@@ -1,6 +1,9 @@
 // Every route's answer, byte for byte, and the failures every route shares.
 #include "server_fixture.h"
 
+#include <QRegularExpression>
+#include <QSet>
+
 using namespace servertest;
 using nlohmann::ordered_json;
 
@@ -131,23 +134,37 @@ TEST_F(RoutesTest, SessionOpenStatusAndCancelAnswerExactly) {
     EXPECT_EQ(answer.body, R"({"sessionId":"never","status":"ok","errorMessage":""})");
 }
 
-TEST_F(RoutesTest, SessionIdsAreSanitisedOrMadeFromTheClock) {
+TEST_F(RoutesTest, SessionIdsAreSanitisedOrMadeFromTheClockAndRandomBits) {
     start();
     struct Case {
         QByteArray body;
-        QByteArray expectedId;
+        QByteArray expectedId; // empty: made by the receiver
     };
     const Case cases[] = {
         {R"({"sessionId":"../../x"})", ".._.._x"},
-        {R"({})", "gqll7vatq8"}, // 1,700,000,000,000,000 µs in base 36
-        {R"({"sessionId":null})", "gqll7vatq8"},
+        {R"({})", {}},
+        {R"({"sessionId":null})", {}},
         {R"({"sessionId":"///"})", "___"},
-        {R"({"sessionId":"  "})", "gqll7vatq8"},
+        {R"({"sessionId":"  "})", {}},
     };
+    // 1,700,000,000,000,000 µs in base 36, then 128 random bits.
+    const QRegularExpression made(QStringLiteral("^gqll7vatq8-[0-9a-f]{32}$"));
+    QSet<QString> madeIds;
     for (const Case &c : cases) {
+        SCOPED_TRACE(c.body.toStdString());
         const HttpAnswer answer = client->post(QStringLiteral("/api/session"), c.body);
         EXPECT_EQ(answer.status, 201);
-        EXPECT_EQ(answer.body, R"({"sessionId":")" + c.expectedId + R"(","uploadUrls":[]})") << c.body.toStdString();
+        const ordered_json parsed = ordered_json::parse(answer.body.toStdString());
+        const QString id = QString::fromStdString(parsed.at("sessionId").get<std::string>());
+        EXPECT_EQ(parsed.at("uploadUrls"), ordered_json::array());
+        if (!c.expectedId.isEmpty()) {
+            EXPECT_EQ(id.toUtf8(), c.expectedId);
+            continue;
+        }
+        EXPECT_TRUE(made.match(id).hasMatch()) << id.toStdString();
+        // Made in the same microsecond, and still not the same.
+        EXPECT_FALSE(madeIds.contains(id));
+        madeIds.insert(id);
     }
     // A session without files is complete.
     const HttpAnswer status = client->get(QStringLiteral("/api/session/.._.._x/status"));
@@ -179,7 +196,9 @@ TEST_F(RoutesTest, JsonBodiesAreBoundedBeforeTheyAreParsed) {
         const char *path;
         qint64 limit;
         int statusAtLimit;
-    } routes[] = {{"/api/pair", 64 * 1024, 200}, {"/api/session", 64LL * 1024 * 1024, 201}};
+    } routes[] = {{"/api/pair", 64 * 1024, 200},
+                  {"/api/sync/verify", 4LL * 1024 * 1024, 200},
+                  {"/api/session", 32LL * 1024 * 1024, 201}};
     for (const auto &route : routes) {
         SCOPED_TRACE(route.path);
         EXPECT_EQ(client->post(QString::fromLatin1(route.path), padded(route.limit)).status, route.statusAtLimit);

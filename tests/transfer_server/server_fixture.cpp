@@ -8,6 +8,8 @@
 #include <QSslCertificate>
 #include <QSslConfiguration>
 
+#include <unistd.h>
+
 namespace servertest {
 
 void waitUntil(const std::function<bool()> &done, const char *what) {
@@ -23,19 +25,37 @@ void waitUntil(const std::function<bool()> &done, const char *what) {
     }
 }
 
+struct PendingAnswer {
+    QNetworkReply *reply = nullptr;
+    bool finished = false;
+};
+
 HttpAnswer Client::send(const QByteArray &method, const QString &path, const QByteArray &body,
                         const Headers &headers) {
+    return finish(begin(method, path, body, headers));
+}
+
+std::shared_ptr<PendingAnswer> Client::begin(const QByteArray &method, const QString &path, const QByteArray &body,
+                                             const Headers &headers) {
     QNetworkRequest request(QUrl::fromEncoded(QStringLiteral("https://127.0.0.1:%1%2").arg(port_).arg(path).toUtf8()));
     request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
     request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArray("application/octet-stream"));
     for (const auto &[name, value] : headers) request.setRawHeader(name, value);
+    auto pending = std::make_shared<PendingAnswer>();
     QNetworkReply *reply = manager_.sendCustomRequest(request, method, body);
+    pending->reply = reply;
     QObject::connect(reply, &QNetworkReply::sslErrors, reply, [reply](const QList<QSslError> &) {
         reply->ignoreSslErrors();
     });
-    bool finished = false;
-    QObject::connect(reply, &QNetworkReply::finished, reply, [&finished] { finished = true; });
-    waitUntil([&] { return finished; }, "an answer");
+    QObject::connect(reply, &QNetworkReply::finished, reply, [weak = std::weak_ptr(pending)] {
+        if (const auto alive = weak.lock()) alive->finished = true;
+    });
+    return pending;
+}
+
+HttpAnswer Client::finish(const std::shared_ptr<PendingAnswer> &pending) {
+    waitUntil([&] { return pending->finished; }, "an answer");
+    QNetworkReply *reply = pending->reply;
     HttpAnswer answer;
     answer.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     answer.contentType = reply->rawHeader("content-type");
@@ -93,6 +113,7 @@ ServerTest::ServerTest() {
     ctx.port = 0;
     ctx.listenAddress = QHostAddress(QHostAddress::LocalHost);
     ctx.documentsPath = documents.path();
+    ctx.hasher = &hasher;
     client = std::make_unique<Client>(0);
 }
 
@@ -113,6 +134,65 @@ quint16 ServerTest::port() const { return server ? server->port() : 0; }
 void ServerTest::openSession(const QByteArray &body) {
     const HttpAnswer answer = client->post(QStringLiteral("/api/session"), body);
     ASSERT_EQ(answer.status, 201) << answer.body.toStdString();
+}
+
+QCoro::Task<platform::Sha256Stream> RecordingHasher::hashPrefix(int fd, qint64 length, QString path) {
+    calls.push_back({path, length});
+    // The caller may close its descriptor as soon as this returns.
+    const int own = ::dup(fd);
+    if (slowOn) {
+        ++waiting;
+        co_await slowOn->delay(slowness);
+        --waiting;
+    }
+    std::exception_ptr failure;
+    platform::Sha256Stream hashed;
+    try {
+        hashed = co_await platform::workerFileHasher().hashPrefix(own, length, path);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    ::close(own);
+    if (failure) std::rethrow_exception(failure);
+    co_return hashed;
+}
+
+QByteArray sessionBody(const char *sessionId, const char *folderName, const std::vector<nlohmann::ordered_json> &files,
+                       bool verifyByMetadata) {
+    nlohmann::ordered_json body = nlohmann::ordered_json::object();
+    body["sessionId"] = sessionId;
+    body["folderName"] = folderName;
+    body["verifyByMetadata"] = verifyByMetadata;
+    body["files"] = files;
+    return QByteArray::fromStdString(body.dump());
+}
+
+QByteArray verifyBody(const char *folderName, const std::vector<nlohmann::ordered_json> &files) {
+    nlohmann::ordered_json body = nlohmann::ordered_json::object();
+    body["folderName"] = folderName;
+    body["files"] = files;
+    return QByteArray::fromStdString(body.dump());
+}
+
+nlohmann::ordered_json fileEntry(const char *fileId, const QString &fileName, const QByteArray &bytes, bool withHash,
+                                 std::optional<qint64> modifiedMs, const std::optional<QString> &relativePath) {
+    nlohmann::ordered_json file = {{"fileId", fileId}, {"fileName", fileName.toStdString()}, {"sizeBytes", bytes.size()}};
+    if (withHash) file["sha256"] = sha256Hex(bytes).toStdString();
+    if (modifiedMs) file["modifiedMilliseconds"] = *modifiedMs;
+    if (relativePath) file["relativePath"] = relativePath->toStdString();
+    return file;
+}
+
+void cutUpload(quint16 port, const QString &url, const QByteArray &bytes, qint64 offset, qint64 sent) {
+    EventLog log;
+    RawConnection raw(port);
+    raw.write("POST " + url.toUtf8() + " HTTP/1.1\r\nHost: x\r\nx-file-offset: " + QByteArray::number(offset) +
+              "\r\nContent-Length: " + QByteArray::number(bytes.size() - offset) + "\r\n\r\n" +
+              bytes.mid(offset, sent));
+    waitUntil([&] { return !log.received.empty() && log.received.back().bytesReceived == offset + sent; },
+              "the bytes before the cut");
+    raw.abort();
+    waitUntil([&] { return !log.received.empty() && log.received.back().interrupted; }, "the end of the cut upload");
 }
 
 QByteArray sha256Hex(const QByteArray &bytes) {

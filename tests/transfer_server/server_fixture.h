@@ -6,6 +6,7 @@
 #include "platform/errors.h"
 #include "platform/preferences.h"
 #include "platform/credentials_memory.h"
+#include "platform/file_hash.h"
 #include "tests/support/test_support.h"
 
 #include <QByteArray>
@@ -32,6 +33,9 @@ struct HttpAnswer {
 // when it never does.
 void waitUntil(const std::function<bool()> &done, const char *what);
 
+// A request on its way; Client::finish waits for its answer.
+struct PendingAnswer;
+
 // A client that speaks HTTPS to the server under test on loopback. The
 // server's certificate is self-signed, so it is accepted here and its
 // fingerprint is reported for the tests that check it.
@@ -42,6 +46,10 @@ public:
 
     HttpAnswer send(const QByteArray &method, const QString &path, const QByteArray &body = {},
                     const Headers &headers = {});
+    // The same in two steps, for a test that moves the clock meanwhile.
+    std::shared_ptr<PendingAnswer> begin(const QByteArray &method, const QString &path, const QByteArray &body = {},
+                                         const Headers &headers = {});
+    HttpAnswer finish(const std::shared_ptr<PendingAnswer> &pending);
     HttpAnswer get(const QString &path) { return send("GET", path); }
     HttpAnswer post(const QString &path, const QByteArray &body = {}, const Headers &headers = {}) {
         return send("POST", path, body, headers);
@@ -84,8 +92,25 @@ struct EventLog {
     QList<QMetaObject::Connection> connections;
 };
 
+// Hashes with the worker as the server would, recording every file it is
+// asked to hash; with `slowOn` set, each hash first takes `slowness` on that
+// clock, as on a very slow disk.
+class RecordingHasher : public platform::FileHasher {
+public:
+    struct Call {
+        QString path;
+        qint64 length;
+    };
+    std::vector<Call> calls;
+    platform::Clock *slowOn = nullptr;
+    std::chrono::milliseconds slowness{0};
+    int waiting = 0; // hashes waiting for the clock right now
+
+    QCoro::Task<platform::Sha256Stream> hashPrefix(int fd, qint64 length, QString path) override;
+};
+
 // A server on a free loopback port with its own preferences, credentials,
-// clock and documents folder. The server is stopped with the fixture.
+// clock, hasher and documents folder. The server is stopped with the fixture.
 class ServerTest : public ::testing::Test {
 protected:
     ServerTest();
@@ -103,11 +128,27 @@ protected:
     platform::MemoryCredentialStore credentials;
     platform::MethodChannels channels;
     platform::FakeClock clock;
+    RecordingHasher hasher;
     std::shared_ptr<quaylet::TransferServer> server;
     std::unique_ptr<Client> client;
 };
 
 QByteArray sha256Hex(const QByteArray &bytes);
 QByteArray patternBytes(qint64 size, int seed = 0);
+
+// The body of POST /api/session for files given as JSON objects.
+QByteArray sessionBody(const char *sessionId, const char *folderName, const std::vector<nlohmann::ordered_json> &files,
+                       bool verifyByMetadata = false);
+// The body of POST /api/sync/verify.
+QByteArray verifyBody(const char *folderName, const std::vector<nlohmann::ordered_json> &files);
+// One file entry of a session request.
+nlohmann::ordered_json fileEntry(const char *fileId, const QString &fileName, const QByteArray &bytes,
+                                 bool withHash = true, std::optional<qint64> modifiedMs = 1'600'000'000'123,
+                                 const std::optional<QString> &relativePath = std::nullopt);
+
+// Sends `head` and the first `sent` bytes of a body of `bytes.size()` bytes on
+// a connection of its own, then cuts it, as a sender whose network dropped;
+// answers once the server has written those bytes and ended the upload.
+void cutUpload(quint16 port, const QString &url, const QByteArray &bytes, qint64 offset, qint64 sent);
 
 } // namespace servertest

@@ -1,6 +1,10 @@
 // What a newly opened session finds on disk, and the current-file test of sync.
 #include "server_fixture.h"
 
+#include "app/transfer/received_files_tree.h"
+#include "platform/file_hash.h"
+#include "platform/file_sync.h"
+
 #include <QFileInfo>
 
 #include <fcntl.h>
@@ -76,7 +80,9 @@ protected:
         file->modifiedMilliseconds = modified;
         file->verifyByMetadata = verifyByMetadata;
         file->sizeBytes = bytes.size();
-        testsupport::run(quaylet::detail::restoreProgress(file, target, part, platform::diskFileSync()));
+        quaylet::ReceivedTree tree(dir.path());
+        testsupport::run(quaylet::detail::restoreProgress(file, &tree, &platform::diskFileSync(),
+                                                          &platform::workerFileHasher()));
         return file;
     }
 };
@@ -114,13 +120,26 @@ TEST_F(RestoreProgressTest, ExistingTargetIsKeptOnlyWhenItsHashOrMetadataProvesI
 
 TEST_F(RestoreProgressTest, WholePartFileIsCompletedAtOnce) {
     testsupport::writeFile(part, bytes);
-    testsupport::writeFile(target, "an older copy");
     const auto file = restore(sha256Hex(bytes));
     EXPECT_TRUE(file->completed);
     EXPECT_EQ(file->bytesReceived, bytes.size());
     EXPECT_FALSE(QFileInfo::exists(part));
     EXPECT_EQ(testsupport::readFile(target), bytes);
     EXPECT_EQ(modifiedMs(target), 1'600'000'000'000);
+}
+
+// A sync run's newer version takes the place of the older copy; a file that
+// carries its hash leaves a different file where it is and keeps its bytes
+// (its session opens it under another name).
+TEST_F(RestoreProgressTest, WholePartFileReplacesADifferentTargetOnlyWithoutAHash) {
+    for (const bool hashed : {false, true}) {
+        testsupport::writeFile(part, bytes);
+        testsupport::writeFile(target, "an older copy");
+        const auto file = restore(hashed ? std::optional(sha256Hex(bytes)) : std::nullopt);
+        EXPECT_EQ(file->completed, !hashed) << hashed;
+        EXPECT_EQ(QFileInfo::exists(part), hashed) << hashed;
+        EXPECT_EQ(testsupport::readFile(target), hashed ? QByteArray("an older copy") : bytes) << hashed;
+    }
 }
 
 TEST_F(RestoreProgressTest, WholePartFileWithAnotherHashIsDeleted) {

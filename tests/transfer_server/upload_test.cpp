@@ -1,9 +1,15 @@
 // Receiving files: offsets, completion checks, resumption and the one-writer rule.
 #include "server_fixture.h"
 
+#include "platform/file_sync.h"
+
 #include <QFileInfo>
 
 #include <sys/stat.h>
+
+#include <algorithm>
+#include <numeric>
+#include <random>
 
 using namespace servertest;
 using nlohmann::ordered_json;
@@ -224,6 +230,8 @@ TEST_F(UploadTest, NewerUploadOfTheSameFileEndsTheStalledOne) {
     EXPECT_EQ(answer.body, status("offset_mismatch", 30'000, 100'000, "Continue from 30000"));
     answer = client->upload(QStringLiteral("/api/upload/s1/f1"), bytes.mid(30'000), 30'000);
     EXPECT_EQ(answer.status, 200) << answer.body.toStdString();
+    // What the stalled request wrote was hashed as it came, never read again.
+    EXPECT_TRUE(hasher.calls.empty());
 
     // The old request's late bytes are never written into the file.
     if (stalled.isOpen()) {
@@ -280,6 +288,42 @@ TEST_F(UploadTest, RequestEndingWithTheFileIncompleteSendsAnInterruptedEvent) {
         EXPECT_EQ(std::count_if(log.received.begin(), log.received.end(), [](const auto &e) { return e.interrupted; }), 1);
         testsupport::run(quaylet::TransferServer::restart());
     }
+}
+
+// Each upload finds its own record among thousands, whatever the order; an id
+// given twice is uploaded to its first record.
+TEST_F(UploadTest, UploadsIntoALargeSessionFindTheirRecordsInAnyOrder) {
+    // Thousands of flushes would only measure the disk.
+    struct NoFlushes : platform::FileSync {
+        QCoro::Task<void> syncFile(QString) override { co_return; }
+        QCoro::Task<void> syncFolder(QString) override { co_return; }
+    } noFlushes;
+    ctx.fileSync = &noFlushes;
+    start();
+    constexpr int count = 600;
+    std::vector<ordered_json> files;
+    for (int i = 0; i < count; ++i) {
+        files.push_back(fileEntry(("f" + std::to_string(i)).c_str(), QStringLiteral("file%1.bin").arg(i),
+                                  patternBytes(16, i)));
+    }
+    files.push_back(fileEntry("f7", QStringLiteral("again.bin"), patternBytes(99, 7)));
+    openSession(sessionBody("big", "Bob", files));
+    std::vector<int> order(count);
+    std::iota(order.begin(), order.end(), 0);
+    std::mt19937 shuffle(29);
+    std::shuffle(order.begin(), order.end(), shuffle);
+    for (const int i : order) {
+        const HttpAnswer answer = client->upload(QStringLiteral("/api/upload/big/f%1").arg(i), patternBytes(16, i), 0);
+        ASSERT_EQ(answer.status, 200) << i << answer.body.toStdString();
+    }
+    for (const int i : {0, 7, count - 1}) {
+        EXPECT_EQ(testsupport::readFile(receipts() + QStringLiteral("/Bob/file%1.bin").arg(i)), patternBytes(16, i));
+    }
+    EXPECT_FALSE(QFileInfo::exists(receipts() + QStringLiteral("/Bob/again.bin")));
+    const ordered_json status = ordered_json::parse(client->get(QStringLiteral("/api/session/big/status")).body.toStdString());
+    ASSERT_EQ(status["files"].size(), size_t(count + 1));
+    EXPECT_EQ(status["files"][count]["status"], "in_progress") << "the later record of f7 was never uploaded to";
+    EXPECT_EQ(status["files"][7]["status"], "completed");
 }
 
 } // namespace

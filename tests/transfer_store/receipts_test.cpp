@@ -1,6 +1,9 @@
 // Completing, listing, carrying and deleting received files, on real files.
 #include "app/transfer/receipt_export.h"
 #include "app/transfer/received_files.h"
+#include "app/transfer/received_files_tree.h"
+#include "app/transfer/upload_sessions.h"
+#include "platform/file_sync.h"
 #include "platform/errors.h"
 #include "platform/file_hash.h"
 #include "tests/transfer_store/store_fixture.h"
@@ -24,6 +27,17 @@ class Receipts : public storetest::StoreFixture {
 protected:
     QString root() const { return defaultRoot(); }
     QString at(const QString &relative) const { return root() + "/" + relative; }
+    // Completes the part file of the file received at `relativePath`.
+    bool complete(const QString &relativePath, std::optional<QString> sha256, std::optional<qint64> modified,
+                  qint64 size) {
+        auto file = std::make_shared<detail::ReceivedFile>();
+        file->relativePath = relativePath;
+        file->sha256 = std::move(sha256);
+        file->modifiedMilliseconds = modified;
+        file->sizeBytes = size;
+        ReceivedTree tree(root());
+        return run(detail::saveCompletedReceipt(file, &tree, &platform::diskFileSync(), &platform::workerFileHasher()));
+    }
 };
 
 const QString kAbcSha256 = QStringLiteral("ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
@@ -42,26 +56,40 @@ QStringList entriesOf(const QString &folder) {
 
 } // namespace
 
-TEST_F(Receipts, CompletedPartFileReplacesTheTargetWithItsTime) {
+TEST_F(Receipts, CompletedPartFileTakesItsTargetWithItsTime) {
     const QString target = at("Bob/sub/a.txt");
     const QString part = partFilePath(target, 1'600'000'000'123);
     writeFile(part, "abc");
-    writeFile(target, "older content");
-
-    EXPECT_TRUE(run(saveCompletedReceipt(kAbcSha256, 1'600'000'000'123, part, 3, target)));
+    EXPECT_TRUE(complete("Bob/sub/a.txt", kAbcSha256, 1'600'000'000'123, 3));
     EXPECT_FALSE(exists(part));
     EXPECT_EQ(readFile(target), "abc");
     EXPECT_EQ(modifiedMsOf(target), 1'600'000'000'123);
 
-    const QString second = at("Carol/new/b.txt"); // folder does not exist yet
-    writeFile(second + ".part", "abc");
-    EXPECT_TRUE(run(saveCompletedReceipt(std::nullopt, -1'500, second + ".part", 3, second)));
+    const QString second = at("Carol/new/b.txt");
+    writeFile(partFilePath(second, -1'500), "abc");
+    EXPECT_TRUE(complete("Carol/new/b.txt", std::nullopt, -1'500, 3));
     EXPECT_EQ(modifiedMsOf(second), -1'500) << "times before 1970 are kept";
+}
+
+// A sync run's newer version replaces the copy it sent before; a file that
+// carries its hash never replaces a different one.
+TEST_F(Receipts, OnlyAFileWithoutAHashReplacesItsTarget) {
+    const QString target = at("Bob/a.txt");
+    const QString part = partFilePath(target, 5'000);
+    writeFile(target, "older content");
+    writeFile(part, "abc");
+    EXPECT_FALSE(complete("Bob/a.txt", kAbcSha256, 5'000, 3));
+    EXPECT_EQ(readFile(target), "older content");
+    EXPECT_EQ(readFile(part), "abc");
+
+    EXPECT_TRUE(complete("Bob/a.txt", std::nullopt, 5'000, 3));
+    EXPECT_EQ(readFile(target), "abc");
+    EXPECT_FALSE(exists(part));
 }
 
 TEST_F(Receipts, SizeOrHashMismatchAnswersFalse) {
     const QString target = at("Bob/a.txt");
-    const QString part = target + ".part";
+    const QString part = partFilePath(target, 5'000);
     const struct {
         const char *label;
         std::optional<QString> sha256;
@@ -75,15 +103,14 @@ TEST_F(Receipts, SizeOrHashMismatchAnswersFalse) {
     };
     for (const auto &c : cases) {
         writeFileAt(part, "abc", 1'000'000);
-        EXPECT_FALSE(run(saveCompletedReceipt(c.sha256, 5'000, part, c.size, target))) << c.label;
+        EXPECT_FALSE(complete("Bob/a.txt", c.sha256, 5'000, c.size)) << c.label;
         EXPECT_EQ(exists(part), c.partKept) << c.label;
         if (c.partKept) {
             EXPECT_EQ(modifiedMsOf(part), 1'000'000) << c.label << ": nothing changed";
         }
         EXPECT_FALSE(exists(target)) << c.label;
     }
-    EXPECT_FALSE(run(saveCompletedReceipt(std::nullopt, std::nullopt, at("missing.part"), 0, at("missing"))))
-        << "a missing part file is never reported as completed";
+    EXPECT_FALSE(complete("missing", std::nullopt, std::nullopt, 0)) << "a missing part file is never reported as completed";
 }
 
 TEST_F(Receipts, ModificationTimeIsStoredExactlyOrFailsNeverClamped) {
@@ -347,6 +374,27 @@ TEST_F(Receipts, DeletingAListedFileForgetsItsGalleryEntry) {
     preferences.setRefuseWrites(false);
     preferences.setString("gallery_saved_receipts", "not a list");
     EXPECT_NO_THROW(forgetGalleryReceipts(ctx, {"b.jpg"}));
+}
+
+// A link planted where a listed file or its folder was is refused, and
+// nothing it points to is deleted.
+TEST_F(Receipts, DeleteNeverFollowsALink) {
+    const QString outside = temp.file("outside");
+    writeFile(outside + "/a.jpg", "kept");
+    const struct {
+        const char *what;
+        QString link;
+        QString to;
+    } cases[] = {{"the sender folder", "Bob", outside}, {"the file", "Bob/a.jpg", outside + "/a.jpg"}};
+    for (const auto &c : cases) {
+        QFile::remove(at("Bob")); // the link of the case before
+        QFile::remove(at("Bob/a.jpg"));
+        QDir().mkpath(QFileInfo(at(c.link)).path());
+        ASSERT_EQ(::symlink(QFile::encodeName(c.to).constData(), QFile::encodeName(at(c.link)).constData()), 0);
+        EXPECT_THROW(run(deleteReceiptFile(ctx, "Bob/a.jpg")), NotRegularFileError) << c.what;
+        EXPECT_EQ(readFile(outside + "/a.jpg"), "kept") << c.what;
+        EXPECT_TRUE(QFileInfo(at(c.link)).isSymLink()) << c.what;
+    }
 }
 
 TEST_F(Receipts, DeleteFailsWhenTheRootCannotBeResolved) {

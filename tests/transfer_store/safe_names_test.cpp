@@ -87,6 +87,51 @@ TEST(DistinctRelativePaths, LaterEntriesOfOnePathGetTheNextFreeNumber) {
     for (const auto &c : cases) EXPECT_EQ(distinctRelativePaths(c.paths), c.expected) << c.label;
 }
 
+TEST(FitName, CutsAtACharacterKeepingTheExtensionAndTheNumber) {
+    const QString e = QStringLiteral("e\u0301"); // e and a combining accent: one character, three bytes
+    const struct {
+        const char *label;
+        QString name;
+        qsizetype maxBytes;
+        QString expected;
+    } cases[] = {
+        {"fits", QStringLiteral("photo.jpg"), 9, QStringLiteral("photo.jpg")},
+        {"stem cut, extension kept", QStringLiteral("holiday.jpeg"), 10, QStringLiteral("holid.jpeg")},
+        {"number kept", QStringLiteral("holiday at sea (12).jpg"), 18, QStringLiteral("holiday a (12).jpg")},
+        {"no extension", QStringLiteral("README-and-more"), 6, QStringLiteral("README")},
+        {"two-byte letters end whole", QStringLiteral("\u0436\u0436\u0436\u0436.txt"), 9, QStringLiteral("\u0436\u0436.txt")},
+        {"three-byte letters end whole", QStringLiteral("\u5b57\u5b57\u5b57.txt"), 10, QStringLiteral("\u5b57\u5b57.txt")},
+        {"an accent stays with its letter", e + e + e + QStringLiteral(".txt"), 9, e + QStringLiteral(".txt")},
+        {"an emoji is never split", QStringLiteral("\U0001F4F7\U0001F4F7.png"), 9, QStringLiteral("\U0001F4F7.png")},
+        {"a character longer than the room is cut between code points", QStringLiteral("e") +
+             QString(200, QChar(0x0301)) + QStringLiteral(".txt"), 40, QStringLiteral("e") + QString(17, QChar(0x0301)) +
+             QStringLiteral(".txt")},
+        {"an overlong extension is cut as the rest", QStringLiteral("a.") + QString(20, QLatin1Char('x')), 10,
+         QStringLiteral("a.xxxxxxxx")},
+    };
+    for (const auto &c : cases) {
+        const QString fitted = fitName(c.name, c.maxBytes);
+        EXPECT_EQ(fitted, c.expected) << c.label;
+        EXPECT_LE(fitted.toUtf8().size(), c.maxBytes) << c.label;
+    }
+}
+
+TEST(ReceivedRelativePaths, EveryNameFitsBesideItsPartSuffixAndNamesCutAlikeStayDistinct) {
+    const QString longFolder(300, QLatin1Char('d'));
+    const QString stem(250, QLatin1Char('n'));
+    const QStringList paths{QStringLiteral("Bob/") + longFolder + QStringLiteral("/") + stem + QStringLiteral("1.jpg"),
+                            QStringLiteral("Bob/") + longFolder + QStringLiteral("/") + stem + QStringLiteral("2.jpg"),
+                            QStringLiteral("Bob/short.jpg")};
+    const QList<std::optional<qint64>> times{1'600'000'000'123, 1'600'000'000'123, std::nullopt};
+    const QStringList mapped = receivedRelativePaths(paths, times);
+    const QString folder = QStringLiteral("Bob/") + QString(255, QLatin1Char('d')) + QStringLiteral("/");
+    EXPECT_EQ(mapped[0], folder + QString(236 - 4, QLatin1Char('n')) + QStringLiteral(".jpg"));
+    // Cut to the same name as the first, the second is numbered within its room.
+    EXPECT_EQ(mapped[1], folder + QString(236 - 8, QLatin1Char('n')) + QStringLiteral(" (2).jpg"));
+    EXPECT_EQ(mapped[2], QStringLiteral("Bob/short.jpg"));
+    EXPECT_EQ(receivedRelativePaths(paths, times), mapped) << "the same entries always map the same way";
+}
+
 TEST(SafeRelativePath, KeepsEveryPeerPathInsideTheRoot) {
     const std::nullopt_t none = std::nullopt;
     const RelativePathCase cases[] = {

@@ -3,11 +3,13 @@
 //
 //   sender [--identity JSON|@file] [--host H]... [--port P] [--fingerprint F]
 //          [--name SENDER] [--state DIR] [--no-checksum] [--quiet]
-//          [--each] [--exit-after BYTES] PATH...
+//          [--each] [--exit-after BYTES] [--timings] PATH...
 //
 // --each sends every file in a call of its own (a session, a status read and
 // an upload over a fresh connection each); --exit-after ends the process at
-// once, as a crash would, when the batch has reached BYTES.
+// once, as a crash would, when the batch has reached BYTES; --timings prints,
+// quiet or not, one line per confirmed file: "timing <ms since the send began>
+// <ms from handing over its last byte to the receiver's answer> <name>".
 //
 // Lines on stdout: "progress <batchBytes> <batchTotal> <filesDone> <fileCount>
 // <fileSent> <fileSize> <fileName>" (at most one per percent of the batch, plus
@@ -49,6 +51,7 @@ struct Options {
     bool verifyChecksum = true;
     bool quiet = false;
     bool each = false;
+    bool timings = false;
     qint64 exitAfter = -1;
     QStringList paths;
 };
@@ -57,7 +60,7 @@ struct Options {
     fprintf(stderr, "sender: %s\n", qPrintable(problem));
     fprintf(stderr, "usage: sender [--identity JSON|@file] [--host H]... [--port P] [--fingerprint F]\n"
                     "              [--name SENDER] [--state DIR] [--no-checksum] [--quiet]\n"
-                    "              [--each] [--exit-after BYTES] PATH...\n");
+                    "              [--each] [--exit-after BYTES] [--timings] PATH...\n");
     exit(2);
 }
 
@@ -91,6 +94,8 @@ Options parseArguments(const QStringList &arguments) {
             options.quiet = true;
         } else if (argument == QLatin1String("--each")) {
             options.each = true;
+        } else if (argument == QLatin1String("--timings")) {
+            options.timings = true;
         } else if (argument == QLatin1String("--exit-after")) {
             options.exitAfter = value().toLongLong();
         } else if (argument.startsWith(QLatin1String("--"))) {
@@ -158,8 +163,12 @@ QCoro::Task<int> run(Options options) {
     QTextStream out(stdout);
     qint64 lastPercent = -1;
     bool fileEnded = true; // the next report is the first of a file
+    QElapsedTimer sending;
+    qint64 lastByteNs = -1; // when the current file's last byte was handed over
     auto onProgress = [&](const UploadProgress &p) {
         if (options.exitAfter >= 0 && p.batchBytes >= options.exitAfter) std::_Exit(3);
+        if (p.fileSent < p.fileSize) lastByteNs = -1;
+        else if (lastByteNs < 0) lastByteNs = sending.nsecsElapsed();
         if (options.quiet) return;
         const qint64 percent = p.batchTotal > 0 ? p.batchBytes * 100 / p.batchTotal : 100;
         const bool ends = p.fileSent == p.fileSize;
@@ -170,9 +179,16 @@ QCoro::Task<int> run(Options options) {
             << p.fileSent << ' ' << p.fileSize << ' ' << p.fileName << Qt::endl;
     };
     auto onDelivered = [&](const UploadFile &done) {
-        if (!options.quiet) out << "delivered " << done.relativePath.value_or(done.fileName) << Qt::endl;
+        const QString name = done.relativePath.value_or(done.fileName);
+        if (options.timings) {
+            const qint64 now = sending.nsecsElapsed();
+            const qint64 answeredNs = lastByteNs < 0 ? 0 : now - lastByteNs;
+            out << "timing " << QString::number(double(now) / 1e6, 'f', 1) << ' '
+                << QString::number(double(answeredNs) / 1e6, 'f', 1) << ' ' << name << Qt::endl;
+        }
+        lastByteNs = -1;
+        if (!options.quiet) out << "delivered " << name << Qt::endl;
     };
-    QElapsedTimer sending;
     sending.start();
     try {
         if (options.each) {
