@@ -259,6 +259,8 @@ public:
     virtual QString pairNotReady() const = 0;
     // en: "Connect two devices"
     virtual QString pairTitle() const = 0;
+    // en: "Certificate changed — reconnect to send"
+    virtual QString peerCertificateChanged() const = 0;
     // en: "{device} is ready for a pinned connection."
     virtual QString peerPinned(const QString &device) const = 0;
     // en: "Pinned and ready to send"

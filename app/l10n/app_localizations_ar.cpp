@@ -179,6 +179,7 @@ QString AppLocalizationsAr::pairTitle() const { return u"توصيل جهازين
 QString AppLocalizationsAr::peerPinned(const QString &device) const {
     return formatMessage(u"{device} جاهز لاتصال مثبّت.", {{u"device", device}});
 }
+QString AppLocalizationsAr::peerCertificateChanged() const { return u"تغيّرت الشهادة — أعد الاتصال للإرسال"_s; }
 QString AppLocalizationsAr::peerPinnedReady() const { return u"مثبّت وجاهز للإرسال"_s; }
 QString AppLocalizationsAr::peerRemoved(const QString &device) const {
     return formatMessage(u"تمت إزالة {device}.", {{u"device", device}});

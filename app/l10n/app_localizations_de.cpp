@@ -191,6 +191,7 @@ QString AppLocalizationsDe::pairTitle() const { return u"Zwei Geräte verbinden"
 QString AppLocalizationsDe::peerPinned(const QString &device) const {
     return formatMessage(u"{device} ist bereit für eine gepinnte Verbindung.", {{u"device", device}});
 }
+QString AppLocalizationsDe::peerCertificateChanged() const { return u"Zertifikat geändert – zum Senden neu verbinden"_s; }
 QString AppLocalizationsDe::peerPinnedReady() const { return u"Gepinnt und bereit zum Senden"_s; }
 QString AppLocalizationsDe::peerRemoved(const QString &device) const {
     return formatMessage(u"{device} wurde entfernt.", {{u"device", device}});

@@ -179,6 +179,7 @@ QString AppLocalizationsEn::pairTitle() const { return u"Connect two devices"_s;
 QString AppLocalizationsEn::peerPinned(const QString &device) const {
     return formatMessage(u"{device} is ready for a pinned connection.", {{u"device", device}});
 }
+QString AppLocalizationsEn::peerCertificateChanged() const { return u"Certificate changed — reconnect to send"_s; }
 QString AppLocalizationsEn::peerPinnedReady() const { return u"Pinned and ready to send"_s; }
 QString AppLocalizationsEn::peerRemoved(const QString &device) const {
     return formatMessage(u"{device} was removed.", {{u"device", device}});

@@ -187,6 +187,7 @@ QString AppLocalizationsEs::pairTitle() const { return u"Conectar dos dispositiv
 QString AppLocalizationsEs::peerPinned(const QString &device) const {
     return formatMessage(u"{device} está listo para una conexión anclada.", {{u"device", device}});
 }
+QString AppLocalizationsEs::peerCertificateChanged() const { return u"El certificado cambió: vuelve a conectar para enviar"_s; }
 QString AppLocalizationsEs::peerPinnedReady() const { return u"Anclado y listo para enviar"_s; }
 QString AppLocalizationsEs::peerRemoved(const QString &device) const {
     return formatMessage(u"Se ha quitado {device}.", {{u"device", device}});

@@ -191,6 +191,7 @@ QString AppLocalizationsFr::pairTitle() const { return u"Connecter deux appareil
 QString AppLocalizationsFr::peerPinned(const QString &device) const {
     return formatMessage(u"{device} est prêt pour une connexion épinglée.", {{u"device", device}});
 }
+QString AppLocalizationsFr::peerCertificateChanged() const { return u"Certificat modifié — reconnectez-vous pour envoyer"_s; }
 QString AppLocalizationsFr::peerPinnedReady() const { return u"Épinglé et prêt pour l’envoi"_s; }
 QString AppLocalizationsFr::peerRemoved(const QString &device) const {
     return formatMessage(u"{device} a été retiré.", {{u"device", device}});

@@ -183,6 +183,7 @@ QString AppLocalizationsHi::pairTitle() const { return u"दो डिवाइ�
 QString AppLocalizationsHi::peerPinned(const QString &device) const {
     return formatMessage(u"{device} पिन किए गए कनेक्शन के लिए तैयार है।", {{u"device", device}});
 }
+QString AppLocalizationsHi::peerCertificateChanged() const { return u"प्रमाणपत्र बदल गया — भेजने के लिए फिर से कनेक्ट करें"_s; }
 QString AppLocalizationsHi::peerPinnedReady() const { return u"पिन किया गया और भेजने के लिए तैयार"_s; }
 QString AppLocalizationsHi::peerRemoved(const QString &device) const {
     return formatMessage(u"{device} हटा दिया गया।", {{u"device", device}});

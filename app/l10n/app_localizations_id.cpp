@@ -185,6 +185,7 @@ QString AppLocalizationsId::pairTitle() const { return u"Hubungkan dua perangkat
 QString AppLocalizationsId::peerPinned(const QString &device) const {
     return formatMessage(u"{device} siap untuk koneksi yang disematkan.", {{u"device", device}});
 }
+QString AppLocalizationsId::peerCertificateChanged() const { return u"Sertifikat berubah — hubungkan ulang"_s; }
 QString AppLocalizationsId::peerPinnedReady() const { return u"Disematkan dan siap mengirim"_s; }
 QString AppLocalizationsId::peerRemoved(const QString &device) const {
     return formatMessage(u"{device} telah dihapus.", {{u"device", device}});

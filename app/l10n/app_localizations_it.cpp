@@ -187,6 +187,7 @@ QString AppLocalizationsIt::pairTitle() const { return u"Connetti due dispositiv
 QString AppLocalizationsIt::peerPinned(const QString &device) const {
     return formatMessage(u"{device} è pronto per una connessione con certificato fissato.", {{u"device", device}});
 }
+QString AppLocalizationsIt::peerCertificateChanged() const { return u"Certificato cambiato: ricollega per inviare"_s; }
 QString AppLocalizationsIt::peerPinnedReady() const { return u"Certificato fissato, pronto per l’invio"_s; }
 QString AppLocalizationsIt::peerRemoved(const QString &device) const {
     return formatMessage(u"{device} è stato rimosso.", {{u"device", device}});

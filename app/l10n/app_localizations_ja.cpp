@@ -165,6 +165,7 @@ QString AppLocalizationsJa::pairTitle() const { return u"2 台のデバイスを
 QString AppLocalizationsJa::peerPinned(const QString &device) const {
     return formatMessage(u"{device} とのピン留め接続の準備ができました。", {{u"device", device}});
 }
+QString AppLocalizationsJa::peerCertificateChanged() const { return u"証明書が変更されました — 送信するには再接続してください"_s; }
 QString AppLocalizationsJa::peerPinnedReady() const { return u"ピン留め済み・送信可能"_s; }
 QString AppLocalizationsJa::peerRemoved(const QString &device) const {
     return formatMessage(u"{device} を削除しました。", {{u"device", device}});

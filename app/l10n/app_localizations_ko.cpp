@@ -163,6 +163,7 @@ QString AppLocalizationsKo::pairTitle() const { return u"기기 두 대 연결"_
 QString AppLocalizationsKo::peerPinned(const QString &device) const {
     return formatMessage(u"{device}과(와)의 고정 연결이 준비되었습니다.", {{u"device", device}});
 }
+QString AppLocalizationsKo::peerCertificateChanged() const { return u"인증서가 변경됨 — 보내려면 다시 연결하세요"_s; }
 QString AppLocalizationsKo::peerPinnedReady() const { return u"고정됨, 보낼 준비 완료"_s; }
 QString AppLocalizationsKo::peerRemoved(const QString &device) const {
     return formatMessage(u"{device}을(를) 삭제했습니다.", {{u"device", device}});

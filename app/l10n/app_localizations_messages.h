@@ -101,6 +101,7 @@
     M(pairFailed, (const QString &first, const QString &second)) \
     M(pairNotReady, ()) \
     M(pairTitle, ()) \
+    M(peerCertificateChanged, ()) \
     M(peerPinned, (const QString &device)) \
     M(peerPinnedReady, ()) \
     M(peerRemoved, (const QString &device)) \

@@ -187,6 +187,7 @@ QString AppLocalizationsPt::pairTitle() const { return u"Conectar dois dispositi
 QString AppLocalizationsPt::peerPinned(const QString &device) const {
     return formatMessage(u"{device} está pronto para uma conexão fixada.", {{u"device", device}});
 }
+QString AppLocalizationsPt::peerCertificateChanged() const { return u"Certificado alterado — reconecte para enviar"_s; }
 QString AppLocalizationsPt::peerPinnedReady() const { return u"Fixado e pronto para enviar"_s; }
 QString AppLocalizationsPt::peerRemoved(const QString &device) const {
     return formatMessage(u"{device} foi removido.", {{u"device", device}});

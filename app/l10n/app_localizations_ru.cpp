@@ -185,6 +185,7 @@ QString AppLocalizationsRu::pairTitle() const { return u"Соединить дв
 QString AppLocalizationsRu::peerPinned(const QString &device) const {
     return formatMessage(u"{device} готов к защищённому подключению с закреплённым сертификатом.", {{u"device", device}});
 }
+QString AppLocalizationsRu::peerCertificateChanged() const { return u"Сертификат изменён — подключитесь заново"_s; }
 QString AppLocalizationsRu::peerPinnedReady() const { return u"Сертификат закреплён, можно отправлять"_s; }
 QString AppLocalizationsRu::peerRemoved(const QString &device) const {
     return formatMessage(u"{device} удалён.", {{u"device", device}});

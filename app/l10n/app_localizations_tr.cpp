@@ -183,6 +183,7 @@ QString AppLocalizationsTr::pairTitle() const { return u"İki cihazı bağla"_s;
 QString AppLocalizationsTr::peerPinned(const QString &device) const {
     return formatMessage(u"{device}, sabitlenmiş bir bağlantı için hazır.", {{u"device", device}});
 }
+QString AppLocalizationsTr::peerCertificateChanged() const { return u"Sertifika değişti — göndermek için yeniden bağlanın"_s; }
 QString AppLocalizationsTr::peerPinnedReady() const { return u"Sabitlendi ve göndermeye hazır"_s; }
 QString AppLocalizationsTr::peerRemoved(const QString &device) const {
     return formatMessage(u"{device} kaldırıldı.", {{u"device", device}});

@@ -181,6 +181,7 @@ QString AppLocalizationsVi::pairTitle() const { return u"Kết nối hai thiết
 QString AppLocalizationsVi::peerPinned(const QString &device) const {
     return formatMessage(u"{device} đã sẵn sàng cho kết nối được ghim.", {{u"device", device}});
 }
+QString AppLocalizationsVi::peerCertificateChanged() const { return u"Chứng chỉ đã thay đổi — kết nối lại để gửi"_s; }
 QString AppLocalizationsVi::peerPinnedReady() const { return u"Đã ghim và sẵn sàng gửi"_s; }
 QString AppLocalizationsVi::peerRemoved(const QString &device) const {
     return formatMessage(u"Đã xóa {device}.", {{u"device", device}});

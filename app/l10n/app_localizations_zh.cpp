@@ -157,6 +157,7 @@ QString AppLocalizationsZh::pairTitle() const { return u"连接两台设备"_s; 
 QString AppLocalizationsZh::peerPinned(const QString &device) const {
     return formatMessage(u"{device} 已准备好进行固定连接。", {{u"device", device}});
 }
+QString AppLocalizationsZh::peerCertificateChanged() const { return u"证书已更改 — 请重新连接后发送"_s; }
 QString AppLocalizationsZh::peerPinnedReady() const { return u"已固定，可以发送"_s; }
 QString AppLocalizationsZh::peerRemoved(const QString &device) const {
     return formatMessage(u"已移除 {device}。", {{u"device", device}});

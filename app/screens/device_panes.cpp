@@ -433,7 +433,7 @@ public:
         avatar_->setText(icons::glyph(platformIcon(peer.platform())));
         name_->setText(oneLinePeerName(peer.deviceName()));
         status_->setText(testing              ? l10n.testingConnection()
-                         : certificateChanged ? QString::fromUtf8(certificateChangedStatus)
+                         : certificateChanged ? l10n.peerCertificateChanged()
                                               : l10n.peerPinnedReady());
         check_->setVisible(selected);
         setAccessibleName(peer.deviceName());

@@ -129,10 +129,6 @@ private:
     bool stacked_ = false;
 };
 
-// The status of a paired device that last presented another certificate than
-// the recorded one.
-inline constexpr char certificateChangedStatus[] = "Certificate changed \u2014 reconnect to send";
-
 // The card of paired devices: a header naming the selection with Test and
 // Delete, one row per device, and Connect two devices. It shows what it is
 // given and reports through its callbacks only.
@@ -152,7 +148,7 @@ public:
     // Updates the card in place: rows of devices still paired keep their
     // widgets, and with them focus. A device in `certificateMismatches`
     // (device id -> the fingerprint its certificate did not match) whose
-    // recorded fingerprint is still that one shows certificateChangedStatus.
+    // recorded fingerprint is still that one shows peerCertificateChanged.
     void setPeers(const QList<QrPeer> &peers, const std::optional<QString> &selectedPeerId,
                   const std::optional<QString> &testingPeerId,
                   const QHash<QString, QString> &certificateMismatches = {});

@@ -78,7 +78,7 @@ struct RowHarness : Harness {
 TEST(DeviceCertificateStatus, AMismatchShowsInTheRowUntilACallSucceedsOrTheDeviceIsPairedAnew) {
     RowHarness h;
     h.home.state->update([](HomeFields &f) { f.peers = {desk('a')}; });
-    const QString changed = QString::fromUtf8(certificateChangedStatus);
+    const QString changed = h.dialogs->localizations().peerCertificateChanged();
     const QString ready = h.dialogs->localizations().peerPinnedReady();
     const auto mismatch = [] {
         return std::make_exception_ptr(platform::CertificateMismatchError(

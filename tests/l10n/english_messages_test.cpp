@@ -84,7 +84,7 @@ TEST(EnglishMessages, ReferenceCoversExactlyTheCatalogue) {
     QSet<QString> catalogueKeys;
     for (const auto &[key, call] : messageCalls()) catalogueKeys.insert(key);
 
-    EXPECT_EQ(referenceKeys.size(), 173);
+    EXPECT_EQ(referenceKeys.size(), 174);
     EXPECT_EQ(withParameters, 31);
     EXPECT_EQ(plural, 10);
     EXPECT_EQ(referenceKeys - catalogueKeys, QSet<QString>());

@@ -103,6 +103,7 @@ const std::map<QString, MessageCall> &messageCalls() {
         {u"pairFailed"_s, [](const AppLocalizations &l, const MessageArguments &a) { return l.pairFailed(a.text(u"first"), a.text(u"second")); }},
         {u"pairNotReady"_s, [](const AppLocalizations &l, const MessageArguments &) { return l.pairNotReady(); }},
         {u"pairTitle"_s, [](const AppLocalizations &l, const MessageArguments &) { return l.pairTitle(); }},
+        {u"peerCertificateChanged"_s, [](const AppLocalizations &l, const MessageArguments &) { return l.peerCertificateChanged(); }},
         {u"peerPinned"_s, [](const AppLocalizations &l, const MessageArguments &a) { return l.peerPinned(a.text(u"device")); }},
         {u"peerPinnedReady"_s, [](const AppLocalizations &l, const MessageArguments &) { return l.peerPinnedReady(); }},
         {u"peerRemoved"_s, [](const AppLocalizations &l, const MessageArguments &a) { return l.peerRemoved(a.text(u"device")); }},
