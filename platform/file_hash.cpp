@@ -205,8 +205,14 @@ QCoro::Task<void> Sha256Worker::feed(QByteArray bytes) {
 
 QCoro::Task<Sha256Stream> Sha256Worker::finish() {
     const std::shared_ptr<State> state = state_;
-    QFuture<void> drained = state->lastDrain;
-    co_await drained;
+    // Pieces fed while this waited start a job of their own; the stream is
+    // read only once no job runs.
+    while (true) {
+        QFuture<void> drained = state->lastDrain;
+        co_await drained;
+        const std::lock_guard guard(state->lock);
+        if (!state->draining) break;
+    }
     // A copy: QCoro moves from any lvalue that is co_returned.
     Sha256Stream copy(state->stream);
     co_return copy;

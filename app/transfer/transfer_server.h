@@ -87,9 +87,11 @@ private:
     // hashing the bytes written before only when no state of them is kept.
     QCoro::Task<void> catchUpPartHash(std::shared_ptr<detail::PartFileWriter> writer,
                                       std::shared_ptr<detail::PartFileWriter> older, qint64 have, QString partPath);
-    // Moves the state an upload fed on a worker back into the record's
-    // partHash once every byte is in it.
-    static QCoro::Task<void> settlePartHash(std::shared_ptr<detail::ReceivedFile> record);
+    // Moves the state of `hashing` back into the record's partHash once every
+    // byte fed is in it, if that worker is still the record's: an upload that
+    // was taken over leaves the worker of the one that took over alone.
+    static QCoro::Task<void> settlePartHash(std::shared_ptr<detail::ReceivedFile> record,
+                                            std::shared_ptr<platform::Sha256Worker> hashing);
     // Puts a whole, checked part file at its target; when a file with a hash
     // finds its name taken since the session chose it, under the next free
     // numbered name instead (or nowhere, when that is this file already).

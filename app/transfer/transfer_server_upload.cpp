@@ -23,6 +23,8 @@ namespace detail {
 struct PartFileWriter {
     FileDescriptor file;
     std::shared_ptr<ReceivedFile> record;
+    // The worker this upload feeds, once its body flows.
+    std::shared_ptr<platform::Sha256Worker> hashing;
     bool superseded = false;
 };
 
@@ -162,7 +164,7 @@ QCoro::Task<void> TransferServer::upload(std::shared_ptr<platform::HttpExchange>
     }
     // A cut upload leaves the hash of what it wrote with the record, so the
     // next one goes on from there.
-    if (failure) co_await settlePartHash(record);
+    if (failure) co_await settlePartHash(record, writer->hashing);
     // Whoever shows this file's progress learns that this request ended with
     // the file incomplete; a newer upload of it that took over carries on
     // under the same id and says so itself.
@@ -193,8 +195,8 @@ QCoro::Task<void> TransferServer::catchUpPartHash(std::shared_ptr<detail::PartFi
     auto covers = [have](const std::optional<platform::Sha256Stream> &hash) { return hash && hash->length() == have; };
     // An upload that stopped, or stalled and was taken over, may not have
     // hashed all it wrote yet.
-    co_await settlePartHash(record);
-    if (older && older->record != record) co_await settlePartHash(older->record);
+    co_await settlePartHash(record, record->partHashing);
+    if (older && older->record != record) co_await settlePartHash(older->record, older->record->partHashing);
     if (writer->superseded) lostToNewerUpload();
     if (covers(record->partHash)) co_return;
     // The upload this one took over from may have been working on the record
@@ -215,9 +217,9 @@ QCoro::Task<void> TransferServer::catchUpPartHash(std::shared_ptr<detail::PartFi
     record->partHash = std::move(hashed);
 }
 
-QCoro::Task<void> TransferServer::settlePartHash(std::shared_ptr<detail::ReceivedFile> record) {
-    const std::shared_ptr<platform::Sha256Worker> hashing = record->partHashing;
-    if (!hashing) co_return;
+QCoro::Task<void> TransferServer::settlePartHash(std::shared_ptr<detail::ReceivedFile> record,
+                                                std::shared_ptr<platform::Sha256Worker> hashing) {
+    if (!hashing || record->partHashing != hashing) co_return;
     platform::Sha256Stream hashed = co_await hashing->finish();
     // Unless an upload that took over meanwhile feeds a worker of its own.
     if (record->partHashing != hashing) co_return;
@@ -237,6 +239,7 @@ QCoro::Task<TransferServer::BodyOutcome> TransferServer::receiveBody(std::shared
         record->partHash.reset();
     }
     const std::shared_ptr<platform::Sha256Worker> hashing = record->partHashing;
+    writer->hashing = hashing;
     while (true) {
         std::optional<QByteArray> chunk = co_await exchange->readChunk();
         if (writer->superseded) lostToNewerUpload();
@@ -256,7 +259,7 @@ QCoro::Task<TransferServer::BodyOutcome> TransferServer::receiveBody(std::shared
             QStringLiteral("Could not write %1: %2").arg(part, QString::fromLocal8Bit(std::strerror(errno))), part);
     }
 
-    co_await settlePartHash(record);
+    co_await settlePartHash(record, hashing);
     if (writer->superseded) lostToNewerUpload();
     record->bytesReceived = length;
     record->completed = false;
@@ -297,6 +300,7 @@ QCoro::Task<void> TransferServer::placeReceivedFile(std::shared_ptr<detail::Sess
     if (co_await detail::placeCompletedFile(*record, at, &sync, stillWriting)) co_return;
     // Another file took this one's name after the session chose it.
     if (co_await detail::holdsFile(*record, at, record->targetName(), &hasher())) {
+        stillWriting();
         removeFile(at, record->partName());
         co_await sync.syncFolder(at.folderPath);
         co_return;

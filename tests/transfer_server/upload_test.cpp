@@ -247,6 +247,38 @@ TEST_F(UploadTest, NewerUploadOfTheSameFileEndsTheStalledOne) {
     EXPECT_TRUE(std::none_of(log.received.begin(), log.received.end(), [](const auto &e) { return e.interrupted; }));
 }
 
+// The stalled request's connection ends while the one that took over is
+// still sending: the state of the newer upload's hash stays its own, so its
+// last byte needs no read of the part file either.
+TEST_F(UploadTest, StalledUploadEndingMidwayThroughItsSuccessorLeavesTheSuccessorsHashAlone) {
+    start();
+    EventLog log;
+    const QByteArray bytes = patternBytes(100'000);
+    openOneFile(bytes, sha256Hex(bytes));
+    const auto received = [&](qint64 bytesReceived) {
+        waitUntil([&] { return !log.received.empty() && log.received.back().bytesReceived == bytesReceived; },
+                  "bytes of the upload");
+    };
+    RawConnection stalled(port());
+    stalled.write("POST /api/upload/s1/f1 HTTP/1.1\r\nHost: x\r\nx-file-offset: 0\r\nContent-Length: 100000\r\n\r\n" +
+                  bytes.left(30'000));
+    received(30'000);
+
+    RawConnection retry(port());
+    retry.write("POST /api/upload/s1/f1 HTTP/1.1\r\nHost: x\r\nx-file-offset: 30000\r\nContent-Length: 70000\r\n\r\n" +
+                bytes.mid(30'000, 30'000));
+    received(60'000);
+    stalled.abort();
+    // One more answered request, so the server has taken in the end of the
+    // stalled one before the retry goes on.
+    EXPECT_EQ(client->get(QStringLiteral("/api/session/s1/status")).status, 200);
+    retry.write(bytes.mid(60'000));
+    const QByteArray answer = retry.readAnswer();
+    EXPECT_TRUE(answer.startsWith("HTTP/1.1 200")) << answer.left(300).toStdString();
+    EXPECT_TRUE(hasher.calls.empty());
+    EXPECT_EQ(testsupport::readFile(target()), bytes);
+}
+
 // Every way an upload request can end short of the whole file ends with one
 // event that says so, carrying what the part file holds.
 TEST_F(UploadTest, RequestEndingWithTheFileIncompleteSendsAnInterruptedEvent) {
