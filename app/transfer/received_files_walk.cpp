@@ -81,11 +81,16 @@ struct Listed {
     LocalFile file;
 };
 
+// How deep the listing goes. Folders are made from their parent's descriptor,
+// so no path limit bounds how deep a sender can nest them; the walk holds one
+// open folder and a few frames per level and must not run out of either.
+constexpr int kMaxListedDepth = 256;
+
 // Lists one folder and, depth first, the folders in it. Each sub-folder is
 // opened from its parent's descriptor without following a link, so a link
 // swapped in for a folder while the walk runs leads nowhere.
-bool walkFolder(int folderFd, const QString &root, const QString &relativeFolder, std::vector<Listed> &listed,
-                WalkResult &result) {
+bool walkFolder(int folderFd, const QString &root, const QString &relativeFolder, int depth,
+                std::vector<Listed> &listed, WalkResult &result) {
     const QString folder = relativeFolder.isEmpty() ? (root.isEmpty() ? QStringLiteral("/") : root)
                                                      : root + QLatin1Char('/') + relativeFolder;
     const bool read = forEachEntryOf(folderFd, folder, result.error, [&](int dirFd, const char *nativeName) {
@@ -102,7 +107,7 @@ bool walkFolder(int folderFd, const QString &root, const QString &relativeFolder
         }
         if (S_ISDIR(status.st_mode)) {
             // Nothing inside the shared-imports folder is listed, so it is not read.
-            if (isInSharedImports(relativePath)) return true;
+            if (isInSharedImports(relativePath) || depth + 1 >= kMaxListedDepth) return true;
             const int inner = ::openat(dirFd, nativeName, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
             if (inner < 0) {
                 if (errno == ENOENT || errno == ELOOP || errno == ENOTDIR) return true; // gone, or no folder now
@@ -110,7 +115,7 @@ bool walkFolder(int folderFd, const QString &root, const QString &relativeFolder
                 result.errorPath = path;
                 return false;
             }
-            return walkFolder(inner, root, relativePath, listed, result);
+            return walkFolder(inner, root, relativePath, depth + 1, listed, result);
         }
         if (!S_ISREG(status.st_mode)) return true; // links and special files
         if (isSkippedName(name) || isInSharedImports(relativePath)) return true;
@@ -137,7 +142,7 @@ WalkResult walkReceivedFiles(const QString &rootPath) {
     }
     if (root == QLatin1String("/")) root.clear(); // so root + "/" + name stays one slash
     std::vector<Listed> listed;
-    if (!walkFolder(rootFd, root, QString(), listed, result)) return result;
+    if (!walkFolder(rootFd, root, QString(), 0, listed, result)) return result;
     std::stable_sort(listed.begin(), listed.end(),
                      [](const Listed &a, const Listed &b) { return a.modified > b.modified; });
     result.files.reserve(qsizetype(listed.size()));

@@ -182,6 +182,14 @@ TEST_F(Receipts, ListingSkipsHiddenPartAndSharedImportFilesNewestFirst) {
     EXPECT_EQ(files[0].size, 5);
 }
 
+TEST_F(Receipts, ListingStopsAtAFolderDepthNoRealTreeReaches) {
+    const auto nested = [](int folders) { return QStringLiteral("d/").repeated(folders); };
+    writeFileAt(at(nested(255) + "deepest.bin"), "x", 2'000'000);
+    writeFileAt(at(nested(256) + "too-deep.bin"), "x", 1'000'000);
+    const QList<LocalFile> files = run(listLocalFiles(ctx));
+    EXPECT_EQ(relativePaths(files), QStringList{nested(255) + "deepest.bin"});
+}
+
 TEST_F(Receipts, ListingOfAMissingRootIsEmptyAndAnUnreadableFolderFailsIt) {
     EXPECT_TRUE(run(listLocalFiles(ctx)).isEmpty());
     if (::geteuid() == 0) GTEST_SKIP() << "root reads every folder";
