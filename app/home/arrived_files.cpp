@@ -1,20 +1,13 @@
 #include "app/home/arrived_files.h"
 
+#include "app/transfer/received_files_walk.h"
+
 #include <algorithm>
 #include <iterator>
 
 namespace quaylet::detail {
 
 namespace {
-
-const QString sharedImports = QStringLiteral("Quaylet Shared Imports");
-
-// As the listing leaves files out: hidden ones, part files and anything in
-// the shared-imports folder.
-bool listedAsReceived(const LocalFile &file) {
-    if (file.name.startsWith(QLatin1Char('.')) || file.name.endsWith(QLatin1String(".part"))) return false;
-    return file.relativePath != sharedImports && !file.relativePath.startsWith(sharedImports + QLatin1Char('/'));
-}
 
 bool newer(const LocalFile &a, const LocalFile &b) { return a.modified > b.modified; }
 
@@ -29,18 +22,18 @@ std::optional<LocalFile> arrivedFile(const ReceivedTransfer &event, const std::o
     file.relativePath = event.relativePath;
     file.size = event.totalBytes;
     file.modified = event.modifiedMilliseconds ? QDateTime::fromMSecsSinceEpoch(*event.modifiedMilliseconds, Qt::UTC) : now;
-    if (!listedAsReceived(file)) return std::nullopt;
+    if (!listedAsReceived(file.name, file.relativePath)) return std::nullopt;
     return file;
 }
 
 void mergeArrivals(QList<LocalFile> &files, QSet<QString> &paths, QList<LocalFile> arrivals) {
-    // The last arrival of each path, in arrival order.
+    // The last arrival of each path, the latest first.
     QSet<QString> seen;
     QList<LocalFile> latest;
     for (auto it = arrivals.crbegin(); it != arrivals.crend(); ++it) {
         if (!seen.contains(it->path)) {
             seen.insert(it->path);
-            latest.prepend(*it);
+            latest.append(*it);
         }
     }
     QSet<QString> replaced;
@@ -51,7 +44,6 @@ void mergeArrivals(QList<LocalFile> &files, QSet<QString> &paths, QList<LocalFil
     // Only a file received again under its path walks the list.
     if (!replaced.isEmpty()) files.removeIf([&replaced](const LocalFile &file) { return replaced.contains(file.path); });
     // Newest first, and of equal times the later arrival first.
-    std::reverse(latest.begin(), latest.end());
     std::stable_sort(latest.begin(), latest.end(), newer);
     if (latest.size() == 1) {
         const auto at = std::lower_bound(files.cbegin(), files.cend(), latest.first(), newer);

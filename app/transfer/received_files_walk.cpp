@@ -118,7 +118,7 @@ bool walkFolder(int folderFd, const QString &root, const QString &relativeFolder
             return walkFolder(inner, root, relativePath, depth + 1, listed, result);
         }
         if (!S_ISREG(status.st_mode)) return true; // links and special files
-        if (isSkippedName(name) || isInSharedImports(relativePath)) return true;
+        if (!listedAsReceived(name, relativePath)) return true;
         const qint64 modified = modifiedMilliseconds(status);
         listed.push_back({modified, LocalFile{name, path, relativePath, qint64(status.st_size),
                                               QDateTime::fromMSecsSinceEpoch(modified, Qt::UTC)}});
@@ -129,6 +129,10 @@ bool walkFolder(int folderFd, const QString &root, const QString &relativeFolder
 }
 
 } // namespace
+
+bool listedAsReceived(const QString &name, const QString &relativePath) {
+    return !isSkippedName(name) && !isInSharedImports(relativePath);
+}
 
 WalkResult walkReceivedFiles(const QString &rootPath) {
     WalkResult result;

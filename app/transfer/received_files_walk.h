@@ -15,6 +15,10 @@ struct WalkResult {
     QString errorPath;
 };
 
+// Whether the listing shows a regular file of this name at this path: hidden
+// files, part files and the shared-imports folder are left out.
+bool listedAsReceived(const QString &name, const QString &relativePath);
+
 // Every listed received file under the root, without following links.
 WalkResult walkReceivedFiles(const QString &root);
 
