@@ -125,6 +125,10 @@ void NavigationBar::resizeEvent(QResizeEvent *event) {
 
 void NavigationBar::fitLabels() {
     if (destinations_.isEmpty() || width() <= 0) return;
+    Fit wanted{destinations_, {}, width()};
+    for (const NavigationDestination *destination : destinations_) wanted.labels << destination->text();
+    if (wanted == fitted_) return;
+    fitted_ = std::move(wanted);
     const QMargins margins = layout()->contentsMargins();
     const int each = (width() - margins.left() - margins.right()) / int(destinations_.size());
     // One size for the whole bar: the largest at which no label is cut.

@@ -4,6 +4,7 @@
 #include "app/screens/icons.h"
 
 #include <QList>
+#include <QStringList>
 #include <QWidget>
 
 namespace quaylet {
@@ -44,6 +45,15 @@ private:
 
     QList<NavigationDestination *> destinations_;
     int selected_ = -1;
+    // What the labels were last fitted for; the home refreshes the bar at
+    // every change of its state, and the fit only changes with these.
+    struct Fit {
+        QList<NavigationDestination *> destinations;
+        QStringList labels;
+        int width = -1;
+        bool operator==(const Fit &) const = default;
+    };
+    Fit fitted_;
 };
 
 } // namespace quaylet
