@@ -1,5 +1,7 @@
 #include "app/transfer/lan_sweep_neighbours.h"
 
+#include "app/transfer/file_descriptor.h"
+
 #include <algorithm>
 #include <array>
 #include <cerrno>
@@ -16,20 +18,6 @@
 namespace quaylet {
 
 namespace {
-
-class FileDescriptor {
-public:
-    explicit FileDescriptor(int fd) : fd_(fd) {}
-    ~FileDescriptor() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    FileDescriptor(const FileDescriptor &) = delete;
-    FileDescriptor &operator=(const FileDescriptor &) = delete;
-    int get() const { return fd_; }
-
-private:
-    int fd_;
-};
 
 template <typename T>
 T copyOf(const char *bytes) {

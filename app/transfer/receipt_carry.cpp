@@ -1,6 +1,7 @@
 // Carrying the received folder's content into a newly chosen folder (declared
 // in received_files.h). The entries are handled on a worker: a rename is
 // cheap, but a folder on another drive means copying everything.
+#include "app/transfer/file_descriptor.h"
 #include "app/transfer/received_files.h"
 #include "app/transfer/received_files_walk.h"
 #include "platform/errors.h"
@@ -27,26 +28,6 @@ constexpr qsizetype copyBufferBytes = 1024 * 1024;
 // A failed step of a copy; caught per entry, never leaves the worker.
 struct CopyFailed {};
 
-class Descriptor {
-public:
-    explicit Descriptor(int fd) : fd_(fd) {}
-    ~Descriptor() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    Descriptor(const Descriptor &) = delete;
-    Descriptor &operator=(const Descriptor &) = delete;
-    int get() const { return fd_; }
-    // Closes now, so that a failed close is seen.
-    bool close() {
-        const int fd = fd_;
-        fd_ = -1;
-        return ::close(fd) == 0;
-    }
-
-private:
-    int fd_;
-};
-
 void check(bool ok) {
     if (!ok) throw CopyFailed{};
 }
@@ -68,9 +49,9 @@ void keepTimes(const std::string &path, const struct stat &source) {
 }
 
 void copyRegularFile(const std::string &from, const std::string &to, const struct stat &status) {
-    Descriptor in(::open(from.c_str(), O_RDONLY | O_CLOEXEC));
+    FileDescriptor in(::open(from.c_str(), O_RDONLY | O_CLOEXEC));
     check(in.get() >= 0);
-    Descriptor out(::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, status.st_mode & 07777));
+    FileDescriptor out(::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, status.st_mode & 07777));
     check(out.get() >= 0);
     std::vector<char> buffer(copyBufferBytes);
     for (;;) {
@@ -132,7 +113,7 @@ bool removeEntry(const std::string &path) {
 bool copyAcross(const std::string &from, const std::string &to, const std::string &newFolder) {
     try {
         copyEntry(from, to);
-        Descriptor folder(::open(newFolder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        FileDescriptor folder(::open(newFolder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
         check(folder.get() >= 0 && ::syncfs(folder.get()) == 0);
     } catch (const CopyFailed &) {
         removeEntry(to); // no half copy is left beside the original

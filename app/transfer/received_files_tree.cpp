@@ -30,27 +30,6 @@ std::shared_ptr<const FileDescriptor> notOpen() { return std::make_shared<const 
 
 } // namespace
 
-FileDescriptor &FileDescriptor::operator=(FileDescriptor &&other) noexcept {
-    if (this != &other) {
-        reset();
-        fd_ = other.fd_;
-        other.fd_ = -1;
-    }
-    return *this;
-}
-
-bool FileDescriptor::close() {
-    if (fd_ < 0) return true;
-    const int fd = fd_;
-    fd_ = -1;
-    return ::close(fd) == 0;
-}
-
-void FileDescriptor::reset() {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = -1;
-}
-
 NotRegularFileError::NotRegularFileError(const QString &path)
     : platform::FileSystemError(QStringLiteral("%1 is not a regular file or folder; nothing was done with it.").arg(path),
                                 path) {}

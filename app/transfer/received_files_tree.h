@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/transfer/file_descriptor.h"
 #include "platform/errors.h"
 
 #include <QString>
@@ -21,27 +22,6 @@ class FileSync;
 // folder put inside never leads a write, a read, a status or a delete outside
 // it. The root itself may be a link: the user chose it.
 namespace quaylet {
-
-// An open file descriptor, closed with its owner.
-class FileDescriptor {
-public:
-    FileDescriptor() = default;
-    explicit FileDescriptor(int fd) : fd_(fd) {}
-    ~FileDescriptor() { reset(); }
-    FileDescriptor(FileDescriptor &&other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
-    FileDescriptor &operator=(FileDescriptor &&other) noexcept;
-    FileDescriptor(const FileDescriptor &) = delete;
-    FileDescriptor &operator=(const FileDescriptor &) = delete;
-
-    int get() const { return fd_; }
-    bool isOpen() const { return fd_ >= 0; }
-    // Closes now; false when the close reported an error (a write lost).
-    bool close();
-    void reset();
-
-private:
-    int fd_ = -1;
-};
 
 // A path under the received folder holds a link, or something else that is
 // neither a regular file nor a folder, where a file or folder was expected.
