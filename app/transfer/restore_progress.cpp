@@ -11,18 +11,17 @@
 
 namespace quaylet::detail {
 
-namespace {
-
-// Numbered names of one file go up to " (20)", as everywhere names clash.
-constexpr int lastNumber = 20;
-
-} // namespace
 
 QString numberedRelativePath(const ReceivedFile &file, int number) {
     const QString &offered = file.offeredPath.isEmpty() ? file.relativePath : file.offeredPath;
     const qsizetype slash = offered.lastIndexOf(QLatin1Char('/'));
     const QString numbered = numberedName(offered.mid(slash + 1), number);
     return offered.left(slash + 1) + fitName(numbered, maxNameBytes - partSuffixBytes(file.modifiedMilliseconds));
+}
+
+QString everyNameTaken(const ReceivedFile &file) {
+    const QString &offered = file.offeredPath.isEmpty() ? file.relativePath : file.offeredPath;
+    return QStringLiteral("Every name for ") + offered.section(QLatin1Char('/'), -1) + QStringLiteral(" is taken.");
 }
 
 QCoro::Task<bool> holdsFile(const ReceivedFile &file, ReceivedEntry at, QString name, platform::FileHasher *hasher) {
@@ -40,7 +39,7 @@ QCoro::Task<bool> chooseTarget(std::shared_ptr<ReceivedFile> file, QSet<QString>
     const ReceivedEntry at = tree->locate(file->relativePath);
     if (file->offeredPath.isEmpty()) file->offeredPath = file->relativePath;
     const QString own = file->offeredPath;
-    for (int number = 1; number <= lastNumber; ++number) {
+    for (int number = 1; number <= lastNumberedName; ++number) {
         const QString candidate = number == 1 ? own : numberedRelativePath(*file, number);
         if (number > 1 && taken->contains(candidate)) continue;
         const QString name = candidate.mid(candidate.lastIndexOf(QLatin1Char('/')) + 1);
@@ -57,7 +56,7 @@ QCoro::Task<bool> chooseTarget(std::shared_ptr<ReceivedFile> file, QSet<QString>
         taken->insert(candidate);
         co_return thisFile;
     }
-    file->refusal = QStringLiteral("Every name for ") + at.name + QStringLiteral(" is taken.");
+    file->refusal = everyNameTaken(*file);
     co_return false;
 }
 

@@ -310,20 +310,24 @@ QCoro::Task<void> TransferServer::placeReceivedFile(std::shared_ptr<detail::Sess
         if (other != record) taken.insert(other->relativePath);
     }
     const detail::ReceivedFile asChosen = *record;
-    for (int number = 2; number <= 20; ++number) {
+    for (int number = 2; number <= detail::lastNumberedName; ++number) {
         const QString candidate = detail::numberedRelativePath(asChosen, number);
         if (taken.contains(candidate)) continue;
         const QString name = candidate.mid(candidate.lastIndexOf(QLatin1Char('/')) + 1);
-        if (!entryStatus(at.folderFd(), name, at.folderPath).isMissing()) continue;
-        stillWriting();
-        if (!renameIfFree(at, asChosen.partName(), name)) continue;
+        if (!entryStatus(at.folderFd(), name, at.folderPath).isMissing()) {
+            // A numbered copy that is this file already is where it lies.
+            if (!co_await detail::holdsFile(asChosen, at, name, &hasher())) continue;
+            stillWriting();
+            removeFile(at, asChosen.partName());
+        } else {
+            stillWriting();
+            if (!renameIfFree(at, asChosen.partName(), name)) continue;
+        }
         co_await sync.syncFolder(at.folderPath);
         record->relativePath = candidate;
         co_return;
     }
-    const QString &offered = asChosen.offeredPath.isEmpty() ? asChosen.relativePath : asChosen.offeredPath;
-    throw detail::PeerFacingError(QStringLiteral("Every name for ") + offered.section(QLatin1Char('/'), -1) +
-                                  QStringLiteral(" is taken."));
+    throw detail::PeerFacingError(detail::everyNameTaken(asChosen));
 }
 
 } // namespace quaylet

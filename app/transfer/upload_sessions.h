@@ -124,9 +124,15 @@ QCoro::Task<SyncVerifyRequest> decodeSyncVerifyRequest(platform::HeldBody body);
 QCoro::Task<bool> chooseTarget(std::shared_ptr<ReceivedFile> file, QSet<QString> *taken, ReceivedTree *tree,
                                platform::FileHasher *hasher);
 
+// Numbered names of one file go up to " (20)", as everywhere names clash.
+inline constexpr int lastNumberedName = 20;
+
 // The n-th numbered form of the path the session offered a file, fitted like
 // every received name.
 QString numberedRelativePath(const ReceivedFile &file, int number);
+
+// Why a file cannot be received when every one of its names is taken.
+QString everyNameTaken(const ReceivedFile &file);
 
 // Finds what a file already has on disk when its session is opened: a target
 // accepted by its metadata, a part file to continue or complete, or a target

@@ -87,6 +87,19 @@ TEST_F(ReplaceTest, NumberedCopyResumesAfterARestartAndAFileArrivingMeanwhileIsK
     EXPECT_EQ(bobFiles(), (QStringList{"a (2).jpg", "a (3).jpg", "a.jpg"}));
 }
 
+TEST_F(ReplaceTest, ANumberedCopyThatIsThisFileAlreadyEndsTheUploadWithoutAnotherCopy) {
+    start();
+    testsupport::writeFile(bob(QStringLiteral("a.jpg")), earlier);
+    openSession(sessionBody("s", "Bob", {fileEntry("f", QStringLiteral("a.jpg"), later)}));
+    // Before the last byte, another file takes the chosen name and the same
+    // photo arrives under the next one by another way.
+    testsupport::writeFile(bob(QStringLiteral("a (2).jpg")), "arrived meanwhile");
+    testsupport::writeFile(bob(QStringLiteral("a (3).jpg")), later);
+    EXPECT_EQ(client->upload(QStringLiteral("/api/upload/s/f"), later, 0).status, 200);
+    EXPECT_EQ(bobFiles(), (QStringList{"a (2).jpg", "a (3).jpg", "a.jpg"}));
+    EXPECT_EQ(testsupport::readFile(bob(QStringLiteral("a (3).jpg"))), later);
+}
+
 TEST_F(ReplaceTest, WhenEveryNumberedNameIsTakenTheFileFailsAndNothingChanges) {
     start();
     testsupport::writeFile(bob(QStringLiteral("a.jpg")), earlier);
