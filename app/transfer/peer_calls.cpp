@@ -7,7 +7,6 @@
 #include "platform/errors.h"
 #include "platform/https_client.h"
 
-#include <QSet>
 #include <functional>
 
 namespace quaylet {
@@ -102,17 +101,14 @@ namespace {
 QStringList currentFileIds(const platform::HttpsResponse &answer) {
     const ordered_json result = jsonObject(answer.body);
     QStringList current;
-    QSet<QString> seen;
     const auto ids = result.find("currentFileIds");
     if (ids == result.end() || ids->is_null()) return current;
     if (!ids->is_array()) throw platform::FormatError(QStringLiteral("\"currentFileIds\" is not a list."));
     for (const auto &id : *ids) {
         if (!id.is_string()) throw platform::FormatError(QStringLiteral("\"currentFileIds\" holds a value that is not text."));
-        const QString text = QString::fromStdString(id.get<std::string>());
-        if (seen.contains(text)) continue;
-        seen.insert(text);
-        current.append(text);
+        current.append(QString::fromStdString(id.get<std::string>()));
     }
+    current.removeDuplicates();
     return current;
 }
 
