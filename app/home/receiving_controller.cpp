@@ -413,7 +413,8 @@ QCoro::Task<void> ReceivingController::changeReceivedFolder() {
 QCoro::Task<bool> ReceivingController::uploadsEnded() {
     const HomeServices &services = state_->services();
     if (services.transfer->runningUploads() == 0) co_return true;
-    state_->snack(QStringLiteral("Waiting up to 10 seconds for incoming files to finish before changing the folder\u2026"));
+    state_->snack(QStringLiteral("Waiting up to %1 seconds for incoming files to finish before changing the folder\u2026")
+                      .arg(uploadsWait.count()));
     // The note goes after a few seconds; the folder card shows the wait until it ends.
     showFolderChange(FolderChangeState::waiting);
     const qint64 deadline =
