@@ -1,5 +1,7 @@
 #include "platform/errors.h"
 
+#include <cstring>
+
 namespace platform {
 
 QuayletError::QuayletError(QString message)
@@ -27,5 +29,7 @@ QString describeError(const std::exception_ptr &error) {
         return QStringLiteral("Unknown error");
     }
 }
+
+QString systemErrorText(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
 
 } // namespace platform

@@ -100,6 +100,9 @@ public:
 };
 
 // The readable text of any exception, for messages that embed another failure.
+// The system's text for an errno value.
+QString systemErrorText(int error);
+
 QString describeError(const std::exception_ptr &error);
 QString describeError(const std::exception &error);
 

@@ -27,8 +27,6 @@ QString toHex(const unsigned char *digest, unsigned int length) {
     return QString::fromLatin1(QByteArray(reinterpret_cast<const char *>(digest), int(length)).toHex());
 }
 
-QString systemMessage(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
-
 struct PrefixResult {
     Sha256Stream stream;
     QString error; // empty on success
@@ -47,7 +45,7 @@ PrefixResult hashDescriptor(int fd, qint64 length, const QString &path) {
         const ssize_t n = ::pread(fd, block.data(), want, at);
         if (n < 0) {
             if (errno == EINTR) continue;
-            result.error = QStringLiteral("Cannot read %1: %2").arg(path, systemMessage(errno));
+            result.error = QStringLiteral("Cannot read %1: %2").arg(path, systemErrorText(errno));
             break;
         }
         if (n == 0) {
@@ -63,7 +61,7 @@ PrefixResult hashDescriptor(int fd, qint64 length, const QString &path) {
 
 PrefixResult hashPath(const QString &path) {
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return {{}, QStringLiteral("Cannot read %1: %2").arg(path, systemMessage(errno))};
+    if (fd < 0) return {{}, QStringLiteral("Cannot read %1: %2").arg(path, systemErrorText(errno))};
     return hashDescriptor(fd, -1, path);
 }
 
@@ -73,7 +71,7 @@ QFuture<PrefixResult> startHashingPrefix(int fd, qint64 length, const QString &p
     const int own = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
     if (own < 0) {
         PrefixResult failed;
-        failed.error = QStringLiteral("Cannot read %1: %2").arg(path, systemMessage(errno));
+        failed.error = QStringLiteral("Cannot read %1: %2").arg(path, systemErrorText(errno));
         return QtFuture::makeReadyFuture(std::move(failed));
     }
     return QtConcurrent::run(hashDescriptor, own, length, path);

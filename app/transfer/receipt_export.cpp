@@ -30,8 +30,6 @@ QString relativePathInsideRoot(const QString &relativePath) {
     return kept.join(QLatin1Char('/'));
 }
 
-QString systemMessage(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
-
 } // namespace
 
 QCoro::Task<void> deleteReceiptFile(TransferContext ctx, QString relativePath) {
@@ -54,7 +52,7 @@ QCoro::Task<void> deleteReceiptFile(TransferContext ctx, QString relativePath) {
         errno != ENOTEMPTY && errno != EEXIST && errno != ENOENT) {
         const int error = errno;
         throw platform::FileSystemError(
-            QStringLiteral("Cannot delete the folder %1: %2").arg(parent.path(), systemMessage(error)), parent.path());
+            QStringLiteral("Cannot delete the folder %1: %2").arg(parent.path(), platform::systemErrorText(error)), parent.path());
     }
 }
 

@@ -25,8 +25,6 @@ namespace {
 
 constexpr size_t copyBufferBytes = 1024 * 1024;
 
-QString systemMessage(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
-
 // Runs on a worker: copies the received file at `relativePath` under `root`
 // (reached without following links) to `destination`, which must not exist,
 // keeping its modification time and permissions. Answers the failure's text, or none; a
@@ -38,11 +36,11 @@ std::optional<QString> copyReceipt(QString root, QString relativePath, QString d
         const FileDescriptor from = openRegularFile(at, at.name, O_RDONLY);
         if (!from.isOpen()) return QStringLiteral("Could not copy %1: it is no longer there").arg(at.path());
         struct stat status {};
-        if (::fstat(from.get(), &status) != 0) return QStringLiteral("Could not read %1: %2").arg(at.path(), systemMessage(errno));
+        if (::fstat(from.get(), &status) != 0) return QStringLiteral("Could not read %1: %2").arg(at.path(), platform::systemErrorText(errno));
         const QByteArray target = QFile::encodeName(destination);
         FileDescriptor to(::open(target.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
                                 status.st_mode & 0777));
-        if (!to.isOpen()) return QStringLiteral("Could not create %1: %2").arg(destination, systemMessage(errno));
+        if (!to.isOpen()) return QStringLiteral("Could not create %1: %2").arg(destination, platform::systemErrorText(errno));
         std::vector<char> buffer(copyBufferBytes);
         for (;;) {
             const ssize_t got = ::read(from.get(), buffer.data(), buffer.size());
@@ -57,7 +55,7 @@ std::optional<QString> copyReceipt(QString root, QString relativePath, QString d
                 return true;
             }();
             if (!written) {
-                const QString error = systemMessage(errno);
+                const QString error = platform::systemErrorText(errno);
                 to.reset();
                 ::unlink(target.constData());
                 return QStringLiteral("Could not copy %1 to %2: %3").arg(at.path(), destination, error);
@@ -67,7 +65,7 @@ std::optional<QString> copyReceipt(QString root, QString relativePath, QString d
         const struct timespec times[2] = {{0, UTIME_OMIT}, status.st_mtim};
         ::futimens(to.get(), times);
         if (!to.close()) {
-            const QString error = systemMessage(errno);
+            const QString error = platform::systemErrorText(errno);
             ::unlink(target.constData());
             return QStringLiteral("Could not copy %1 to %2: %3").arg(at.path(), destination, error);
         }

@@ -50,8 +50,6 @@ const QRegularExpression &separatorRuns() {
     return runs;
 }
 
-QString systemMessage(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
-
 } // namespace
 
 QString safeFileName(const QString &name) {
@@ -165,12 +163,12 @@ void setModifiedMilliseconds(int folderFd, const QString &name, int flags, const
     if (::utimensat(folderFd, native.constData(), times, flags) != 0) {
         const int error = errno;
         throw platform::FileSystemError(
-            QStringLiteral("Cannot set the modification time %1 ms of %2: %3").arg(when, path, systemMessage(error)), path);
+            QStringLiteral("Cannot set the modification time %1 ms of %2: %3").arg(when, path, platform::systemErrorText(error)), path);
     }
     struct stat status {};
     if (::fstatat(folderFd, native.constData(), &status, flags) != 0) {
         const int error = errno;
-        throw platform::FileSystemError(QStringLiteral("Cannot read the status of %1: %2").arg(path, systemMessage(error)), path);
+        throw platform::FileSystemError(QStringLiteral("Cannot read the status of %1: %2").arg(path, platform::systemErrorText(error)), path);
     }
     const qint64 storedSeconds = qint64(status.st_mtim.tv_sec);
     if (storedSeconds < seconds - 2 || storedSeconds > seconds + 2) {

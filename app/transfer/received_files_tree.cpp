@@ -14,10 +14,8 @@
 namespace quaylet {
 namespace {
 
-QString systemMessage(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
-
 [[noreturn]] void fail(const QString &what, const QString &path, int error) {
-    throw platform::FileSystemError(QStringLiteral("%1 %2: %3").arg(what, path, systemMessage(error)), path);
+    throw platform::FileSystemError(QStringLiteral("%1 %2: %3").arg(what, path, platform::systemErrorText(error)), path);
 }
 
 QByteArray native(const QString &name) { return QFile::encodeName(name); }
@@ -210,7 +208,7 @@ void renameReplacing(const ReceivedEntry &entry, const QString &from, const QStr
     if (::renameat(entry.folderFd(), native(from).constData(), entry.folderFd(), native(to).constData()) != 0) {
         const int error = errno;
         throw platform::FileSystemError(QStringLiteral("Cannot move %1/%2 to %3: %4")
-                                            .arg(entry.folderPath, from, target, systemMessage(error)),
+                                            .arg(entry.folderPath, from, target, platform::systemErrorText(error)),
                                         target);
     }
 }
@@ -231,7 +229,7 @@ bool renameIfFree(const ReceivedEntry &entry, const QString &from, const QString
         error = errno;
     }
     throw platform::FileSystemError(
-        QStringLiteral("Cannot move %1/%2 to %3: %4").arg(entry.folderPath, from, target, systemMessage(error)), target);
+        QStringLiteral("Cannot move %1/%2 to %3: %4").arg(entry.folderPath, from, target, platform::systemErrorText(error)), target);
 }
 
 } // namespace quaylet

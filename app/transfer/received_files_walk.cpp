@@ -20,8 +20,6 @@ namespace {
 
 const QString kSharedImports = QStringLiteral("Quaylet Shared Imports");
 
-QString systemMessage(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
-
 struct DirCloser {
     void operator()(DIR *dir) const { ::closedir(dir); }
 };
@@ -46,7 +44,7 @@ template <typename Each>
 bool forEachEntryOf(int folderFd, const QString &folder, QString &error, Each each) {
     DirHandle dir(::fdopendir(folderFd));
     if (!dir) {
-        error = QStringLiteral("Cannot read the folder %1: %2").arg(folder, systemMessage(errno));
+        error = QStringLiteral("Cannot read the folder %1: %2").arg(folder, platform::systemErrorText(errno));
         ::close(folderFd);
         return false;
     }
@@ -55,7 +53,7 @@ bool forEachEntryOf(int folderFd, const QString &folder, QString &error, Each ea
         const dirent *entry = ::readdir(dir.get());
         if (!entry) {
             if (errno != 0) {
-                error = QStringLiteral("Cannot read the folder %1: %2").arg(folder, systemMessage(errno));
+                error = QStringLiteral("Cannot read the folder %1: %2").arg(folder, platform::systemErrorText(errno));
                 return false;
             }
             return true;
@@ -70,7 +68,7 @@ template <typename Each>
 bool forEachEntry(const QString &folder, QString &error, Each each) {
     const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) {
-        error = QStringLiteral("Cannot read the folder %1: %2").arg(folder, systemMessage(errno));
+        error = QStringLiteral("Cannot read the folder %1: %2").arg(folder, platform::systemErrorText(errno));
         return false;
     }
     return forEachEntryOf(fd, folder, error, each);
@@ -101,7 +99,7 @@ bool walkFolder(int folderFd, const QString &root, const QString &relativeFolder
         // Relative to the open folder, so the kernel does not walk the whole path again.
         if (::fstatat(dirFd, nativeName, &status, AT_SYMLINK_NOFOLLOW) != 0) {
             if (errno == ENOENT) return true; // removed while we walked
-            result.error = QStringLiteral("Cannot read the status of %1: %2").arg(path, systemMessage(errno));
+            result.error = QStringLiteral("Cannot read the status of %1: %2").arg(path, platform::systemErrorText(errno));
             result.errorPath = path;
             return false;
         }
@@ -111,7 +109,7 @@ bool walkFolder(int folderFd, const QString &root, const QString &relativeFolder
             const int inner = ::openat(dirFd, nativeName, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
             if (inner < 0) {
                 if (errno == ENOENT || errno == ELOOP || errno == ENOTDIR) return true; // gone, or no folder now
-                result.error = QStringLiteral("Cannot read the folder %1: %2").arg(path, systemMessage(errno));
+                result.error = QStringLiteral("Cannot read the folder %1: %2").arg(path, platform::systemErrorText(errno));
                 result.errorPath = path;
                 return false;
             }
@@ -140,7 +138,7 @@ WalkResult walkReceivedFiles(const QString &rootPath) {
     // The root itself may be a link: the user chose it.
     const int rootFd = ::open(QFile::encodeName(root).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (rootFd < 0) {
-        result.error = QStringLiteral("Cannot read the folder %1: %2").arg(root, systemMessage(errno));
+        result.error = QStringLiteral("Cannot read the folder %1: %2").arg(root, platform::systemErrorText(errno));
         result.errorPath = root;
         return result;
     }

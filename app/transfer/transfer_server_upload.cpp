@@ -53,7 +53,7 @@ qint64 lengthOf(const FileDescriptor &file, const QString &path) {
     struct stat status {};
     if (::fstat(file.get(), &status) != 0) {
         throw platform::FileSystemError(
-            QStringLiteral("Cannot read the status of %1: %2").arg(path, QString::fromLocal8Bit(std::strerror(errno))), path);
+            QStringLiteral("Cannot read the status of %1: %2").arg(path, platform::systemErrorText(errno)), path);
     }
     return qint64(status.st_size);
 }
@@ -64,7 +64,7 @@ void writeAll(const FileDescriptor &file, const QByteArray &bytes, const QString
         if (put < 0 && errno == EINTR) continue;
         if (put <= 0) {
             throw platform::FileSystemError(
-                QStringLiteral("Could not write %1: %2").arg(path, QString::fromLocal8Bit(std::strerror(errno))), path);
+                QStringLiteral("Could not write %1: %2").arg(path, platform::systemErrorText(errno)), path);
         }
         written += put;
     }
@@ -256,7 +256,7 @@ QCoro::Task<TransferServer::BodyOutcome> TransferServer::receiveBody(std::shared
     if (!writer->file.close()) {
         if (record->partHashing == hashing) record->partHashing.reset();
         throw platform::FileSystemError(
-            QStringLiteral("Could not write %1: %2").arg(part, QString::fromLocal8Bit(std::strerror(errno))), part);
+            QStringLiteral("Could not write %1: %2").arg(part, platform::systemErrorText(errno)), part);
     }
 
     co_await settlePartHash(record, hashing);
