@@ -21,7 +21,7 @@ QrPeer::QrPeer(QString deviceId, QString deviceName, QString platform, QString h
                QStringList hosts, int port, QDateTime expiresAt, qint64 syncMetadataVersion)
     : deviceId_(std::move(deviceId)), deviceName_(std::move(deviceName)), platform_(std::move(platform)),
       host_(std::move(host)), fingerprint_(std::move(fingerprint)), hosts_(std::move(hosts)), port_(port),
-      expiresAt_(std::move(expiresAt)), expiresAtMicros_(expiresAt_.toMSecsSinceEpoch() * 1000),
+      expiresAtMicros_(expiresAt.toMSecsSinceEpoch() * 1000),
       syncMetadataVersion_(syncMetadataVersion) {}
 
 QStringList QrPeer::candidateHosts() const { return hosts_.isEmpty() ? QStringList{host_} : hosts_; }

@@ -33,7 +33,7 @@ public:
     int port() const { return port_; }
     // To the millisecond; toJson() also writes the microseconds a parsed
     // identity carried.
-    const QDateTime &expiresAt() const { return expiresAt_; }
+    QDateTime expiresAt() const { return QDateTime::fromMSecsSinceEpoch(expiresAtMicros_ / 1000, Qt::UTC); }
     qint64 syncMetadataVersion() const { return syncMetadataVersion_; }
 
     // `hosts` when it holds an entry, else `host` alone; callers try them in order.
@@ -58,8 +58,7 @@ private:
     QString fingerprint_;
     QStringList hosts_;
     int port_;
-    QDateTime expiresAt_;
-    qint64 expiresAtMicros_; // the same instant with its microseconds
+    qint64 expiresAtMicros_; // microseconds since the epoch, as written
     qint64 syncMetadataVersion_;
 };
 
