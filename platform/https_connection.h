@@ -37,6 +37,7 @@ public:
     QByteArray target() const override { return target_; }
     QByteArray path() const override { return path_; }
     QList<QPair<QByteArray, QByteArray>> headers() const override { return headers_; }
+    QHostAddress peerAddress() const override { return peer_; }
     QCoro::Task<std::optional<QByteArray>> readChunk() override;
     QCoro::Task<HeldBody> readAll(qint64 limit) override;
     QCoro::Task<void> respond(int status, QList<QPair<QByteArray, QByteArray>> headers, QByteArray body) override;

@@ -46,6 +46,9 @@ public:
     virtual QByteArray target() const = 0;           // the raw request target, query included
     virtual QByteArray path() const = 0;             // the target without the query, still percent-encoded
     virtual QList<QPair<QByteArray, QByteArray>> headers() const = 0; // names in lower case, in order
+    // The remote host, as the connection limits count it (an IPv4 peer of a
+    // dual-stack listener as plain IPv4).
+    virtual QHostAddress peerAddress() const = 0;
     // Values of one header (name compared case-insensitively), in order.
     QList<QByteArray> headerValues(const QByteArray &name) const;
 
