@@ -41,6 +41,8 @@ QList<QByteArray> HttpExchange::headerValues(const QByteArray &name) const {
     return values;
 }
 
+bool HeldBody::holdAtLeast(qint64 bytes) const { return !share_ || share_->growTo(bytes); }
+
 namespace detail {
 
 namespace {

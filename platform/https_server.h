@@ -26,13 +26,17 @@ class BudgetShare;
 class HeldBody {
 public:
     HeldBody() = default;
-    HeldBody(QByteArray bytes, std::shared_ptr<const detail::BudgetShare> share)
+    HeldBody(QByteArray bytes, std::shared_ptr<detail::BudgetShare> share)
         : bytes_(std::move(bytes)), share_(std::move(share)) {}
     const QByteArray &bytes() const { return bytes_; }
+    // Makes the share hold at least `bytes` in all, so that what is decoded
+    // from the body counts beside it; false, holding no more, when the budget
+    // has no room. May be called on a worker, by one thread at a time.
+    bool holdAtLeast(qint64 bytes) const;
 
 private:
     QByteArray bytes_;
-    std::shared_ptr<const detail::BudgetShare> share_;
+    std::shared_ptr<detail::BudgetShare> share_;
 };
 
 // One HTTP/1.1 request as the handler sees it. The body is a stream: nothing is

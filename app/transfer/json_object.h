@@ -7,10 +7,16 @@
 
 namespace quaylet {
 
+// No shape of the wire nests deeper than a few levels; a deeper text is
+// refused before its document grows.
+inline constexpr int maxJsonNesting = 32;
+
 // Reads bytes from outside (a peer's answer, a request body) as one JSON
-// object. Malformed UTF-8 (unpaired surrogates included), malformed JSON and
-// any other JSON value fail with a FormatError whose text begins with `what`
-// ("The receiver's answer", "The request body").
-nlohmann::ordered_json strictJsonObject(const QByteArray &bytes, const QString &what);
+// object. Malformed UTF-8 (unpaired surrogates included), malformed JSON, a
+// text nested deeper than `maxNesting` objects and lists, and any other JSON
+// value fail with a FormatError whose text begins with `what` ("The
+// receiver's answer", "The request body"). The document is built whole, so
+// keep it for texts whose size the caller has bounded.
+nlohmann::ordered_json strictJsonObject(const QByteArray &bytes, const QString &what, int maxNesting = maxJsonNesting);
 
 } // namespace quaylet

@@ -32,3 +32,22 @@ TEST(StrictJsonObject, RefusesAnythingButWellFormedUtf8JsonObjects) {
     EXPECT_EQ(accepted["name"].get<std::string>(), "\xd0\xbe\xd1\x82\xd1\x87\xd1\x91\xd1\x82 \xf0\x9f\x98\x80");
     EXPECT_EQ(accepted.begin().key(), "name"); // keys keep their order
 }
+
+TEST(StrictJsonObject, RefusesTextsNestedDeeperThanTheBound) {
+    auto nested = [](int levels) {
+        // The outer object is the first level.
+        return QByteArray("{\"a\":") + QByteArray(levels - 1, '[') + QByteArray(levels - 1, ']') + '}';
+    };
+    EXPECT_NO_THROW(strictJsonObject(nested(maxJsonNesting), QStringLiteral("x")));
+    for (int levels : {maxJsonNesting + 1, 1'000'000}) {
+        SCOPED_TRACE(levels);
+        try {
+            strictJsonObject(nested(levels), QStringLiteral("The request body"));
+            ADD_FAILURE() << "accepted";
+        } catch (const platform::FormatError &error) {
+            EXPECT_EQ(error.message(), QStringLiteral("The request body nests deeper than 32 levels."));
+        }
+    }
+    EXPECT_NO_THROW(strictJsonObject("{\"a\":[[{}]]}", QStringLiteral("x"), 4));
+    EXPECT_THROW(strictJsonObject("{\"a\":[[{}]]}", QStringLiteral("x"), 3), platform::FormatError);
+}
