@@ -29,6 +29,8 @@
 //   checkpoint_writes <count> <milliseconds> <store milliseconds>, run_ms <milliseconds>
 //                                           (the time of the whole saves, encoding
 //                                           and store, then of the store alone)
+//   longest_loop_stall_ms <milliseconds>    the longest the event loop went without
+//                                           turning during the run
 // Exit status 0 when the row ended complete, 1 otherwise, 2 on bad arguments.
 #include "app/home/home_controllers.h"
 #include "app/home/home_services_io.h"
@@ -144,6 +146,36 @@ private:
     double speed_;
     qint64 start_;
     QElapsedTimer wall_;
+};
+
+// The longest gap between turns of the event loop while it runs: a timer that
+// should fire every tick notes how late each firing came.
+class LoopStallWatch {
+public:
+    LoopStallWatch() {
+        ticks_.setTimerType(Qt::PreciseTimer);
+        ticks_.setInterval(tick);
+        QObject::connect(&ticks_, &QTimer::timeout, [this] {
+            longestNanos_ = std::max(longestNanos_, sinceLast_.nsecsElapsed());
+            sinceLast_.start();
+        });
+    }
+    void start() {
+        sinceLast_.start();
+        ticks_.start();
+    }
+    void stop() {
+        longestNanos_ = std::max(longestNanos_, sinceLast_.nsecsElapsed());
+        ticks_.stop();
+    }
+    // Beyond the tick itself.
+    double longestStallMs() const { return std::max(0.0, double(longestNanos_) / 1e6 - double(tick.count())); }
+
+private:
+    static constexpr std::chrono::milliseconds tick{2};
+    QTimer ticks_;
+    QElapsedTimer sinceLast_;
+    qint64 longestNanos_ = 0;
 };
 
 // Preferences that report every checkpoint write and time the store's part.
@@ -342,9 +374,12 @@ QCoro::Task<int> run(Harness *h) {
                            QString::fromStdString(nlohmann::ordered_json::array({profile.toJson()}).dump()));
     }
     QElapsedTimer running;
+    LoopStallWatch stalls;
     running.start();
+    stalls.start();
     co_await h->home.sync->loadSyncConfigs();
     co_await h->home.sync->startSavedSyncs();
+    stalls.stop();
     const double runMs = double(running.nsecsElapsed()) / 1e6;
 
     const SyncCheckpoint checkpoint = SyncCheckpoint::load(h->store, options.profileId);
@@ -358,6 +393,7 @@ QCoro::Task<int> run(Harness *h) {
             .arg(QString::number(h->checkpointSaveMicros / 1e3, 'f', 1))
             .arg(QString::number(double(h->preferences.checkpointNanos) / 1e6, 'f', 1)));
     say(QStringLiteral("run_ms %1").arg(QString::number(runMs, 'f', 1)));
+    say(QStringLiteral("longest_loop_stall_ms %1").arg(QString::number(stalls.longestStallMs(), 'f', 1)));
     co_return status == TransferStatus::complete ? 0 : 1;
 }
 
