@@ -1,8 +1,10 @@
 #include "platform/file_hash.h"
 
 #include "platform/errors.h"
+#include "platform/receiver_pool.h"
 
 #include <QFile>
+#include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
 #include <qcoro/qcorofuture.h>
 
@@ -67,27 +69,24 @@ PrefixResult hashPath(const QString &path) {
 
 // Plain functions, not coroutines: the worker gets its own descriptor before
 // the caller's can close.
-QFuture<PrefixResult> startHashingPrefix(int fd, qint64 length, const QString &path) {
+QFuture<PrefixResult> startHashingPrefix(QThreadPool *pool, int fd, qint64 length, const QString &path) {
     const int own = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
     if (own < 0) {
         PrefixResult failed;
         failed.error = QStringLiteral("Cannot read %1: %2").arg(path, systemErrorText(errno));
         return QtFuture::makeReadyFuture(std::move(failed));
     }
-    return QtConcurrent::run(hashDescriptor, own, length, path);
+    return QtConcurrent::run(pool, hashDescriptor, own, length, path);
 }
 
-class WorkerFileHasher : public FileHasher {
-public:
-    QCoro::Task<Sha256Stream> hashPrefix(int fd, qint64 length, QString path) override {
-        QFuture<PrefixResult> running = startHashingPrefix(fd, length, path);
-        PrefixResult result = co_await running;
-        if (!result.error.isEmpty()) throw FileSystemError(result.error, path);
-        co_return std::move(result.stream);
-    }
-};
-
 } // namespace
+
+QCoro::Task<Sha256Stream> PoolFileHasher::hashPrefix(int fd, qint64 length, QString path) {
+    QFuture<PrefixResult> running = startHashingPrefix(pool_, fd, length, path);
+    PrefixResult result = co_await running;
+    if (!result.error.isEmpty()) throw FileSystemError(result.error, path);
+    co_return std::move(result.stream);
+}
 
 void Sha256Stream::Free::operator()(evp_md_ctx_st *ctx) const { EVP_MD_CTX_free(ctx); }
 
@@ -176,8 +175,8 @@ struct Sha256Worker::State {
     }
 };
 
-Sha256Worker::Sha256Worker(Sha256Stream start, qint64 maxQueuedBytes)
-    : state_(std::make_shared<State>()), maxQueuedBytes_(maxQueuedBytes) {
+Sha256Worker::Sha256Worker(Sha256Stream start, QThreadPool &pool, qint64 maxQueuedBytes)
+    : state_(std::make_shared<State>()), pool_(&pool), maxQueuedBytes_(maxQueuedBytes) {
     state_->stream = std::move(start);
 }
 
@@ -194,7 +193,7 @@ QCoro::Task<void> Sha256Worker::feed(QByteArray bytes) {
     }
     // A running job takes this piece too before it ends, so the job started
     // last ends only once every piece fed so far is hashed.
-    if (start) state->lastDrain = QtConcurrent::run([state] { state->drain(); });
+    if (start) state->lastDrain = QtConcurrent::run(pool_, [state] { state->drain(); });
     if (state->queued > maxQueuedBytes_) {
         QFuture<void> drained = state->lastDrain;
         co_await drained;
@@ -217,7 +216,7 @@ QCoro::Task<Sha256Stream> Sha256Worker::finish() {
 }
 
 FileHasher &workerFileHasher() {
-    static WorkerFileHasher hasher;
+    static PoolFileHasher hasher(receiverPool());
     return hasher;
 }
 

@@ -7,13 +7,14 @@
 
 #include <qcoro/qcorotask.h>
 
+class QThreadPool;
 struct evp_md_ctx_st;
 
 namespace platform {
 
 // Lower-case hexadecimal SHA-256 of a file's bytes. The file is streamed on a
-// worker thread, so neither the event loop nor memory is held by a large file.
-// A file that cannot be read throws FileSystemError.
+// thread of Qt's global pool, so neither the event loop nor memory is held by
+// a large file. A file that cannot be read throws FileSystemError.
 QCoro::Task<QString> sha256OfFile(QString path);
 
 // Lower-case hexadecimal SHA-256 of bytes in memory.
@@ -45,13 +46,13 @@ private:
     qint64 length_ = 0;
 };
 
-// Feeds a stream on a worker thread, in the order the bytes come, while the
+// Feeds a stream on a thread of `pool`, in the order the bytes come, while the
 // caller goes on: a file being written is hashed beside the writing instead
 // of on the event loop. When more than `maxQueuedBytes` wait to be hashed,
 // feed() waits until they are.
 class Sha256Worker {
 public:
-    explicit Sha256Worker(Sha256Stream start, qint64 maxQueuedBytes = 4 * 1024 * 1024);
+    Sha256Worker(Sha256Stream start, QThreadPool &pool, qint64 maxQueuedBytes = 4 * 1024 * 1024);
     Sha256Worker(const Sha256Worker &) = delete;
     Sha256Worker &operator=(const Sha256Worker &) = delete;
 
@@ -62,11 +63,12 @@ public:
 private:
     struct State;
     std::shared_ptr<State> state_;
+    QThreadPool *pool_;
     qint64 maxQueuedBytes_;
 };
 
 // Hashes the first bytes of open files. Injected where a test must make
-// hashing slow; the machine's own runs on a worker thread.
+// hashing slow; the machine's own runs on a thread of a pool.
 class FileHasher {
 public:
     virtual ~FileHasher() = default;
@@ -77,6 +79,17 @@ public:
     virtual QCoro::Task<Sha256Stream> hashPrefix(int fd, qint64 length, QString path) = 0;
 };
 
+class PoolFileHasher : public FileHasher {
+public:
+    explicit PoolFileHasher(QThreadPool &pool) : pool_(&pool) {}
+    QCoro::Task<Sha256Stream> hashPrefix(int fd, qint64 length, QString path) override;
+
+private:
+    QThreadPool *pool_;
+};
+
+// The receiving server's hasher, on its own threads (receiverPool()), so that
+// no long job of the rest of the app holds up what a sender waits for.
 FileHasher &workerFileHasher();
 
 } // namespace platform

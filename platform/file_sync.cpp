@@ -2,8 +2,10 @@
 
 #include "platform/async.h"
 #include "platform/errors.h"
+#include "platform/receiver_pool.h"
 
 #include <QFile>
+#include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
 #include <qcoro/qcorofuture.h>
 
@@ -33,12 +35,10 @@ QString fsyncPath(const QString &path, bool folder) {
     return error;
 }
 
-QCoro::Task<void> fsyncOnWorker(QString path, bool folder) {
-    const QString error = co_await QtConcurrent::run(fsyncPath, path, folder);
+QCoro::Task<void> fsyncOnWorker(QThreadPool *pool, QString path, bool folder) {
+    const QString error = co_await QtConcurrent::run(pool, fsyncPath, path, folder);
     if (!error.isEmpty()) throw FileSystemError(error, path);
 }
-
-QCoro::Task<void> fsyncFolder(QString path) { co_await fsyncOnWorker(std::move(path), true); }
 
 } // namespace
 
@@ -82,14 +82,15 @@ QCoro::Task<void> FolderFlushBatcher::runRounds(QString folder) {
     pending_.remove(folder);
 }
 
-DiskFileSync::DiskFileSync() : folders_(&fsyncFolder) {}
+DiskFileSync::DiskFileSync(QThreadPool &pool)
+    : pool_(&pool), folders_([pool = &pool](QString folder) { return fsyncOnWorker(pool, std::move(folder), true); }) {}
 
-QCoro::Task<void> DiskFileSync::syncFile(QString path) { co_await fsyncOnWorker(std::move(path), false); }
+QCoro::Task<void> DiskFileSync::syncFile(QString path) { co_await fsyncOnWorker(pool_, std::move(path), false); }
 
 QCoro::Task<void> DiskFileSync::syncFolder(QString path) { co_await folders_.flush(std::move(path)); }
 
 FileSync &diskFileSync() {
-    static DiskFileSync disk;
+    static DiskFileSync disk(receiverPool());
     return disk;
 }
 

@@ -7,6 +7,8 @@
 
 #include <qcoro/qcorotask.h>
 
+class QThreadPool;
+
 namespace platform {
 
 // Puts received bytes beyond the reach of a power cut: a file's content and
@@ -39,18 +41,21 @@ private:
     QHash<QString, std::shared_ptr<Pending>> pending_;
 };
 
-// The machine's disks: fsync(2) of the file, of the folder, on a worker thread,
-// so a large file's flush never holds the event loop.
+// The machine's disks: fsync(2) of the file, of the folder, on a thread of
+// `pool`, so a large file's flush never holds the event loop.
 class DiskFileSync : public FileSync {
 public:
-    DiskFileSync();
+    explicit DiskFileSync(QThreadPool &pool);
     QCoro::Task<void> syncFile(QString path) override;
     QCoro::Task<void> syncFolder(QString path) override;
 
 private:
+    QThreadPool *pool_;
     FolderFlushBatcher folders_;
 };
 
+// The receiving server's flushes, on its own threads (receiverPool()), so that
+// no long job of the rest of the app holds up a file's completion.
 FileSync &diskFileSync();
 
 } // namespace platform

@@ -4,6 +4,7 @@
 #include "app/transfer/received_files.h"
 #include "app/transfer/received_files_tree.h"
 #include "platform/errors.h"
+#include "platform/receiver_pool.h"
 
 #include <QFile>
 #include <QSet>
@@ -84,9 +85,10 @@ QStringList currentFileIds(const std::vector<SyncFileQuery> &files, const std::o
 // lambda inside a co_await expression twice.
 QFuture<QStringList> currentFileIdsOnWorker(std::vector<SyncFileQuery> files, std::optional<QString> folderName,
                                             QString root) {
-    return QtConcurrent::run([files = std::move(files), folderName = std::move(folderName), root = std::move(root)] {
-        return currentFileIds(files, folderName, root);
-    });
+    return QtConcurrent::run(&platform::receiverPool(),
+                             [files = std::move(files), folderName = std::move(folderName), root = std::move(root)] {
+                                 return currentFileIds(files, folderName, root);
+                             });
 }
 
 QCoro::Task<QStringList> verifySyncFilesInDirectory(std::vector<SyncFileQuery> files,

@@ -2,6 +2,7 @@
 
 #include "app/transfer/received_files_tree.h"
 #include "platform/https_server.h"
+#include "platform/receiver_pool.h"
 
 #include <QtConcurrent/QtConcurrentRun>
 #include <qcoro/qcorofuture.h>
@@ -70,11 +71,13 @@ QCoro::Task<void> respondJsonText(std::shared_ptr<platform::HttpExchange> exchan
 }
 
 QCoro::Task<QByteArray> sessionOpenedText(QString sessionId, QStringList fileIds) {
-    co_return co_await QtConcurrent::run(sessionOpenedOnWorker, std::move(sessionId), std::move(fileIds));
+    co_return co_await QtConcurrent::run(&platform::receiverPool(), sessionOpenedOnWorker, std::move(sessionId),
+                                         std::move(fileIds));
 }
 
 QCoro::Task<QByteArray> sessionStatusText(QString sessionId, std::vector<FileState> files) {
-    co_return co_await QtConcurrent::run(sessionStatusOnWorker, std::move(sessionId), std::move(files));
+    co_return co_await QtConcurrent::run(&platform::receiverPool(), sessionStatusOnWorker, std::move(sessionId),
+                                         std::move(files));
 }
 
 QString peerTextOf(const std::exception_ptr &failure) {

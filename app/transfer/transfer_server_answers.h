@@ -24,8 +24,8 @@ QCoro::Task<void> respondJson(std::shared_ptr<platform::HttpExchange> exchange, 
 // The same with the JSON text already made.
 QCoro::Task<void> respondJsonText(std::shared_ptr<platform::HttpExchange> exchange, int status, QByteArray text);
 
-// The answers that list every file of a session, written on a worker from a
-// copy of what they show, so that a session of a hundred thousand files does
+// The answers that list every file of a session, written on the receiver's own
+// workers from a copy of what they show, so that a session of a hundred thousand files does
 // not hold the event loop while its answer is made.
 struct FileState {
     QString fileId;

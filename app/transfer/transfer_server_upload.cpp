@@ -6,6 +6,7 @@
 #include "app/transfer/transfer_server_answers.h"
 #include "platform/errors.h"
 #include "platform/https_server.h"
+#include "platform/receiver_pool.h"
 
 #include <QSet>
 
@@ -235,7 +236,8 @@ QCoro::Task<TransferServer::BodyOutcome> TransferServer::receiveBody(std::shared
     const QString partName = record->partName();
     const QString part = at.folderPath + QLatin1Char('/') + partName;
     if (record->partHash) {
-        record->partHashing = std::make_shared<platform::Sha256Worker>(std::move(*record->partHash));
+        record->partHashing = std::make_shared<platform::Sha256Worker>(std::move(*record->partHash),
+                                                                      platform::receiverPool());
         record->partHash.reset();
     }
     const std::shared_ptr<platform::Sha256Worker> hashing = record->partHashing;

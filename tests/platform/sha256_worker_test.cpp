@@ -2,6 +2,7 @@
 // the spot, in order, whatever the pieces' sizes and however far the worker
 // falls behind.
 #include "platform/file_hash.h"
+#include "platform/receiver_pool.h"
 #include "tests/support/test_support.h"
 
 #include <gtest/gtest.h>
@@ -45,7 +46,7 @@ TEST(Sha256Worker, HashesThePiecesInTheOrderTheyCame) {
             pieces.push_back(pattern(c.sizes[i], int(i)));
             all += pieces.back();
         }
-        Sha256Worker worker(prefix, c.maxQueued);
+        Sha256Worker worker(prefix, receiverPool(), c.maxQueued);
         EXPECT_EQ(testsupport::run(feedAll(&worker, pieces)), sha256Hex(all));
         // Asked again, with nothing fed since: the same state.
         const Sha256Stream again = testsupport::run(worker.finish());
@@ -55,7 +56,7 @@ TEST(Sha256Worker, HashesThePiecesInTheOrderTheyCame) {
 }
 
 TEST(Sha256Worker, GoesOnAfterAFinish) {
-    Sha256Worker worker(Sha256Stream{});
+    Sha256Worker worker(Sha256Stream{}, receiverPool());
     const QByteArray first = pattern(100'000, 1), second = pattern(50'000, 2);
     EXPECT_EQ(testsupport::run(feedAll(&worker, {first})), sha256Hex(first));
     EXPECT_EQ(testsupport::run(feedAll(&worker, {second})), sha256Hex(first + second));
