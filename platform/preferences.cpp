@@ -1,6 +1,8 @@
 #include "platform/preferences.h"
 
 #include "platform/errors.h"
+#include "platform/preference_write_queue.h"
+#include "platform/preferences_table.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -16,7 +18,7 @@ namespace platform {
 
 namespace {
 
-const QString keyPrefix = QStringLiteral("quaylet.");
+using detail::PreferenceKind;
 
 QString encodeList(const QStringList &list) {
     auto array = nlohmann::json::array();
@@ -45,141 +47,139 @@ struct Statement {
     ~Statement() { sqlite3_finalize(stmt); }
 };
 
+// The journal is folded into the database once it holds this many pages, as
+// SQLite does by itself, but on the queue's thread: the fold flushes the disk.
+constexpr int foldJournalPages = 1000;
+
 } // namespace
 
-SqlitePreferences::SqlitePreferences(QString databasePath) : path_(std::move(databasePath)) {
+QFuture<qint64> Preferences::setStringQueued(const QString &key, const QString &value) {
+    try {
+        setString(key, value);
+    } catch (...) {
+        return QtFuture::makeExceptionalFuture<qint64>(std::current_exception());
+    }
+    return QtFuture::makeReadyFuture<qint64>(0);
+}
+
+SqlitePreferences::SqlitePreferences(QString databasePath)
+    : path_(std::move(databasePath)), queued_(std::make_unique<detail::PreferenceWriteQueue>(path_)) {
     QDir().mkpath(QFileInfo(path_).absolutePath());
     // Made owner-only before SQLite opens it: its journal files take the
     // database file's mode when they are created.
     const QByteArray nativePath = QFile::encodeName(path_);
     if (const int fd = ::open(nativePath.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600); fd >= 0) ::close(fd);
     ::chmod(nativePath.constData(), 0600);
-    if (sqlite3_open_v2(path_.toUtf8().constData(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
-        const QString why = db_ ? QString::fromUtf8(sqlite3_errmsg(db_)) : QStringLiteral("out of memory");
-        sqlite3_close(db_);
-        db_ = nullptr;
-        throw FileSystemError(QStringLiteral("Could not open the preferences store: ") + why, path_);
-    }
-    sqlite3_busy_timeout(db_, 2000);
-    char *error = nullptr;
-    const char *setup =
-        "PRAGMA journal_mode=WAL;"
-        "PRAGMA synchronous=NORMAL;"
-        "CREATE TABLE IF NOT EXISTS preferences (key TEXT PRIMARY KEY, kind INTEGER NOT NULL, value TEXT NOT NULL);";
-    if (sqlite3_exec(db_, setup, nullptr, nullptr, &error) != SQLITE_OK) {
-        const QString why = QString::fromUtf8(error ? error : "unknown error");
-        sqlite3_free(error);
-        sqlite3_close(db_);
-        db_ = nullptr;
-        throw FileSystemError(QStringLiteral("Could not open the preferences store: ") + why, path_);
-    }
+    db_ = detail::openPreferencesTable(path_);
+    sqlite3_wal_hook(db_, &SqlitePreferences::journalGrew, this);
 }
 
-SqlitePreferences::~SqlitePreferences() { sqlite3_close(db_); }
+SqlitePreferences::~SqlitePreferences() {
+    queued_.reset();
+    sqlite3_close(db_);
+}
+
+int SqlitePreferences::journalGrew(void *self, sqlite3 *, const char *, int pages) {
+    if (pages >= foldJournalPages) static_cast<SqlitePreferences *>(self)->queued_->checkpointSoon();
+    return SQLITE_OK;
+}
 
 QString SqlitePreferences::defaultPath() {
     return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/Quaylet/preferences.sqlite");
 }
 
-void SqlitePreferences::fail(const QString &what) const {
-    throw FileSystemError(what + QStringLiteral(": ") + QString::fromUtf8(sqlite3_errmsg(db_)), path_);
-}
-
-std::optional<std::pair<SqlitePreferences::Kind, QString>> SqlitePreferences::read(const QString &key) const {
-    Statement s;
-    if (sqlite3_prepare_v2(db_, "SELECT kind, value FROM preferences WHERE key = ?1", -1, &s.stmt, nullptr) != SQLITE_OK) {
-        fail(QStringLiteral("Could not read the preference ") + key);
+std::optional<QString> SqlitePreferences::readOf(const QString &key, int kind, const char *kindName) const {
+    if (std::optional<QString> queued = queued_->pending(key)) {
+        if (kind != int(PreferenceKind::string)) throw wrongKind(key, kindName);
+        return queued;
     }
-    const QByteArray k = (keyPrefix + key).toUtf8();
-    sqlite3_bind_text(s.stmt, 1, k.constData(), k.size(), SQLITE_TRANSIENT);
-    const int rc = sqlite3_step(s.stmt);
-    if (rc == SQLITE_DONE) return std::nullopt;
-    if (rc != SQLITE_ROW) fail(QStringLiteral("Could not read the preference ") + key);
-    const auto kind = static_cast<Kind>(sqlite3_column_int(s.stmt, 0));
-    const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(s.stmt, 1));
-    return std::make_pair(kind, QString::fromUtf8(text, sqlite3_column_bytes(s.stmt, 1)));
-}
-
-void SqlitePreferences::write(const QString &key, Kind kind, const QString &value) {
-    Statement s;
-    if (sqlite3_prepare_v2(db_, "INSERT INTO preferences (key, kind, value) VALUES (?1, ?2, ?3) "
-                                "ON CONFLICT(key) DO UPDATE SET kind = excluded.kind, value = excluded.value",
-                           -1, &s.stmt, nullptr) != SQLITE_OK) {
-        fail(QStringLiteral("Could not save the preference ") + key);
-    }
-    const QByteArray k = (keyPrefix + key).toUtf8();
-    const QByteArray v = value.toUtf8();
-    sqlite3_bind_text(s.stmt, 1, k.constData(), k.size(), SQLITE_TRANSIENT);
-    sqlite3_bind_int(s.stmt, 2, static_cast<int>(kind));
-    sqlite3_bind_text(s.stmt, 3, v.constData(), v.size(), SQLITE_TRANSIENT);
-    if (sqlite3_step(s.stmt) != SQLITE_DONE) fail(QStringLiteral("Could not save the preference ") + key);
-}
-
-std::optional<QString> SqlitePreferences::getString(const QString &key) const {
-    const auto row = read(key);
+    const auto row = detail::readPreference(db_, path_, key);
     if (!row) return std::nullopt;
-    if (row->first != Kind::string) throw wrongKind(key, "a text");
+    if (int(row->first) != kind) throw wrongKind(key, kindName);
     return row->second;
 }
 
+std::optional<QString> SqlitePreferences::getString(const QString &key) const {
+    return readOf(key, int(PreferenceKind::string), "a text");
+}
+
 std::optional<bool> SqlitePreferences::getBool(const QString &key) const {
-    const auto row = read(key);
-    if (!row) return std::nullopt;
-    if (row->first != Kind::boolean) throw wrongKind(key, "a boolean");
-    return row->second == QLatin1String("1");
+    const auto value = readOf(key, int(PreferenceKind::boolean), "a boolean");
+    if (!value) return std::nullopt;
+    return *value == QLatin1String("1");
 }
 
 std::optional<QStringList> SqlitePreferences::getStringList(const QString &key) const {
-    const auto row = read(key);
-    if (!row) return std::nullopt;
-    if (row->first != Kind::stringList) throw wrongKind(key, "a list of texts");
-    return decodeList(key, row->second);
+    const auto value = readOf(key, int(PreferenceKind::stringList), "a list of texts");
+    if (!value) return std::nullopt;
+    return decodeList(key, *value);
 }
 
-bool SqlitePreferences::containsKey(const QString &key) const { return read(key).has_value(); }
+bool SqlitePreferences::containsKey(const QString &key) const {
+    return queued_->pending(key) || detail::readPreference(db_, path_, key).has_value();
+}
 
 QStringList SqlitePreferences::keys() const {
     Statement s;
     if (sqlite3_prepare_v2(db_, "SELECT key FROM preferences ORDER BY key", -1, &s.stmt, nullptr) != SQLITE_OK) {
-        fail(QStringLiteral("Could not list the preferences"));
+        detail::failPreference(db_, path_, QStringLiteral("Could not list the preferences"));
     }
-    QStringList out;
+    QStringList out = queued_->pendingKeys();
     int rc;
     while ((rc = sqlite3_step(s.stmt)) == SQLITE_ROW) {
         const QString k = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(s.stmt, 0)));
-        if (k.startsWith(keyPrefix)) out.append(k.mid(keyPrefix.size()));
+        if (k.startsWith(detail::preferenceKeyPrefix)) out.append(k.mid(detail::preferenceKeyPrefix.size()));
     }
-    if (rc != SQLITE_DONE) fail(QStringLiteral("Could not list the preferences"));
+    if (rc != SQLITE_DONE) detail::failPreference(db_, path_, QStringLiteral("Could not list the preferences"));
+    out.sort();
+    out.removeDuplicates();
     return out;
 }
 
-void SqlitePreferences::setString(const QString &key, const QString &value) { write(key, Kind::string, value); }
-void SqlitePreferences::setBool(const QString &key, bool value) { write(key, Kind::boolean, value ? "1" : "0"); }
+// A write here waits for a queued write of its key, which would else land
+// after it and undo it.
+void SqlitePreferences::setString(const QString &key, const QString &value) {
+    queued_->settle(key);
+    detail::writePreference(db_, path_, key, PreferenceKind::string, value);
+}
+
+void SqlitePreferences::setBool(const QString &key, bool value) {
+    queued_->settle(key);
+    detail::writePreference(db_, path_, key, PreferenceKind::boolean, value ? "1" : "0");
+}
+
 void SqlitePreferences::setStringList(const QString &key, const QStringList &value) {
-    write(key, Kind::stringList, encodeList(value));
+    queued_->settle(key);
+    detail::writePreference(db_, path_, key, PreferenceKind::stringList, encodeList(value));
 }
 
 void SqlitePreferences::setStringDurably(const QString &key, const QString &value) {
+    queued_->settle(key);
     // In WAL mode FULL flushes the journal at this commit; ordinary writes go
     // back to NORMAL whatever happens here.
     if (sqlite3_exec(db_, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr) != SQLITE_OK) {
-        fail(QStringLiteral("Could not save the preference ") + key);
+        detail::failPreference(db_, path_, QStringLiteral("Could not save the preference ") + key);
     }
     struct BackToNormal {
         sqlite3 *db;
         ~BackToNormal() { sqlite3_exec(db, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr); }
     } backToNormal{db_};
-    write(key, Kind::string, value);
+    detail::writePreference(db_, path_, key, PreferenceKind::string, value);
+}
+
+QFuture<qint64> SqlitePreferences::setStringQueued(const QString &key, const QString &value) {
+    return queued_->writeString(key, value);
 }
 
 void SqlitePreferences::remove(const QString &key) {
+    queued_->settle(key);
     Statement s;
     if (sqlite3_prepare_v2(db_, "DELETE FROM preferences WHERE key = ?1", -1, &s.stmt, nullptr) != SQLITE_OK) {
-        fail(QStringLiteral("Could not remove the preference ") + key);
+        detail::failPreference(db_, path_, QStringLiteral("Could not remove the preference ") + key);
     }
-    const QByteArray k = (keyPrefix + key).toUtf8();
+    const QByteArray k = (detail::preferenceKeyPrefix + key).toUtf8();
     sqlite3_bind_text(s.stmt, 1, k.constData(), k.size(), SQLITE_TRANSIENT);
-    if (sqlite3_step(s.stmt) != SQLITE_DONE) fail(QStringLiteral("Could not remove the preference ") + key);
+    if (sqlite3_step(s.stmt) != SQLITE_DONE) detail::failPreference(db_, path_, QStringLiteral("Could not remove the preference ") + key);
 }
 
 std::optional<QString> MemoryPreferences::getString(const QString &key) const {

@@ -1,15 +1,21 @@
 #pragma once
 
+#include <QFuture>
 #include <QMap>
 #include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <memory>
 #include <optional>
 
 struct sqlite3;
 
 namespace platform {
+
+namespace detail {
+class PreferenceWriteQueue;
+}
 
 // The persistent key-value store: strings, booleans and string lists by key. A
 // value of another kind than asked for throws FormatError; a write the store
@@ -35,6 +41,14 @@ public:
     virtual void remove(const QString &key) = 0;
     // Like setString, but on the disk before it returns, even across a power cut.
     virtual void setStringDurably(const QString &key, const QString &value) { setString(key, value); }
+    // Like setString, but for a large value written often (a sync checkpoint):
+    // a store that can writes it on a thread of its own, after the writes
+    // queued before it, while the caller goes on. Reads answer the new value
+    // at once. The future ends once the value is in the store, with the
+    // microseconds its write took there apart from this call, or fails as
+    // setString would have. A write that has not begun when a newer one of its
+    // key comes is not made: its future ends with the newer one's.
+    virtual QFuture<qint64> setStringQueued(const QString &key, const QString &value);
 };
 
 // Preferences in one SQLite table (WAL journal). Every key is stored behind the
@@ -59,15 +73,17 @@ public:
     void setStringList(const QString &key, const QStringList &value) override;
     void remove(const QString &key) override;
     void setStringDurably(const QString &key, const QString &value) override;
+    // On a thread and a connection of the store's own. Queued writes still
+    // running when the store goes are finished first.
+    QFuture<qint64> setStringQueued(const QString &key, const QString &value) override;
 
 private:
-    enum class Kind { string = 1, boolean = 2, stringList = 3 };
-    std::optional<std::pair<Kind, QString>> read(const QString &key) const;
-    void write(const QString &key, Kind kind, const QString &value);
-    [[noreturn]] void fail(const QString &what) const;
+    std::optional<QString> readOf(const QString &key, int kind, const char *kindName) const;
+    static int journalGrew(void *self, sqlite3 *db, const char *name, int pages);
 
     QString path_;
     sqlite3 *db_ = nullptr;
+    std::unique_ptr<detail::PreferenceWriteQueue> queued_;
 };
 
 // Preferences held in memory, for tests; writes can be made to fail.

@@ -11,6 +11,8 @@
 
 #include <algorithm>
 
+#include <qcoro/qcorofuture.h>
+
 namespace quaylet::detail {
 
 namespace {
@@ -463,6 +465,9 @@ QCoro::Task<void> SyncRun::endSteps() {
             checkpoint_->stoppedAt = state_->services().clock->microsecondsSinceEpoch();
             if (checkpoint_->state != QLatin1String("complete")) checkpoint_->state = QStringLiteral("stopped");
             saveNow();
+            // The run has ended once its last checkpoint is in the store.
+            QFuture<qint64> writing = lastWrite_;
+            co_await writing;
         } catch (...) {
             failure = std::current_exception();
         }
@@ -496,20 +501,37 @@ void SyncRun::saveStopped() {
     }
 }
 
+// A save whose write failed fails the next save, so the run learns of it
+// while it goes; one that a later save's write took the place of, or came
+// after, is past.
 void SyncRun::saveNow() {
+    storeMicrosOfLastSave();
     const HomeServices &services = state_->services();
     const qint64 started = services.clock->microsecondsSinceEpoch();
-    checkpoint_->save(*services.preferences, profile_.id, checkpointText_);
+    lastWrite_ = checkpoint_->save(*services.preferences, profile_.id, checkpointText_);
     lastSaveEnd_ = services.clock->microsecondsSinceEpoch();
     lastSaveDuration_ = lastSaveEnd_ - started;
     if (links_.checkpointSaved) links_.checkpointSaved(lastSaveDuration_);
+}
+
+qint64 SyncRun::storeMicrosOfLastSave() {
+    if (!lastWrite_.isFinished()) return 0;
+    try {
+        return lastWrite_.result();
+    } catch (...) {
+        lastWrite_ = QtFuture::makeReadyFuture<qint64>(0); // told once
+        throw;
+    }
 }
 
 // A checkpoint grows with the files confirmed and a save with it: written at
 // every file boundary it would take more time than the files. What a kill
 // loses since the last save the device still answers for on the next run.
 void SyncRun::saveIfDue() {
-    const qint64 wait = std::max(boundarySaveMicros, boundarySavePace * lastSaveDuration_);
+    // Handed over now, it would only wait for the write before it.
+    if (!lastWrite_.isFinished()) return;
+    const qint64 took = lastSaveDuration_ + storeMicrosOfLastSave();
+    const qint64 wait = std::max(boundarySaveMicros, boundarySavePace * took);
     if (state_->services().clock->microsecondsSinceEpoch() - lastSaveEnd_ >= wait) saveNow();
 }
 

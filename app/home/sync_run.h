@@ -33,8 +33,9 @@ struct SyncLinks {
     std::function<QCoro::Task<void>()> loadMediaAskingAccess;
     // The queue entry of a library item; empty: a plain entry for the item.
     std::function<PickedFile(const MediaAsset &)> pickedFileForMediaAsset;
-    // Told how long each checkpoint save took, encoding and store, in
-    // microseconds of the run's clock; for a harness that measures runs.
+    // Told how long each checkpoint save held the run, encoding it and handing
+    // it to the store, in microseconds of the run's clock; for a harness that
+    // measures runs.
     std::function<void(qint64)> checkpointSaved;
 };
 
@@ -46,11 +47,13 @@ struct SyncLinks {
 class SyncRun : public std::enable_shared_from_this<SyncRun> {
 public:
     static constexpr qint64 batchSize = 100;
-    // At a file boundary the checkpoint is written at most once a second and
-    // at most once per this many times the last save took, so that saving
-    // keeps under 2 % of a run however large the checkpoint grows. Every other
-    // save (the start, the switch to verifying what came before the saved
-    // position, a pause, every way out) is written at once.
+    // At a file boundary the checkpoint is written at most once a second, not
+    // while the store still writes the last one, and at most once per this
+    // many times the last save took (the run's part and the store's), so that
+    // saving keeps under 2 % of a run, and of the disk, however large the
+    // checkpoint grows. Every other save (the start, the switch to verifying
+    // what came before the saved position, a pause, every way out) is handed
+    // to the store at once.
     static constexpr qint64 boundarySaveMicros = 1'000'000;
     static constexpr qint64 boundarySavePace = 50;
 
@@ -110,6 +113,9 @@ private:
     void confirm(const QString &key, qint64 size);
     void saveNow();
     void saveIfDue();
+    // The store's time for the last save once its write has ended, else 0;
+    // throws the write's failure, once.
+    qint64 storeMicrosOfLastSave();
     bool stopRequested() const;
     bool pauseRequested() const;
     QString senderName() const;
@@ -124,7 +130,9 @@ private:
     SyncCheckpointText checkpointText_;
     QHash<QString, qsizetype> confirmedIndex_; // position of each key in confirmedFiles
     qint64 lastSaveEnd_ = 0;      // on the run's clock, microseconds
-    qint64 lastSaveDuration_ = 0;
+    qint64 lastSaveDuration_ = 0; // the run's part of it
+    // The store writes the checkpoints on a thread of its own, in order.
+    QFuture<qint64> lastWrite_ = QtFuture::makeReadyFuture<qint64>(0);
     std::shared_ptr<TransferItem> row_;
 
     QList<SourceFile> folderList_;

@@ -175,22 +175,27 @@ QString SyncCheckpoint::storedText() const { return SyncCheckpointText().of(*thi
 
 namespace {
 
-void writeStored(platform::Preferences &preferences, const QString &profileId, const QString &stored) {
+platform::QuayletError notSaved() { return platform::QuayletError(QStringLiteral("Could not save Sync progress.")); }
+
+QFuture<qint64> writeStored(platform::Preferences &preferences, const QString &profileId, const QString &stored) {
+    QFuture<qint64> writing;
     try {
-        preferences.setString(SyncCheckpoint::key(profileId), stored);
+        writing = preferences.setStringQueued(SyncCheckpoint::key(profileId), stored);
     } catch (const platform::QuayletError &) {
-        throw platform::QuayletError(QStringLiteral("Could not save Sync progress."));
+        return QtFuture::makeExceptionalFuture<qint64>(std::make_exception_ptr(notSaved()));
     }
+    return writing.onFailed([](const platform::QuayletError &) -> qint64 { throw notSaved(); });
 }
 
 } // namespace
 
-void SyncCheckpoint::save(platform::Preferences &preferences, const QString &profileId) const {
-    writeStored(preferences, profileId, storedText());
+QFuture<qint64> SyncCheckpoint::save(platform::Preferences &preferences, const QString &profileId) const {
+    return writeStored(preferences, profileId, storedText());
 }
 
-void SyncCheckpoint::save(platform::Preferences &preferences, const QString &profileId, SyncCheckpointText &text) const {
-    writeStored(preferences, profileId, text.of(*this));
+QFuture<qint64> SyncCheckpoint::save(platform::Preferences &preferences, const QString &profileId,
+                                     SyncCheckpointText &text) const {
+    return writeStored(preferences, profileId, text.of(*this));
 }
 
 QString SyncCheckpointText::of(const SyncCheckpoint &c) {

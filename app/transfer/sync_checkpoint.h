@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QFuture>
 #include <QString>
 #include <optional>
 #include <string>
@@ -58,11 +59,15 @@ struct SyncCheckpoint {
     static SyncCheckpoint load(const platform::Preferences &preferences, const QString &profileId);
     static SyncCheckpoint fromStoredText(const QString &text);
 
-    // Writes only this profile's key; throws QuayletError "Could not save Sync
+    // Hands the stored form to the store, which writes only this profile's key,
+    // on a thread of its own where it has one, while the caller goes on. The
+    // future ends once it is written, with the microseconds the store took for
+    // it apart from this call, or fails with QuayletError "Could not save Sync
     // progress." when the store refuses.
-    void save(platform::Preferences &preferences, const QString &profileId) const;
+    [[nodiscard]] QFuture<qint64> save(platform::Preferences &preferences, const QString &profileId) const;
     // The same, encoding through `text`, which a run keeps from save to save.
-    void save(platform::Preferences &preferences, const QString &profileId, SyncCheckpointText &text) const;
+    [[nodiscard]] QFuture<qint64> save(platform::Preferences &preferences, const QString &profileId,
+                                       SyncCheckpointText &text) const;
     QString storedText() const;
 
     // Mends a checkpoint written before the file cursor existed.

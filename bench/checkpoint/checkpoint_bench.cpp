@@ -11,6 +11,7 @@ int main(int argc, char **argv) {
     const CheckpointTiming timing = timeCheckpointOf20000Files();
     std::printf("checkpoint_save_20000_files_ms %.2f\n", timing.saveMs);
     std::printf("checkpoint_save_kept_text_20000_files_ms %.2f\n", timing.keptTextSaveMs);
+    std::printf("checkpoint_save_kept_text_20000_files_caller_ms %.2f\n", timing.keptTextCallerMs);
     std::printf("checkpoint_encode_20000_files_ms %.2f\n", timing.encodeMs);
     std::printf("checkpoint_encode_kept_text_20000_files_ms %.2f\n", timing.keptTextEncodeMs);
     std::printf("checkpoint_load_20000_files_ms %.2f\n", timing.loadMs);

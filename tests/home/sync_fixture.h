@@ -26,7 +26,7 @@ protected:
         h.syncPeers = device;
         h.syncFolders = folders;
         h.media = media;
-        h.preferencesInUse = &prefs;
+        h.preferencesInUse = runPreferences();
         h.make();
         h.home.state->update([this](quaylet::HomeFields &f) {
             f.peers = {office};
@@ -35,6 +35,8 @@ protected:
         });
     }
     void TearDown() override { settle(); }
+    // The store the home works with.
+    virtual platform::Preferences *runPreferences() { return &prefs; }
 
     // Runs the event loop and the workers it hands reads to until both are idle.
     void settle() {
@@ -125,7 +127,7 @@ protected:
         return quaylet::SyncCheckpoint::load(h.preferences, profileId);
     }
     void store(const QString &profileId, const quaylet::SyncCheckpoint &checkpoint) {
-        checkpoint.save(h.preferences, profileId);
+        checkpoint.save(h.preferences, profileId).waitForFinished();
     }
 
     std::shared_ptr<quaylet::TransferItem> syncRow() {

@@ -4,6 +4,8 @@
 #include "platform/preferences.h"
 #include "tests/support/test_support.h"
 
+#include <sqlite3.h>
+
 #include <functional>
 
 using namespace quaylet;
@@ -104,21 +106,47 @@ TEST(SyncCheckpoint, KeysGivenTwiceKeepTheirLastValueAndNeverFailTheLoad) {
 }
 
 TEST(SyncCheckpoint, SaveWritesOneKeyAndReportsARefusal) {
-    platform::MemoryPreferences prefs;
-    prefs.setString("other", "kept");
-    SyncCheckpoint c;
-    c.nextOffset = 5;
-    c.save(prefs, "p1");
-    EXPECT_EQ(SyncCheckpoint::load(prefs, "p1").nextOffset, 5);
-    EXPECT_EQ(prefs.keys(), QStringList({"other", "sync_checkpoint_p1"}));
-    EXPECT_EQ(SyncCheckpoint::load(prefs, "none"), SyncCheckpoint{});
+    testsupport::TempDir dir;
+    const QString path = dir.file("p.sqlite");
+    platform::MemoryPreferences memory;
+    platform::SqlitePreferences sqlite(path);
+    struct Store {
+        const char *what;
+        platform::Preferences &preferences;
+        std::function<void()> refuse;
+    };
+    const Store stores[] = {
+        {"in memory", memory, [&memory] { memory.setRefuseWrites(true); }},
+        {"SQLite, written on its own thread", sqlite,
+         [&path] {
+             sqlite3 *db = nullptr;
+             ASSERT_EQ(sqlite3_open(path.toUtf8().constData(), &db), SQLITE_OK);
+             sqlite3_exec(db, "CREATE TRIGGER refuse BEFORE UPDATE ON preferences BEGIN SELECT RAISE(ABORT, 'no'); END;",
+                          nullptr, nullptr, nullptr);
+             sqlite3_close(db);
+         }},
+    };
+    for (const Store &store : stores) {
+        SCOPED_TRACE(store.what);
+        platform::Preferences &prefs = store.preferences;
+        prefs.setString("other", "kept");
+        SyncCheckpoint c;
+        c.nextOffset = 5;
+        c.save(prefs, "p1").waitForFinished();
+        EXPECT_EQ(SyncCheckpoint::load(prefs, "p1").nextOffset, 5);
+        EXPECT_EQ(prefs.keys(), QStringList({"other", "sync_checkpoint_p1"}));
+        EXPECT_EQ(SyncCheckpoint::load(prefs, "none"), SyncCheckpoint{});
 
-    prefs.setRefuseWrites(true);
-    try {
-        c.save(prefs, "p1");
-        FAIL();
-    } catch (const platform::QuayletError &e) {
-        EXPECT_EQ(e.message(), "Could not save Sync progress.");
+        store.refuse();
+        c.nextOffset = 6;
+        QFuture<qint64> refused = c.save(prefs, "p1");
+        try {
+            refused.waitForFinished();
+            ADD_FAILURE() << "a refused save succeeded";
+        } catch (const platform::QuayletError &e) {
+            EXPECT_EQ(e.message(), "Could not save Sync progress.");
+        }
+        EXPECT_EQ(SyncCheckpoint::load(prefs, "p1").nextOffset, 5);
     }
 }
 
@@ -152,11 +180,11 @@ TEST(SyncCheckpoint, AKeptTextWritesWhatTheCheckpointItselfGivesSaveAfterSave) {
         SyncCheckpoint c;
         c.state = "running";
         SyncCheckpointText text;
-        c.save(prefs, "p", text);
+        c.save(prefs, "p", text).waitForFinished();
         for (std::size_t i = 0; i < steps.size(); ++i) {
             steps[i](c, text);
             c.nextOffset = qint64(i + 1);
-            c.save(prefs, "p", text);
+            c.save(prefs, "p", text).waitForFinished();
             ASSERT_EQ(prefs.getString(SyncCheckpoint::key("p")), c.storedText()) << "after step " << i;
         }
         EXPECT_EQ(SyncCheckpoint::load(prefs, "p"), c);

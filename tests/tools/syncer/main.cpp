@@ -23,12 +23,14 @@
 //                                           report of an attempt, then each MiB
 //   delivered <key>                         the receiver confirmed the file
 //   checkpoint <state> <nextOffset> <verifyingPrefix 0|1> <verificationOffset> <confirmed>
-//                                           after each checkpoint write
+//                                           once each checkpoint is in the store
 //   note <text>, popup <message>: <error>
 //   ended <row status> <checkpoint state> <confirmed>
-//   checkpoint_writes <count> <milliseconds> <store milliseconds>, run_ms <milliseconds>
-//                                           (the time of the whole saves, encoding
-//                                           and store, then of the store alone)
+//   checkpoint_writes <count> <milliseconds> <store milliseconds> <store thread milliseconds>
+//                                           (the time the saves held the event loop,
+//                                           encoding and store, then the store's part
+//                                           of it, then the store's own writing)
+//   run_ms <milliseconds>
 //   longest_loop_stall_ms <milliseconds>    the longest the event loop went without
 //                                           turning during the run
 // Exit status 0 when the row ended complete, 1 otherwise, 2 on bad arguments.
@@ -56,6 +58,7 @@
 #include <QUuid>
 #include <cstdio>
 #include <cstdlib>
+#include <deque>
 
 using namespace quaylet;
 
@@ -178,7 +181,8 @@ private:
     qint64 longestNanos_ = 0;
 };
 
-// Preferences that report every checkpoint write and time the store's part.
+// Preferences that report every checkpoint write once it is in the store,
+// and time the run's part of the saves and the store's.
 class ReportingPreferences final : public platform::Preferences {
 public:
     // `watch`: read every checkpoint written (for its lines and prefixVerifying).
@@ -189,39 +193,65 @@ public:
     std::optional<QStringList> getStringList(const QString &key) const override { return inner_.getStringList(key); }
     bool containsKey(const QString &key) const override { return inner_.containsKey(key); }
     QStringList keys() const override { return inner_.keys(); }
+    void setString(const QString &key, const QString &value) override { inner_.setString(key, value); }
     void setBool(const QString &key, bool value) override { inner_.setBool(key, value); }
     void setStringList(const QString &key, const QStringList &value) override { inner_.setStringList(key, value); }
     void remove(const QString &key) override { inner_.remove(key); }
-    void setString(const QString &key, const QString &value) override {
-        if (key != checkpointKey_) {
-            inner_.setString(key, value);
-            return;
-        }
+    void setStringDurably(const QString &key, const QString &value) override { inner_.setStringDurably(key, value); }
+    QFuture<qint64> setStringQueued(const QString &key, const QString &value) override {
+        if (key != checkpointKey_) return inner_.setStringQueued(key, value);
         QElapsedTimer timer;
         timer.start();
-        inner_.setString(key, value);
+        QFuture<qint64> writing = inner_.setStringQueued(key, value);
         checkpointNanos += timer.nsecsElapsed();
         ++checkpointWrites;
-        if (!watch_) return;
-        const SyncCheckpoint c = SyncCheckpoint::fromStoredText(value);
-        prefixVerifying = c.verifyingPrefix;
-        say(QStringLiteral("checkpoint %1 %2 %3 %4 %5")
-                .arg(c.state)
-                .arg(c.nextOffset)
-                .arg(c.verifyingPrefix ? 1 : 0)
-                .arg(c.verificationOffset)
-                .arg(c.confirmedFiles.size()));
+        QString line;
+        if (watch_) {
+            const SyncCheckpoint c = SyncCheckpoint::fromStoredText(value);
+            prefixVerifying = c.verifyingPrefix;
+            line = QStringLiteral("checkpoint %1 %2 %3 %4 %5")
+                       .arg(c.state)
+                       .arg(c.nextOffset)
+                       .arg(c.verifyingPrefix ? 1 : 0)
+                       .arg(c.verificationOffset)
+                       .arg(c.confirmedFiles.size());
+        }
+        writes_.push_back({writing, line});
+        writing.then(&context_, [this](const QFuture<qint64> &) { reportWritten(false); });
+        return writing;
+    }
+
+    // Reports, in order, the checkpoints written so far; with `waiting`, every
+    // one handed over, waiting for the store.
+    void reportWritten(bool waiting) {
+        while (!writes_.empty() && (waiting || writes_.front().writing.isFinished())) {
+            Write write = std::move(writes_.front());
+            writes_.pop_front();
+            try {
+                storeThreadMicros += write.writing.result();
+            } catch (const std::exception &) {
+                continue; // the run reports it
+            }
+            if (!write.line.isEmpty()) say(write.line);
+        }
     }
 
     int checkpointWrites = 0;
-    qint64 checkpointNanos = 0;
-    // The last checkpoint written had the run verifying before its resume point.
+    qint64 checkpointNanos = 0;   // in the store's calls, on the event loop
+    qint64 storeThreadMicros = 0; // in the store's own writing
+    // The last checkpoint handed over had the run verifying before its resume point.
     bool prefixVerifying = false;
 
 private:
+    struct Write {
+        QFuture<qint64> writing;
+        QString line;
+    };
     platform::Preferences &inner_;
     QString checkpointKey_;
     bool watch_;
+    std::deque<Write> writes_;
+    QObject context_;
 };
 
 QString keyOf(const UploadFile &file) { return file.relativePath.value_or(file.fileName); }
@@ -388,10 +418,12 @@ QCoro::Task<int> run(Harness *h) {
         if (row->syncProfileId == options.profileId) status = row->status;
     }
     say(QStringLiteral("ended %1 %2 %3").arg(statusName(status), checkpoint.state).arg(checkpoint.confirmedFiles.size()));
-    say(QStringLiteral("checkpoint_writes %1 %2 %3")
+    h->preferences.reportWritten(true);
+    say(QStringLiteral("checkpoint_writes %1 %2 %3 %4")
             .arg(h->preferences.checkpointWrites)
             .arg(QString::number(h->checkpointSaveMicros / 1e3, 'f', 1))
-            .arg(QString::number(double(h->preferences.checkpointNanos) / 1e6, 'f', 1)));
+            .arg(QString::number(double(h->preferences.checkpointNanos) / 1e6, 'f', 1))
+            .arg(QString::number(double(h->preferences.storeThreadMicros) / 1e3, 'f', 1)));
     say(QStringLiteral("run_ms %1").arg(QString::number(runMs, 'f', 1)));
     say(QStringLiteral("longest_loop_stall_ms %1").arg(QString::number(stalls.longestStallMs(), 'f', 1)));
     co_return status == TransferStatus::complete ? 0 : 1;
@@ -413,6 +445,7 @@ int main(int argc, char **argv) {
     // window closes.
     platform::TerminationSignals termination([&harness](int) {
         harness.dispose();
+        harness.preferences.reportWritten(true);
         say(QStringLiteral("terminated"));
         QCoreApplication::exit(1);
     });
