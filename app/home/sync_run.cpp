@@ -80,12 +80,12 @@ QCoro::Task<void> SyncRun::run() {
 QCoro::Task<void> SyncRun::work() {
     auto keep = shared_from_this();
     const HomeServices &services = state_->services();
-    checkpoint_ = std::make_shared<SyncCheckpoint>(SyncCheckpoint::load(*services.preferences, profile_.id));
+    QFuture<std::shared_ptr<ResumedCheckpoint>> resuming = resumeCheckpoint(*services.preferences, profile_.id);
+    const std::shared_ptr<ResumedCheckpoint> resumed = co_await resuming;
+    checkpoint_ = std::make_shared<SyncCheckpoint>(std::move(resumed->checkpoint));
+    checkpointText_ = std::move(resumed->text);
+    confirmedIndex_ = std::move(resumed->confirmedIndex);
     checkpoint_->restoreLegacyCursor();
-    confirmedIndex_.reserve(qsizetype(checkpoint_->confirmedFiles.size()));
-    for (std::size_t i = 0; i < checkpoint_->confirmedFiles.size(); ++i) {
-        confirmedIndex_.insert(checkpoint_->confirmedFiles[i].first, qsizetype(i));
-    }
     state_->update([this](HomeFields &f) { f.syncCheckpoint = checkpoint_; });
 
     std::shared_ptr<SyncPeerCalls> calls = services.syncPeers;

@@ -5,7 +5,9 @@
 #include "platform/preferences.h"
 
 #include <QRegularExpression>
+#include <QtConcurrent/QtConcurrentRun>
 
+#include <algorithm>
 #include <set>
 #include <string_view>
 
@@ -198,6 +200,27 @@ QFuture<qint64> SyncCheckpoint::save(platform::Preferences &preferences, const Q
     return writeStored(preferences, profileId, text.of(*this));
 }
 
+namespace {
+
+// A name as a JSON text, byte for byte as the JSON library writes it: most
+// names need no escape and are copied as they are, which at a hundred
+// thousand files is several times faster.
+void appendJsonText(std::string &out, const QString &name) {
+    const QByteArray utf8 = name.toUtf8();
+    const bool plain = std::none_of(utf8.cbegin(), utf8.cend(), [](char c) {
+        return c == '"' || c == '\\' || static_cast<unsigned char>(c) < 0x20;
+    });
+    if (!plain) {
+        out += json(utf8.toStdString()).dump();
+        return;
+    }
+    out += '"';
+    out.append(utf8.constData(), std::size_t(utf8.size()));
+    out += '"';
+}
+
+} // namespace
+
 QString SyncCheckpointText::of(const SyncCheckpoint &c) {
     const auto &confirmed = c.confirmedFiles;
     if (confirmed.size() < encoded_) changed(0);
@@ -206,7 +229,7 @@ QString SyncCheckpointText::of(const SyncCheckpoint &c) {
     for (; encoded_ < confirmed.size(); ++encoded_) {
         const auto &[name, size] = confirmed[encoded_];
         if (encoded_ > 0) confirmed_ += ',';
-        confirmed_ += json(name.toStdString()).dump();
+        appendJsonText(confirmed_, name);
         confirmed_ += ':';
         confirmed_ += std::to_string(size);
     }
@@ -226,6 +249,25 @@ QString SyncCheckpointText::of(const SyncCheckpoint &c) {
     text += confirmed_;
     text += "}}";
     return QString::fromStdString(text);
+}
+
+namespace {
+
+std::shared_ptr<ResumedCheckpoint> decodeForRun(const std::optional<QString> &stored) {
+    auto resumed = std::make_shared<ResumedCheckpoint>();
+    if (stored) resumed->checkpoint = SyncCheckpoint::fromStoredText(*stored);
+    resumed->text.of(resumed->checkpoint);
+    const auto &confirmed = resumed->checkpoint.confirmedFiles;
+    resumed->confirmedIndex.reserve(qsizetype(confirmed.size()));
+    for (std::size_t i = 0; i < confirmed.size(); ++i) resumed->confirmedIndex.insert(confirmed[i].first, qsizetype(i));
+    return resumed;
+}
+
+} // namespace
+
+QFuture<std::shared_ptr<ResumedCheckpoint>> resumeCheckpoint(const platform::Preferences &preferences,
+                                                             const QString &profileId) {
+    return QtConcurrent::run(decodeForRun, preferences.getString(SyncCheckpoint::key(profileId)));
 }
 
 void SyncCheckpointText::changed(std::size_t index) {

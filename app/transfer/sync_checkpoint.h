@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QFuture>
+#include <QHash>
 #include <QString>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -91,5 +93,20 @@ private:
     std::string confirmed_; // the first `encoded_` entries in UTF-8, joined by ","
     std::size_t encoded_ = 0;
 };
+
+// A profile's checkpoint read back for a run to go on from, with the text its
+// saves grow from and where each confirmed file stands in it.
+struct ResumedCheckpoint {
+    SyncCheckpoint checkpoint;
+    SyncCheckpointText text;
+    QHash<QString, qsizetype> confirmedIndex; // key -> position in confirmedFiles
+};
+
+// Reads the stored text at once; decoding it, encoding its confirmed files for
+// the saves to come and indexing them run on a worker thread: for a hundred
+// thousand files each takes far longer than a turn of the event loop may. Never fails on bad
+// stored data, as SyncCheckpoint::load.
+QFuture<std::shared_ptr<ResumedCheckpoint>> resumeCheckpoint(const platform::Preferences &preferences,
+                                                             const QString &profileId);
 
 } // namespace quaylet
