@@ -501,27 +501,19 @@ void SyncRun::saveStopped() {
     }
 }
 
-// A save whose write failed fails the next save, so the run learns of it
-// while it goes; one that a later save's write took the place of, or came
-// after, is past.
 void SyncRun::saveNow() {
-    storeMicrosOfLastSave();
+    QFuture<qint64> previous = lastWrite_;
     const HomeServices &services = state_->services();
     const qint64 started = services.clock->microsecondsSinceEpoch();
     lastWrite_ = checkpoint_->save(*services.preferences, profile_.id, checkpointText_);
     lastSaveEnd_ = services.clock->microsecondsSinceEpoch();
     lastSaveDuration_ = lastSaveEnd_ - started;
     if (links_.checkpointSaved) links_.checkpointSaved(lastSaveDuration_);
-}
-
-qint64 SyncRun::storeMicrosOfLastSave() {
-    if (!lastWrite_.isFinished()) return 0;
-    try {
-        return lastWrite_.result();
-    } catch (...) {
-        lastWrite_ = QtFuture::makeReadyFuture<qint64>(0); // told once
-        throw;
-    }
+    // A write that failed fails the save after it, which is handed to the
+    // store all the same: the run learns of it while it goes, and the newest
+    // state still gets its chance. A failed write that a later one had taken
+    // the place of, or came after, is past.
+    if (previous.isFinished()) previous.waitForFinished();
 }
 
 // A checkpoint grows with the files confirmed and a save with it: written at
@@ -530,8 +522,14 @@ qint64 SyncRun::storeMicrosOfLastSave() {
 void SyncRun::saveIfDue() {
     // Handed over now, it would only wait for the write before it.
     if (!lastWrite_.isFinished()) return;
-    const qint64 took = lastSaveDuration_ + storeMicrosOfLastSave();
-    const qint64 wait = std::max(boundarySaveMicros, boundarySavePace * took);
+    qint64 stored = 0;
+    try {
+        stored = lastWrite_.result();
+    } catch (...) {
+        saveNow(); // which reports the failure
+        return;
+    }
+    const qint64 wait = std::max(boundarySaveMicros, boundarySavePace * (lastSaveDuration_ + stored));
     if (state_->services().clock->microsecondsSinceEpoch() - lastSaveEnd_ >= wait) saveNow();
 }
 

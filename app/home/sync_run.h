@@ -113,9 +113,6 @@ private:
     void confirm(const QString &key, qint64 size);
     void saveNow();
     void saveIfDue();
-    // The store's time for the last save once its write has ended, else 0;
-    // throws the write's failure, once.
-    qint64 storeMicrosOfLastSave();
     bool stopRequested() const;
     bool pauseRequested() const;
     QString senderName() const;

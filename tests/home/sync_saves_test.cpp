@@ -87,5 +87,38 @@ TEST_F(SlowDiskSync, TheRunGoesOnWhileTheStoreWritesAndAKillLeavesACheckpointItR
     EXPECT_TRUE(h.dialogs->popups.isEmpty());
 }
 
+TEST_F(SlowDiskSync, AStoreThatStartsRefusingEndsTheRunWithItsPositionKept) {
+    disk.openForGood();
+    const SyncConfig profile = folderProfile(makeFolder(250));
+    addProfiles({profile});
+    device->uploadTakes = std::chrono::milliseconds(400);
+    device->duringUpload = [this](const UploadFile &file) {
+        if (file.relativePath != keyAt(20)) return;
+        sqlite3 *db = nullptr;
+        ASSERT_EQ(sqlite3_open(path.toUtf8().constData(), &db), SQLITE_OK);
+        sqlite3_exec(db, "CREATE TRIGGER refuse BEFORE UPDATE ON preferences BEGIN SELECT RAISE(ABORT, 'full'); END;",
+                     nullptr, nullptr, nullptr);
+        sqlite3_close(db);
+    };
+
+    QCoro::Task<void> running = sync().syncConfig(profile);
+    for (int popup = 1; popup <= 2; ++popup) {
+        settleUntil([this, popup] { return h.dialogs->popups.size() == popup; });
+        h.dialogs->closePopup();
+    }
+    settleUntil([&running] { return running.isReady(); });
+
+    EXPECT_EQ(h.dialogs->popups,
+              QStringList({QStringLiteral("Sync could not read Pics."), QStringLiteral("Could not save Sync progress.")}));
+    EXPECT_TRUE(h.dialogs->popupErrors.value(0).contains(QStringLiteral("Could not save Sync progress.")));
+    EXPECT_EQ(syncRow()->status, TransferStatus::failed);
+    EXPECT_LT(device->uploads.size(), 250) << "the run ended soon after";
+    const std::optional<SyncCheckpoint> kept = onDisk(profile.id);
+    ASSERT_TRUE(kept);
+    expectReachedAt(*kept, "running");
+    EXPECT_GT(kept->nextOffset, 0);
+    EXPECT_LE(kept->nextOffset, 21) << "nothing after the refusal was stored";
+}
+
 } // namespace
 } // namespace hometest
