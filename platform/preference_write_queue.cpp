@@ -12,7 +12,7 @@ namespace platform::detail {
 
 struct PreferenceWriteQueue::Write {
     QString key;
-    QString value;
+    std::optional<QString> value; // none: the key is removed
     // One for every caller whose value this write carries or took the place of.
     std::vector<QPromise<qint64>> promises;
 };
@@ -28,7 +28,7 @@ PreferenceWriteQueue::~PreferenceWriteQueue() {
     if (thread_.joinable()) thread_.join();
 }
 
-QFuture<qint64> PreferenceWriteQueue::writeString(const QString &key, const QString &value) {
+QFuture<qint64> PreferenceWriteQueue::write(const QString &key, std::optional<QString> value) {
     QPromise<qint64> promise;
     promise.start();
     QFuture<qint64> future = promise.future();
@@ -52,16 +52,18 @@ QFuture<qint64> PreferenceWriteQueue::writeString(const QString &key, const QStr
     return future;
 }
 
-std::optional<QString> PreferenceWriteQueue::pending(const QString &key) const {
+std::optional<std::optional<QString>> PreferenceWriteQueue::pending(const QString &key) const {
     const std::lock_guard guard(lock_);
     const auto it = pending_.constFind(key);
     if (it == pending_.cend()) return std::nullopt;
     return it->value;
 }
 
-QStringList PreferenceWriteQueue::pendingKeys() const {
+QHash<QString, bool> PreferenceWriteQueue::pendingKeys() const {
     const std::lock_guard guard(lock_);
-    return pending_.keys();
+    QHash<QString, bool> keys;
+    for (auto it = pending_.cbegin(); it != pending_.cend(); ++it) keys.insert(it.key(), it->value.has_value());
+    return keys;
 }
 
 void PreferenceWriteQueue::settle(const QString &key) {
@@ -114,7 +116,11 @@ void PreferenceWriteQueue::run() {
         took.start();
         if (!failure) {
             try {
-                writePreference(db, path_, write.key, PreferenceKind::string, write.value);
+                if (write.value) {
+                    writePreference(db, path_, write.key, PreferenceKind::string, *write.value);
+                } else {
+                    removePreference(db, path_, write.key);
+                }
             } catch (...) {
                 failure = std::current_exception();
             }

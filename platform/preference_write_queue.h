@@ -26,12 +26,14 @@ public:
     PreferenceWriteQueue(const PreferenceWriteQueue &) = delete;
     PreferenceWriteQueue &operator=(const PreferenceWriteQueue &) = delete;
 
-    // Ends when the value is in the store, with the microseconds its write
-    // took, or fails with the store's FileSystemError.
-    QFuture<qint64> writeString(const QString &key, const QString &value);
-    // The value queued or being written for `key`.
-    std::optional<QString> pending(const QString &key) const;
-    QStringList pendingKeys() const;
+    // Writes the text `value` under `key`, or removes the key when there is
+    // none. Ends once that is in the store, with the microseconds it took, or
+    // fails with the store's FileSystemError.
+    QFuture<qint64> write(const QString &key, std::optional<QString> value);
+    // What is queued or being written for `key`: a text, or none for a removal.
+    std::optional<std::optional<QString>> pending(const QString &key) const;
+    // Every key with a write queued or running: true for a text, false for a removal.
+    QHash<QString, bool> pendingKeys() const;
     // Returns once no write of `key` waits or runs, so that a write made
     // elsewhere after it is not overtaken.
     void settle(const QString &key);
@@ -41,8 +43,8 @@ public:
 private:
     struct Write;
     struct Pending {
-        QString value; // the newest
-        int writes = 0; // queued or running
+        std::optional<QString> value; // the newest
+        int writes = 0;               // queued or running
     };
     void startLocked();
     void run();

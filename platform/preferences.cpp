@@ -53,13 +53,26 @@ constexpr int foldJournalPages = 1000;
 
 } // namespace
 
-QFuture<qint64> Preferences::setStringQueued(const QString &key, const QString &value) {
+namespace {
+
+template <typename Write>
+QFuture<qint64> writtenNow(Write write) {
     try {
-        setString(key, value);
+        write();
     } catch (...) {
         return QtFuture::makeExceptionalFuture<qint64>(std::current_exception());
     }
     return QtFuture::makeReadyFuture<qint64>(0);
+}
+
+} // namespace
+
+QFuture<qint64> Preferences::setStringQueued(const QString &key, const QString &value) {
+    return writtenNow([&] { setString(key, value); });
+}
+
+QFuture<qint64> Preferences::removeQueued(const QString &key) {
+    return writtenNow([&] { remove(key); });
 }
 
 SqlitePreferences::SqlitePreferences(QString databasePath)
@@ -89,9 +102,9 @@ QString SqlitePreferences::defaultPath() {
 }
 
 std::optional<QString> SqlitePreferences::readOf(const QString &key, int kind, const char *kindName) const {
-    if (std::optional<QString> queued = queued_->pending(key)) {
-        if (kind != int(PreferenceKind::string)) throw wrongKind(key, kindName);
-        return queued;
+    if (const std::optional<std::optional<QString>> queued = queued_->pending(key)) {
+        if (*queued && kind != int(PreferenceKind::string)) throw wrongKind(key, kindName);
+        return *queued;
     }
     const auto row = detail::readPreference(db_, path_, key);
     if (!row) return std::nullopt;
@@ -116,7 +129,8 @@ std::optional<QStringList> SqlitePreferences::getStringList(const QString &key) 
 }
 
 bool SqlitePreferences::containsKey(const QString &key) const {
-    return queued_->pending(key) || detail::readPreference(db_, path_, key).has_value();
+    if (const auto queued = queued_->pending(key)) return queued->has_value();
+    return detail::readPreference(db_, path_, key).has_value();
 }
 
 QStringList SqlitePreferences::keys() const {
@@ -124,15 +138,20 @@ QStringList SqlitePreferences::keys() const {
     if (sqlite3_prepare_v2(db_, "SELECT key FROM preferences ORDER BY key", -1, &s.stmt, nullptr) != SQLITE_OK) {
         detail::failPreference(db_, path_, QStringLiteral("Could not list the preferences"));
     }
-    QStringList out = queued_->pendingKeys();
+    const QHash<QString, bool> queued = queued_->pendingKeys();
+    QStringList out;
+    for (auto it = queued.cbegin(); it != queued.cend(); ++it) {
+        if (it.value()) out.append(it.key());
+    }
     int rc;
     while ((rc = sqlite3_step(s.stmt)) == SQLITE_ROW) {
         const QString k = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(s.stmt, 0)));
-        if (k.startsWith(detail::preferenceKeyPrefix)) out.append(k.mid(detail::preferenceKeyPrefix.size()));
+        if (!k.startsWith(detail::preferenceKeyPrefix)) continue;
+        const QString key = k.mid(detail::preferenceKeyPrefix.size());
+        if (!queued.contains(key)) out.append(key);
     }
     if (rc != SQLITE_DONE) detail::failPreference(db_, path_, QStringLiteral("Could not list the preferences"));
     out.sort();
-    out.removeDuplicates();
     return out;
 }
 
@@ -168,18 +187,14 @@ void SqlitePreferences::setStringDurably(const QString &key, const QString &valu
 }
 
 QFuture<qint64> SqlitePreferences::setStringQueued(const QString &key, const QString &value) {
-    return queued_->writeString(key, value);
+    return queued_->write(key, value);
 }
+
+QFuture<qint64> SqlitePreferences::removeQueued(const QString &key) { return queued_->write(key, std::nullopt); }
 
 void SqlitePreferences::remove(const QString &key) {
     queued_->settle(key);
-    Statement s;
-    if (sqlite3_prepare_v2(db_, "DELETE FROM preferences WHERE key = ?1", -1, &s.stmt, nullptr) != SQLITE_OK) {
-        detail::failPreference(db_, path_, QStringLiteral("Could not remove the preference ") + key);
-    }
-    const QByteArray k = (detail::preferenceKeyPrefix + key).toUtf8();
-    sqlite3_bind_text(s.stmt, 1, k.constData(), k.size(), SQLITE_TRANSIENT);
-    if (sqlite3_step(s.stmt) != SQLITE_DONE) detail::failPreference(db_, path_, QStringLiteral("Could not remove the preference ") + key);
+    detail::removePreference(db_, path_, key);
 }
 
 std::optional<QString> MemoryPreferences::getString(const QString &key) const {

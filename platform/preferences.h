@@ -49,6 +49,8 @@ public:
     // setString would have. A write that has not begun when a newer one of its
     // key comes is not made: its future ends with the newer one's.
     virtual QFuture<qint64> setStringQueued(const QString &key, const QString &value);
+    // The same for a removal.
+    virtual QFuture<qint64> removeQueued(const QString &key);
 };
 
 // Preferences in one SQLite table (WAL journal). Every key is stored behind the
@@ -76,6 +78,7 @@ public:
     // On a thread and a connection of the store's own. Queued writes still
     // running when the store goes are finished first.
     QFuture<qint64> setStringQueued(const QString &key, const QString &value) override;
+    QFuture<qint64> removeQueued(const QString &key) override;
 
 private:
     std::optional<QString> readOf(const QString &key, int kind, const char *kindName) const;

@@ -73,4 +73,14 @@ void writePreference(sqlite3 *db, const QString &path, const QString &key, Prefe
     if (sqlite3_step(s.stmt) != SQLITE_DONE) failPreference(db, path, QStringLiteral("Could not save the preference ") + key);
 }
 
+void removePreference(sqlite3 *db, const QString &path, const QString &key) {
+    Statement s;
+    if (sqlite3_prepare_v2(db, "DELETE FROM preferences WHERE key = ?1", -1, &s.stmt, nullptr) != SQLITE_OK) {
+        failPreference(db, path, QStringLiteral("Could not remove the preference ") + key);
+    }
+    const QByteArray k = (preferenceKeyPrefix + key).toUtf8();
+    sqlite3_bind_text(s.stmt, 1, k.constData(), k.size(), SQLITE_TRANSIENT);
+    if (sqlite3_step(s.stmt) != SQLITE_DONE) failPreference(db, path, QStringLiteral("Could not remove the preference ") + key);
+}
+
 } // namespace platform::detail

@@ -23,6 +23,7 @@ sqlite3 *openPreferencesTable(const QString &path);
 std::optional<std::pair<PreferenceKind, QString>> readPreference(sqlite3 *db, const QString &path, const QString &key);
 // Writes one row; throws FileSystemError naming `path`.
 void writePreference(sqlite3 *db, const QString &path, const QString &key, PreferenceKind kind, const QString &value);
+void removePreference(sqlite3 *db, const QString &path, const QString &key);
 
 [[noreturn]] void failPreference(sqlite3 *db, const QString &path, const QString &what);
 

@@ -29,9 +29,11 @@ struct TransferContext {
     QString documentsPath;
     // The machine's addresses and host name; null means the real machine's.
     platform::NetworkInterfaces *interfaces = nullptr;
-    // Where received files are flushed to the disk; null means the real disks.
+    // Where received files are flushed to the disk; null means the real disks,
+    // flushed on the receiver's own threads (platform::receiverPool()).
     platform::FileSync *fileSync = nullptr;
-    // What hashes files the receiver already holds; null means a worker thread.
+    // What hashes files the receiver already holds; null means the receiver's
+    // own threads.
     platform::FileHasher *hasher = nullptr;
 };
 

@@ -88,11 +88,10 @@ QString sessionIdFor(const TransferContext &context, const QList<UploadFile> &fi
     const std::optional<QString> stored = context.preferences->getString(key);
     if (stored && !stored->isEmpty()) return *stored;
     const QString id = detail::newSessionId(clockOf(context));
-    try {
-        context.preferences->setString(key, id);
-    } catch (const platform::QuayletError &) {
-        // A session that cannot be remembered still works; only a retry starts anew.
-    }
+    // Queued, so that a send never waits for the disk the store is busy with
+    // (a sync run's checkpoint). A session that cannot be remembered still
+    // works; only a retry starts anew.
+    (void)context.preferences->setStringQueued(key, id);
     return id;
 }
 
@@ -100,11 +99,10 @@ QString sessionIdFor(const TransferContext &context, const QList<UploadFile> &fi
 // refuses to let it go only costs the next send of the same files its old id,
 // under which the receiver reports them complete; the delivery stands.
 void forgetSession(const TransferContext &context, const QList<UploadFile> &files, const QrPeer &peer) {
-    try {
-        context.preferences->remove(detail::sessionKey(peer, files));
-    } catch (const std::exception &error) {
+    context.preferences->removeQueued(detail::sessionKey(peer, files)).onFailed([](const std::exception &error) {
         qCWarning(uploads, "The finished upload session could not be forgotten: %s", error.what());
-    }
+        return qint64(0);
+    });
 }
 
 QByteArray sessionRequestBody(const QString &sessionId, const QString &senderName, const QList<UploadFile> &files,

@@ -66,6 +66,9 @@ TEST(QueuedPreferences, AreAnsweredAtOnceAndStoredInOrderWhileTheCallerGoesOn) {
     EXPECT_EQ(prefs.getString(key), QString("v3"));
     EXPECT_TRUE(prefs.containsKey(other));
     EXPECT_EQ(prefs.keys(), QStringList({key, other}));
+    QFuture<qint64> gone = prefs.removeQueued(other);
+    EXPECT_FALSE(prefs.containsKey(other));
+    EXPECT_EQ(prefs.keys(), QStringList({key}));
     EXPECT_THROW(prefs.getBool(key), FormatError);
     EXPECT_EQ(onDisk(path, key), QString("v0")) << "nothing is stored before its write ends";
     EXPECT_FALSE(first.isFinished());
@@ -78,11 +81,12 @@ TEST(QueuedPreferences, AreAnsweredAtOnceAndStoredInOrderWhileTheCallerGoesOn) {
 
     disk.openForGood();
     third.waitForFinished();
-    elsewhere.waitForFinished();
+    gone.waitForFinished();
     EXPECT_TRUE(second.isFinished()) << "a waiting write takes the newer value's place";
+    EXPECT_TRUE(elsewhere.isFinished());
     EXPECT_EQ(onDisk(path, key), QString("v3"));
-    EXPECT_EQ(onDisk(path, other), QString("w1"));
-    EXPECT_EQ(disk.admitted(), 3) << "v2 was never written on its own";
+    EXPECT_EQ(onDisk(path, other), std::nullopt);
+    EXPECT_EQ(disk.admitted(), 3) << "neither v2 nor w1 was written on its own";
     EXPECT_EQ(prefs.getString(key), QString("v3"));
 }
 
