@@ -31,8 +31,11 @@
 //                                           encoding and store, then the store's part
 //                                           of it, then the store's own writing)
 //   run_ms <milliseconds>
-//   longest_loop_stall_ms <milliseconds>    the longest the event loop went without
-//                                           turning during the run
+//   longest_loop_stall_ms <milliseconds> <after the source milliseconds>
+//                                           the longest the event loop went without
+//                                           turning during the run, then the same
+//                                           from the run's first save on (once the
+//                                           source is read)
 // Exit status 0 when the row ended complete, 1 otherwise, 2 on bad arguments.
 #include "app/home/home_controllers.h"
 #include "app/home/home_services_io.h"
@@ -158,27 +161,36 @@ public:
     LoopStallWatch() {
         ticks_.setTimerType(Qt::PreciseTimer);
         ticks_.setInterval(tick);
-        QObject::connect(&ticks_, &QTimer::timeout, [this] {
-            longestNanos_ = std::max(longestNanos_, sinceLast_.nsecsElapsed());
-            sinceLast_.start();
-        });
+        QObject::connect(&ticks_, &QTimer::timeout, [this] { note(); });
     }
     void start() {
         sinceLast_.start();
         ticks_.start();
     }
     void stop() {
-        longestNanos_ = std::max(longestNanos_, sinceLast_.nsecsElapsed());
+        note();
         ticks_.stop();
     }
+    // From now on the longest gap is also kept apart.
+    void mark() { sinceMarkNanos_ = 0; }
     // Beyond the tick itself.
-    double longestStallMs() const { return std::max(0.0, double(longestNanos_) / 1e6 - double(tick.count())); }
+    double longestStallMs() const { return beyondTick(longestNanos_); }
+    double longestStallSinceMarkMs() const { return beyondTick(sinceMarkNanos_.value_or(0)); }
 
 private:
+    void note() {
+        const qint64 gap = sinceLast_.nsecsElapsed();
+        longestNanos_ = std::max(longestNanos_, gap);
+        if (sinceMarkNanos_) sinceMarkNanos_ = std::max(*sinceMarkNanos_, gap);
+        sinceLast_.start();
+    }
+    static double beyondTick(qint64 nanos) { return std::max(0.0, double(nanos) / 1e6 - double(tick.count())); }
+
     static constexpr std::chrono::milliseconds tick{2};
     QTimer ticks_;
     QElapsedTimer sinceLast_;
     qint64 longestNanos_ = 0;
+    std::optional<qint64> sinceMarkNanos_;
 };
 
 // Preferences that report every checkpoint write once it is in the store,
@@ -198,8 +210,10 @@ public:
     void setStringList(const QString &key, const QStringList &value) override { inner_.setStringList(key, value); }
     void remove(const QString &key) override { inner_.remove(key); }
     void setStringDurably(const QString &key, const QString &value) override { inner_.setStringDurably(key, value); }
+    QFuture<qint64> removeQueued(const QString &key) override { return inner_.removeQueued(key); }
     QFuture<qint64> setStringQueued(const QString &key, const QString &value) override {
         if (key != checkpointKey_) return inner_.setStringQueued(key, value);
+        if (checkpointWrites == 0 && firstCheckpoint) firstCheckpoint();
         QElapsedTimer timer;
         timer.start();
         QFuture<qint64> writing = inner_.setStringQueued(key, value);
@@ -236,6 +250,8 @@ public:
         }
     }
 
+    // Told of the run's first save, which comes once the source is read.
+    std::function<void()> firstCheckpoint;
     int checkpointWrites = 0;
     qint64 checkpointNanos = 0;   // in the store's calls, on the event loop
     qint64 storeThreadMicros = 0; // in the store's own writing
@@ -405,6 +421,7 @@ QCoro::Task<int> run(Harness *h) {
     }
     QElapsedTimer running;
     LoopStallWatch stalls;
+    h->preferences.firstCheckpoint = [&stalls] { stalls.mark(); };
     running.start();
     stalls.start();
     co_await h->home.sync->loadSyncConfigs();
@@ -425,7 +442,9 @@ QCoro::Task<int> run(Harness *h) {
             .arg(QString::number(double(h->preferences.checkpointNanos) / 1e6, 'f', 1))
             .arg(QString::number(double(h->preferences.storeThreadMicros) / 1e3, 'f', 1)));
     say(QStringLiteral("run_ms %1").arg(QString::number(runMs, 'f', 1)));
-    say(QStringLiteral("longest_loop_stall_ms %1").arg(QString::number(stalls.longestStallMs(), 'f', 1)));
+    say(QStringLiteral("longest_loop_stall_ms %1 %2")
+            .arg(QString::number(stalls.longestStallMs(), 'f', 1))
+            .arg(QString::number(stalls.longestStallSinceMarkMs(), 'f', 1)));
     co_return status == TransferStatus::complete ? 0 : 1;
 }
 
