@@ -34,8 +34,8 @@
 //   longest_loop_stall_ms <milliseconds> <after the source milliseconds>
 //                                           the longest the event loop went without
 //                                           turning during the run, then the same
-//                                           from the run's first save on (once the
-//                                           source is read)
+//                                           from the start of the run's first save
+//                                           on (once the source is read)
 // Exit status 0 when the row ended complete, 1 otherwise, 2 on bad arguments.
 #include "app/home/home_controllers.h"
 #include "app/home/home_services_io.h"
@@ -164,33 +164,36 @@ public:
         QObject::connect(&ticks_, &QTimer::timeout, [this] { note(); });
     }
     void start() {
-        sinceLast_.start();
+        clock_.start();
         ticks_.start();
     }
     void stop() {
         note();
         ticks_.stop();
     }
-    // From now on the longest gap is also kept apart.
-    void mark() { sinceMarkNanos_ = 0; }
+    // From now on the longest gap is also kept apart, counted from here when
+    // the turn under way began before.
+    void mark() { markedAt_ = clock_.nsecsElapsed(); }
     // Beyond the tick itself.
     double longestStallMs() const { return beyondTick(longestNanos_); }
-    double longestStallSinceMarkMs() const { return beyondTick(sinceMarkNanos_.value_or(0)); }
+    double longestStallSinceMarkMs() const { return beyondTick(longestSinceMarkNanos_); }
 
 private:
     void note() {
-        const qint64 gap = sinceLast_.nsecsElapsed();
-        longestNanos_ = std::max(longestNanos_, gap);
-        if (sinceMarkNanos_) sinceMarkNanos_ = std::max(*sinceMarkNanos_, gap);
-        sinceLast_.start();
+        const qint64 now = clock_.nsecsElapsed();
+        longestNanos_ = std::max(longestNanos_, now - lastTick_);
+        if (markedAt_) longestSinceMarkNanos_ = std::max(longestSinceMarkNanos_, now - std::max(lastTick_, *markedAt_));
+        lastTick_ = now;
     }
     static double beyondTick(qint64 nanos) { return std::max(0.0, double(nanos) / 1e6 - double(tick.count())); }
 
     static constexpr std::chrono::milliseconds tick{2};
     QTimer ticks_;
-    QElapsedTimer sinceLast_;
+    QElapsedTimer clock_;
+    qint64 lastTick_ = 0;
     qint64 longestNanos_ = 0;
-    std::optional<qint64> sinceMarkNanos_;
+    std::optional<qint64> markedAt_;
+    qint64 longestSinceMarkNanos_ = 0;
 };
 
 // Preferences that report every checkpoint write once it is in the store,
