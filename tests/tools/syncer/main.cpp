@@ -13,8 +13,9 @@
 // --time-speed makes the home's clock run N times faster than the wall, so
 // retry waits and the checkpoint's once-a-second rule shrink alike.
 // --hold-prefix-batch holds, forever, the Nth verification request (from 1)
-// made after the run switched to verifying the files before its resume point:
-// a point where a test ends it.
+// made after the run switched to verifying the files before its resume point,
+// once every checkpoint saved before it is in the store: a point where a test
+// ends it.
 //
 // Lines on stdout (each flushed):
 //   verify <count> <firstKey>               before each verification request
@@ -316,7 +317,7 @@ private:
 // The real device calls, reporting each verification; one can be held.
 class ReportingSyncPeers final : public SyncPeerCalls {
 public:
-    ReportingSyncPeers(std::shared_ptr<SyncPeerCalls> inner, const ReportingPreferences &checkpoints, int holdPrefixBatch,
+    ReportingSyncPeers(std::shared_ptr<SyncPeerCalls> inner, ReportingPreferences &checkpoints, int holdPrefixBatch,
                        bool quiet)
         : inner_(std::move(inner)), checkpoints_(checkpoints), holdPrefixBatch_(holdPrefixBatch), quiet_(quiet) {}
     QCoro::Task<qint64> syncMetadataVersion(QrPeer peer) override { return inner_->syncMetadataVersion(std::move(peer)); }
@@ -324,6 +325,8 @@ public:
         const QString first = files.isEmpty() ? QString() : keyOf(files.first());
         if (!quiet_) say(QStringLiteral("verify %1 %2").arg(files.size()).arg(first));
         if (holdPrefixBatch_ > 0 && checkpoints_.prefixVerifying && ++prefixBatches_ == holdPrefixBatch_) {
+            // Held, the run has stored all it saved before.
+            checkpoints_.reportWritten(true);
             if (!quiet_) say(QStringLiteral("holding"));
             return holdForever();
         }
@@ -337,7 +340,7 @@ private:
         co_return QStringList();
     }
     std::shared_ptr<SyncPeerCalls> inner_;
-    const ReportingPreferences &checkpoints_;
+    ReportingPreferences &checkpoints_;
     int holdPrefixBatch_;
     int prefixBatches_ = 0;
     bool quiet_;
