@@ -1,6 +1,7 @@
 // Moving received files out to a folder of the user's choice (declared in
 // receipt_export.h).
 #include "app/l10n/app_localizations.h"
+#include "app/transfer/receipt_carry.h"
 #include "app/transfer/receipt_export.h"
 #include "app/transfer/received_files_tree.h"
 #include "platform/dialogs.h"
@@ -17,13 +18,10 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <vector>
 
 namespace quaylet {
 
 namespace {
-
-constexpr size_t copyBufferBytes = 1024 * 1024;
 
 // Runs on a worker: copies the received file at `relativePath` under `root`
 // (reached without following links) to `destination`, which must not exist,
@@ -41,26 +39,11 @@ std::optional<QString> copyReceipt(QString root, QString relativePath, QString d
         FileDescriptor to(::open(target.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
                                 status.st_mode & 0777));
         if (!to.isOpen()) return QStringLiteral("Could not create %1: %2").arg(destination, platform::systemErrorText(errno));
-        std::vector<char> buffer(copyBufferBytes);
-        for (;;) {
-            const ssize_t got = ::read(from.get(), buffer.data(), buffer.size());
-            if (got < 0 && errno == EINTR) continue;
-            const bool written = got >= 0 && [&] {
-                for (ssize_t done = 0; done < got;) {
-                    const ssize_t put = ::write(to.get(), buffer.data() + done, size_t(got - done));
-                    if (put < 0 && errno == EINTR) continue;
-                    if (put <= 0) return false;
-                    done += put;
-                }
-                return true;
-            }();
-            if (!written) {
-                const QString error = platform::systemErrorText(errno);
-                to.reset();
-                ::unlink(target.constData());
-                return QStringLiteral("Could not copy %1 to %2: %3").arg(at.path(), destination, error);
-            }
-            if (got == 0) break;
+        if (!detail::copyAllBytes(from.get(), to.get())) {
+            const QString error = platform::systemErrorText(errno);
+            to.reset();
+            ::unlink(target.constData());
+            return QStringLiteral("Could not copy %1 to %2: %3").arg(at.path(), destination, error);
         }
         const struct timespec times[2] = {{0, UTIME_OMIT}, status.st_mtim};
         ::futimens(to.get(), times);

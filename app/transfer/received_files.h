@@ -71,9 +71,12 @@ struct CarryResult {
 // name, and removes the old folder when it is empty then. Entries move by
 // rename; across file systems each is copied (times and modes kept, flushed to
 // disk) and only then deleted. An entry that cannot move stays where it was,
-// and so does a partial copy never. Nothing happens when both name the same
-// folder (through a link too) or the old one does not exist. Throws when the
-// new folder cannot be made or the old one cannot be read.
+// and so does a partial copy never. A carry cut by the end of the application
+// leaves no part of a file under a name the listing shows, and the next carry
+// between the same folders goes on into the entries it began. Nothing happens
+// when both name the same folder (through a link too) or the old one does not
+// exist. Throws when the new folder cannot be made or the old one cannot be
+// read.
 QCoro::Task<CarryResult> carryReceipts(QString oldFolder, QString newFolder);
 
 // The first of name, "stem (2).ext" ... "stem (20).ext" that nothing in the

@@ -2,6 +2,7 @@
 #include "app/transfer/transfer_server.h"
 
 #include "app/transfer/received_files.h"
+#include "app/transfer/received_files_walk.h"
 #include "app/transfer/session_ids.h"
 #include "app/transfer/transfer_server_answers.h"
 #include "platform/clock.h"
@@ -151,9 +152,11 @@ QCoro::Task<std::shared_ptr<detail::Session>> TransferServer::restoreSession(QSt
     EventLoopTurns turns;
     for (detail::ReceivedFile &file : request.files) {
         auto record = std::make_shared<detail::ReceivedFile>(std::move(file));
+        // A file the listing would never show is refused before anything is made for it.
+        if (record->refusal.isEmpty()) record->refusal = detail::depthRefusal(record->relativePath, record->fileName);
         try {
-            const bool targetIsThisFile =
-                record->sha256 && co_await detail::chooseTarget(record, &taken, &tree, &hasher());
+            const bool targetIsThisFile = record->refusal.isEmpty() && record->sha256 &&
+                                          co_await detail::chooseTarget(record, &taken, &tree, &hasher());
             // A whole part file completed here is a receipt as much as a
             // finished upload is, and is reported like one.
             if (record->refusal.isEmpty() &&

@@ -7,6 +7,7 @@
 #include "platform/errors.h"
 #include "platform/https_server.h"
 
+#include <QScopeGuard>
 #include <QSet>
 
 #include <cerrno>
@@ -113,6 +114,9 @@ QCoro::Task<void> TransferServer::upload(std::shared_ptr<platform::HttpExchange>
 
     platform::FileSync &sync = fileSync();
     ReceivedTree tree(root_);
+    // However this request ends, folders it made that nothing went into
+    // (it failed before its part file, or its bytes were thrown away) go.
+    const auto madeFolders = qScopeGuard([&tree] { tree.removeMadeFoldersIfEmpty(); });
     const ReceivedEntry at = co_await tree.locateMaking(record->relativePath, sync);
     const QString partName = record->partName();
     const QString part = at.folderPath + QLatin1Char('/') + partName;
