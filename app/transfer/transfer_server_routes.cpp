@@ -153,7 +153,7 @@ QCoro::Task<std::shared_ptr<detail::Session>> TransferServer::restoreSession(QSt
         auto record = std::make_shared<detail::ReceivedFile>(std::move(file));
         try {
             const bool targetIsThisFile =
-                record->sha256 && co_await detail::chooseTarget(record, &taken, &tree, &hasher());
+                record->keepsOtherFiles() && co_await detail::chooseTarget(record, &taken, &tree, &hasher());
             // A whole part file completed here is a receipt as much as a
             // finished upload is, and is reported like one.
             if (record->refusal.isEmpty() &&
