@@ -354,7 +354,7 @@ QStringList distinctRelativePaths(const QStringList &paths, const QList<qsizetyp
 }
 
 QString freeNameIn(const QString &folder, const QString &name) {
-    for (int i = 1; i <= 20; ++i) {
+    for (int i = 1; i <= lastNumberedName; ++i) {
         const QString candidate = i == 1 ? name : numberedName(name, i);
         struct stat status {};
         // lstat: a dangling link still takes its name.

@@ -92,6 +92,9 @@ QString numberedName(const QString &name, int number);
 // reserve, when reserves are given (one per path).
 QStringList distinctRelativePaths(const QStringList &paths, const QList<qsizetype> &reserves = {});
 
+// Numbered names of one file go up to " (20)", as everywhere names clash.
+inline constexpr int lastNumberedName = 20;
+
 // The most bytes a name may take on the disk.
 constexpr qsizetype maxNameBytes = 255;
 

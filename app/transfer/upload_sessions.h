@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/transfer/received_files.h"
 #include "app/transfer/received_files_tree.h"
 #include "platform/file_hash.h"
 
@@ -129,8 +130,7 @@ QCoro::Task<SyncVerifyRequest> decodeSyncVerifyRequest(platform::HeldBody body);
 QCoro::Task<bool> chooseTarget(std::shared_ptr<ReceivedFile> file, QSet<QString> *taken, ReceivedTree *tree,
                                platform::FileHasher *hasher);
 
-// Numbered names of one file go up to " (20)", as everywhere names clash.
-inline constexpr int lastNumberedName = 20;
+using quaylet::lastNumberedName;
 
 // The n-th numbered form of the path the session offered a file, fitted like
 // every received name.
@@ -153,8 +153,8 @@ QCoro::Task<bool> restoreProgress(std::shared_ptr<ReceivedFile> file, ReceivedTr
 // Completes a part file that holds the whole file: answers false and changes
 // nothing when there is none or its length is not the file's size; answers
 // false and deletes it when its hash differs; answers false, keeping it, when
-// a file that keeps other files finds its target taken meanwhile; else moves it into
-// place (placeCompletedFile) and answers true.
+// a file that keeps other files finds its target taken meanwhile; else moves
+// it into place (placeCompletedFile) and answers true.
 QCoro::Task<bool> saveCompletedReceipt(std::shared_ptr<ReceivedFile> file, ReceivedTree *tree, platform::FileSync *sync,
                                        platform::FileHasher *hasher);
 
