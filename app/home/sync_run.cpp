@@ -9,6 +9,9 @@
 #include "platform/errors.h"
 #include "platform/preferences.h"
 
+#include <QtConcurrent/QtConcurrentRun>
+#include <qcoro/qcorofuture.h>
+
 #include <algorithm>
 
 namespace quaylet::detail {
@@ -34,6 +37,19 @@ std::optional<qint64> modifiedMilliseconds(const PickedFile &entry) {
 bool sameFile(const std::optional<FileNow> &a, const std::optional<FileNow> &b) {
     if (!a || !b) return !a && !b;
     return a->size == b->size && a->modifiedMilliseconds == b->modifiedMilliseconds;
+}
+
+SyncNameSource nameSourceOf(const PickedFile &entry) {
+    return {keyOf(entry), entry.relativePath, entry.name(), modifiedMilliseconds(entry)};
+}
+
+// The entry as the device is told of it: under its numbered name when it has one.
+PickedFile declaredEntry(const PickedFile &entry, const SyncSentName &sent) {
+    if (!sent.numberedPath) return entry;
+    PickedFile declared = entry;
+    if (entry.relativePath) declared.relativePath = *sent.numberedPath;
+    declared.displayName = sent.numberedPath->section(QLatin1Char('/'), -1);
+    return declared;
 }
 
 // A plain queue entry for a library item, for homes without a photo selection.
@@ -155,6 +171,7 @@ QCoro::Task<void> SyncRun::readSource() {
         co_await ensureLibraryAccess();
         if (!state_->mounted()) co_return;
         total_ = co_await services.media->count(false, std::nullopt);
+        co_await planLibraryNames();
         co_return;
     }
     QList<PickedFile> listed;
@@ -166,9 +183,54 @@ QCoro::Task<void> SyncRun::readSource() {
     for (PickedFile &entry : listed) {
         entry.id = services.newUuid();
         const FileNow seen{entry.file.size, modifiedMilliseconds(entry)};
-        folderList_.append(SourceFile{std::move(entry), qint64(folderList_.size()), seen});
+        folderList_.append(SourceFile{std::move(entry), qint64(folderList_.size()), seen, {}});
     }
     total_ = folderList_.size();
+    names_ = co_await QtConcurrent::run(planNames, folderList_);
+}
+
+// Runs on a worker: the names of a folder of 100,000 files are mapped there.
+std::shared_ptr<SyncNamePlan> SyncRun::planNames(const QList<SourceFile> &claimOrder) {
+    QList<SyncNameSource> sources;
+    sources.reserve(claimOrder.size());
+    for (const SourceFile &file : claimOrder) sources.append(nameSourceOf(file.entry));
+    return std::make_shared<SyncNamePlan>(sources);
+}
+
+// Every item of the library claims its name on the device before the first
+// batch, the oldest first: a photo added later never takes the name of one
+// synced before it, and is the one numbered when their names meet.
+QCoro::Task<void> SyncRun::planLibraryNames() {
+    auto keep = shared_from_this();
+    auto media = state_->services().media;
+    QList<SourceFile> newestFirst;
+    newestFirst.reserve(qsizetype(total_));
+    for (qint64 page = 0; page * libraryPageSize < total_; ++page) {
+        const QList<MediaAsset> assets = co_await media->page(false, std::nullopt, page, libraryPageSize);
+        if (!state_->mounted()) co_return;
+        for (const MediaAsset &item : assets) {
+            if (newestFirst.size() >= total_) break;
+            PickedFile entry = co_await libraryEntry(item);
+            newestFirst.append(SourceFile{std::move(entry), qint64(newestFirst.size()), std::nullopt, {}});
+        }
+        if (assets.size() < libraryPageSize) break; // the library has no more
+    }
+    std::reverse(newestFirst.begin(), newestFirst.end());
+    names_ = co_await QtConcurrent::run(planNames, std::move(newestFirst));
+}
+
+QCoro::Task<PickedFile> SyncRun::libraryEntry(MediaAsset item) {
+    auto keep = shared_from_this();
+    PickedFile entry = links_.pickedFileForMediaAsset ? links_.pickedFileForMediaAsset(item)
+                                                      : plainLibraryEntry(item, state_->services().newUuid());
+    auto known = libraryNames_.constFind(item.id);
+    if (known == libraryNames_.cend()) {
+        const std::optional<QString> name = co_await state_->services().media->displayName(item.id);
+        known = libraryNames_.insert(item.id, name);
+    }
+    if (*known && !(*known)->isEmpty()) entry.displayName = *known;
+    entry.modified = item.modified;
+    co_return entry;
 }
 
 // A run that cannot read the library has not synced: it fails rather than
@@ -245,19 +307,22 @@ QCoro::Task<void> SyncRun::batches() {
 QCoro::Task<bool> SyncRun::handleBatch(Batch batch) {
     auto keep = shared_from_this();
     QSet<QString> present;
-    if (!batch.files.isEmpty()) {
-        QList<UploadFile> descriptors;
-        descriptors.reserve(batch.files.size());
-        for (const SourceFile &file : batch.files) {
-            UploadFile d;
-            d.fileId = file.entry.id;
-            d.fileName = file.entry.name();
-            d.sizeBytes = file.entry.size();
-            d.mimeType = QStringLiteral("application/octet-stream");
-            d.relativePath = file.entry.relativePath;
-            d.modifiedMilliseconds = modifiedMilliseconds(file.entry);
-            descriptors.append(std::move(d));
-        }
+    QList<UploadFile> descriptors;
+    descriptors.reserve(batch.files.size());
+    for (SourceFile &file : batch.files) {
+        file.sent = names_->nameFor(nameSourceOf(file.entry));
+        if (!file.sent.refusal.isEmpty()) continue;
+        const PickedFile declared = declaredEntry(file.entry, file.sent);
+        UploadFile d;
+        d.fileId = declared.id;
+        d.fileName = declared.name();
+        d.sizeBytes = declared.size();
+        d.mimeType = QStringLiteral("application/octet-stream");
+        d.relativePath = declared.relativePath;
+        d.modifiedMilliseconds = modifiedMilliseconds(declared);
+        descriptors.append(std::move(d));
+    }
+    if (!descriptors.isEmpty()) {
         std::shared_ptr<SyncPeerCalls> calls = state_->services().syncPeers;
         const QString folderName = senderName();
         std::function<QCoro::Task<QStringList>(QrPeer)> verify = [calls, descriptors, folderName](QrPeer peer) {
@@ -278,10 +343,14 @@ QCoro::Task<bool> SyncRun::handleBatch(Batch batch) {
         saveIfDue();
 
         const qint64 position = file.position;
-        const bool held = present.contains(file.entry.id);
-        const FileOutcome outcome = co_await handleFile(std::move(file), held, known);
-        if (outcome == FileOutcome::runEnds || stopRequested()) co_return false;
-        if (outcome == FileOutcome::skipped) ++skipped_;
+        if (file.sent.refusal.isEmpty()) {
+            const bool held = present.contains(file.entry.id);
+            const FileOutcome outcome = co_await handleFile(std::move(file), held, known);
+            if (outcome == FileOutcome::runEnds || stopRequested()) co_return false;
+            if (outcome == FileOutcome::skipped) ++skipped_;
+        } else {
+            leaveOutUnnamed(file);
+        }
         if (pauseRequested()) {
             checkpoint_->state = QStringLiteral("paused");
             checkpoint_->stoppedAt = state_->services().clock->microsecondsSinceEpoch();
@@ -345,7 +414,8 @@ QCoro::Task<SyncRun::FileOutcome> SyncRun::handleFile(SourceFile file, bool pres
     };
     std::exception_ptr sourceFailure;
     try {
-        QCoro::Task<void> uploading = links_.upload(peer_, row_, QList<PickedFile>{entry}, std::move(options));
+        QCoro::Task<void> uploading =
+            links_.upload(peer_, row_, QList<PickedFile>{declaredEntry(entry, file.sent)}, std::move(options));
         co_await std::move(uploading);
     } catch (const platform::FileSystemError &) {
         sourceFailure = std::current_exception();
@@ -376,6 +446,15 @@ QCoro::Task<SyncRun::FileOutcome> SyncRun::handleFile(SourceFile file, bool pres
     if (known) state_->update([this](HomeFields &) { row_->reconfirmedCount += 1; });
     confirm(key, entry.size());
     co_return FileOutcome::confirmed;
+}
+
+// No name of its own could be made for the file on the device: sent, it
+// would take the place of another file's copy. It stays out of every run
+// until the source's names change, and the run does not end complete.
+void SyncRun::leaveOutUnnamed(const SourceFile &file) {
+    ++unnamed_;
+    qDebug("%s", qPrintable(file.sent.refusal));
+    state_->snack(file.sent.refusal);
 }
 
 QCoro::Task<std::optional<QrPeer>> SyncRun::replacementAfterUpload(std::exception_ptr) {
@@ -421,7 +500,7 @@ QCoro::Task<void> SyncRun::finish() {
     checkpoint_->verifyingPrefix = false;
     if (!state_->mounted()) co_return;
     // A run that left files out has not synced them: it does not end complete.
-    const TransferStatus status = skipped_ > 0 ? TransferStatus::failed : TransferStatus::complete;
+    const TransferStatus status = skipped_ + unnamed_ > 0 ? TransferStatus::failed : TransferStatus::complete;
     state_->update([this, status](HomeFields &f) {
         f.runningSyncId.reset();
         row_->status = status;
@@ -431,13 +510,16 @@ QCoro::Task<void> SyncRun::finish() {
     if (profile_.source == SyncSource::gallery && services.media) {
         total = co_await services.media->count(false, std::nullopt);
     }
-    if (skipped_ > 0) {
-        const qint64 inSync = std::max<qint64>(0, total - skipped_);
-        state_->snack(QStringLiteral("Sync finished: %1 of %2 files in sync \u00b7 %3 could not be read and will be "
-                                     "tried next time.")
-                          .arg(inSync)
-                          .arg(total)
-                          .arg(skipped_));
+    if (skipped_ + unnamed_ > 0) {
+        const qint64 inSync = std::max<qint64>(0, total - skipped_ - unnamed_);
+        QString note = QStringLiteral("Sync finished: %1 of %2 files in sync").arg(inSync).arg(total);
+        if (skipped_ > 0) {
+            note += QStringLiteral(" \u00b7 %1 could not be read and will be tried next time").arg(skipped_);
+        }
+        if (unnamed_ > 0) {
+            note += QStringLiteral(" \u00b7 %1 would take another file's name on %2").arg(unnamed_).arg(peer_.deviceName());
+        }
+        state_->snack(note + QLatin1Char('.'));
         co_return;
     }
     state_->snack(QStringLiteral("Sync complete: %1 files transferred \u00b7 %2 transferred \u00b7 %3 files in sync.")
@@ -549,16 +631,12 @@ QCoro::Task<SyncRun::Batch> SyncRun::filesFromGallery(qint64 offset, qint64 coun
     batch.positionsRead = items.isEmpty() ? 0 : items.last().first + 1 - offset;
 
     for (const auto &[position, item] : items) {
-        PickedFile entry = links_.pickedFileForMediaAsset ? links_.pickedFileForMediaAsset(item)
-                                                          : plainLibraryEntry(item, services.newUuid());
         const std::optional<QString> path = co_await media->localPath(item.id);
         if (!path) {
             ++batch.unreadable;
             continue;
         }
-        const std::optional<QString> name = co_await media->displayName(item.id);
-        if (name && !name->isEmpty()) entry.displayName = name;
-        entry.modified = item.modified;
+        PickedFile entry = co_await libraryEntry(item);
         QCoro::Task<std::optional<FileNow>> reading = services.syncFolders->fileNow(*path);
         const std::optional<FileNow> now = co_await std::move(reading);
         if (!now) {
@@ -567,7 +645,7 @@ QCoro::Task<SyncRun::Batch> SyncRun::filesFromGallery(qint64 offset, qint64 coun
         }
         entry.sizeOverride = now->size;
         entry.file.path = path; // what the run reads the item's status from
-        batch.files.append(SourceFile{std::move(entry), position, now});
+        batch.files.append(SourceFile{std::move(entry), position, now, {}});
     }
     co_return batch;
 }

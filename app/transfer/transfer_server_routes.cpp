@@ -155,7 +155,7 @@ QCoro::Task<std::shared_ptr<detail::Session>> TransferServer::restoreSession(QSt
         // A file the listing would never show is refused before anything is made for it.
         if (record->refusal.isEmpty()) record->refusal = detail::depthRefusal(record->relativePath, record->fileName);
         try {
-            const bool targetIsThisFile = record->refusal.isEmpty() && record->sha256 &&
+            const bool targetIsThisFile = record->refusal.isEmpty() && record->keepsOtherFiles() &&
                                           co_await detail::chooseTarget(record, &taken, &tree, &hasher());
             // A whole part file completed here is a receipt as much as a
             // finished upload is, and is reported like one.

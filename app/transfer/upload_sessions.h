@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/transfer/received_files.h"
 #include "app/transfer/received_files_tree.h"
 #include "platform/file_hash.h"
 
@@ -72,6 +73,11 @@ struct ReceivedFile {
     // empty when it can.
     QString refusal;
 
+    // An ordinary send (its hash given, no metadata shortcut asked for) never
+    // replaces a different file: it takes a numbered name beside it. A sync
+    // session's file replaces its own older copy, hash or not.
+    bool keepsOtherFiles() const { return sha256 && !verifyByMetadata; }
+
     QString partName() const;   // the part file's name in the target's folder
     QString targetName() const; // the last segment of relativePath
     QString partRelativePath() const;
@@ -112,7 +118,7 @@ SyncVerifyRequest parseSyncVerifyRequest(const nlohmann::ordered_json &body);
 QCoro::Task<SessionRequest> decodeSessionRequest(platform::HeldBody body);
 QCoro::Task<SyncVerifyRequest> decodeSyncVerifyRequest(platform::HeldBody body);
 
-// Where a file that carries its hash (an ordinary send) is received, so that
+// Where a file of an ordinary send (keepsOtherFiles) is received, so that
 // it never replaces a different file: its own path when nothing is there or
 // the file there is this one (same size and hash); else the first numbered
 // form of its name, " (2)" to " (20)", that is free or holds this file,
@@ -124,8 +130,7 @@ QCoro::Task<SyncVerifyRequest> decodeSyncVerifyRequest(platform::HeldBody body);
 QCoro::Task<bool> chooseTarget(std::shared_ptr<ReceivedFile> file, QSet<QString> *taken, ReceivedTree *tree,
                                platform::FileHasher *hasher);
 
-// Numbered names of one file go up to " (20)", as everywhere names clash.
-inline constexpr int lastNumberedName = 20;
+using quaylet::lastNumberedName;
 
 // The n-th numbered form of the path the session offered a file, fitted like
 // every received name.
@@ -148,16 +153,16 @@ QCoro::Task<bool> restoreProgress(std::shared_ptr<ReceivedFile> file, ReceivedTr
 // Completes a part file that holds the whole file: answers false and changes
 // nothing when there is none or its length is not the file's size; answers
 // false and deletes it when its hash differs; answers false, keeping it, when
-// a file with a hash finds its target taken meanwhile; else moves it into
-// place (placeCompletedFile) and answers true.
+// a file that keeps other files finds its target taken meanwhile; else moves
+// it into place (placeCompletedFile) and answers true.
 QCoro::Task<bool> saveCompletedReceipt(std::shared_ptr<ReceivedFile> file, ReceivedTree *tree, platform::FileSync *sync,
                                        platform::FileHasher *hasher);
 
 // Moves a part file that holds the whole file and passed its checks to its
 // target: its modification time set, its bytes flushed, renamed, the folder
-// flushed. A file that carries a hash only takes a free name (answers false,
-// moving nothing, when its target appeared meanwhile); one without (a sync
-// run's) replaces what is there. `beforeRename`, when given, runs after the
+// flushed. A file that keeps other files only takes a free name (answers
+// false, moving nothing, when its target appeared meanwhile); a sync
+// session's replaces what is there. `beforeRename`, when given, runs after the
 // flush and may throw to stop the move.
 QCoro::Task<bool> placeCompletedFile(const ReceivedFile &file, ReceivedEntry at, platform::FileSync *sync,
                                      std::function<void()> beforeRename = {});
