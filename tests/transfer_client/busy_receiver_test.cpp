@@ -8,6 +8,7 @@
 #include "platform/errors.h"
 #include "platform/preferences.h"
 #include "tests/support/test_support.h"
+#include "tests/transfer_client/send_outcome.h"
 #include "tests/transfer_client/wait_log_clock.h"
 
 #include <QSslSocket>
@@ -21,23 +22,6 @@ namespace {
 
 // The connections one address may hold at the receiver.
 constexpr int perAddressLimit = 32;
-
-struct SendOutcome {
-    bool finished = false;
-    QString failure;
-    QStringList confirmed;
-};
-
-QCoro::Task<void> watchSend(QCoro::Task<QStringList> sending, std::shared_ptr<SendOutcome> outcome) {
-    try {
-        outcome->confirmed = co_await std::move(sending);
-    } catch (const platform::PeerBusyError &error) {
-        outcome->failure = QStringLiteral("busy: ") + error.message();
-    } catch (const platform::QuayletError &error) {
-        outcome->failure = error.message();
-    }
-    outcome->finished = true;
-}
 
 class BusyReceiverTest : public ::testing::Test {
 protected:
@@ -99,7 +83,7 @@ TEST_F(BusyReceiverTest, ASenderWaitsForRoomAndSaysBusyWhenNoneComes) {
     const Case cases[] = {
         {"answered busy", false, true, {}},
         {"closed before the handshake", true, true, {}},
-        {"never any room", false, false, QStringLiteral("busy: Desk is busy with other transfers; try again shortly.")},
+        {"never any room", false, false, QStringLiteral("Desk is busy with other transfers; try again shortly.")},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -122,8 +106,8 @@ TEST_F(BusyReceiverTest, ASenderWaitsForRoomAndSaysBusyWhenNoneComes) {
         file.fileName = QStringLiteral("f.txt");
         file.sizeBytes = 3;
         file.bytes = QByteArray("abc");
-        auto outcome = std::make_shared<SendOutcome>();
-        auto watching = watchSend(uploadFiles(senderContext, {file}, QStringLiteral("Laptop"), {}, peer(), true), outcome);
+        auto outcome = std::make_shared<testsupport::SendOutcome>();
+        auto watching = testsupport::watchSend(uploadFiles(senderContext, {file}, QStringLiteral("Laptop"), {}, peer(), true), outcome);
         for (int waited = 0; waited < busyTries - 1 && !outcome->finished; ++waited) {
             ASSERT_TRUE(QTest::qWaitFor([&] { return senderClock.waits.size() > waited || outcome->finished; }, 20'000));
             if (outcome->finished) break;
@@ -135,6 +119,7 @@ TEST_F(BusyReceiverTest, ASenderWaitsForRoomAndSaysBusyWhenNoneComes) {
         }
         ASSERT_TRUE(QTest::qWaitFor([&] { return outcome->finished; }, 20'000));
         EXPECT_EQ(outcome->failure, c.failure);
+        EXPECT_EQ(outcome->busy, !c.failure.isEmpty());
         if (c.room) {
             EXPECT_EQ(outcome->confirmed, QStringList{QStringLiteral("f")});
             EXPECT_EQ(senderClock.waits.size(), 2);

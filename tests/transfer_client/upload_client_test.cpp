@@ -5,6 +5,7 @@
 #include "platform/preferences.h"
 #include "tests/support/test_support.h"
 #include "tests/transfer_client/fake_receiver.h"
+#include "tests/transfer_client/send_outcome.h"
 #include "tests/transfer_client/wait_log_clock.h"
 
 #include <QCryptographicHash>
@@ -17,6 +18,8 @@ using nlohmann::ordered_json;
 using testsupport::FakeReceiver;
 using testsupport::testCertificate;
 using Answer = FakeReceiver::Answer;
+using testsupport::SendOutcome;
+using testsupport::watchSend;
 
 namespace {
 
@@ -755,22 +758,6 @@ TEST_F(UploadTest, TwoSessionIdsMadeInTheSameMicrosecondDiffer) {
     ASSERT_EQ(ids.size(), 2);
     EXPECT_NE(ids[0], ids[1]);
     for (const QString &id : ids) EXPECT_TRUE(isSessionIdMadeAt(id, clock.microsecondsSinceEpoch())) << id.toStdString();
-}
-
-// How a send that is still running ends, watched without blocking.
-struct SendOutcome {
-    bool finished = false;
-    QString failure;
-    QStringList confirmed;
-};
-
-QCoro::Task<void> watchSend(QCoro::Task<QStringList> sending, std::shared_ptr<SendOutcome> outcome) {
-    try {
-        outcome->confirmed = co_await std::move(sending);
-    } catch (const platform::QuayletError &error) {
-        outcome->failure = error.message();
-    }
-    outcome->finished = true;
 }
 
 // 10 GB that neither side reads: a sparse file whose hash was made earlier, of
