@@ -123,7 +123,7 @@ struct HttpsServerLimits {
     // (TLS records and socket buffers). A longer answer follows as the peer
     // reads, and the next request is not read before an answer is all handed
     // over, so a peer that does not read its answers is not read either.
-    qint64 maxQueuedAnswerBytes = 128 * 1024;
+    qint64 maxQueuedAnswerBytes = 64 * 1024;
 };
 
 class Clock;
