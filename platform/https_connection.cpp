@@ -17,6 +17,7 @@ namespace {
 constexpr int kRequestLineAllowance = 16; // method, version and separators
 constexpr int kHeaderLineAllowance = 4;   // ": " and CRLF
 constexpr qint64 headReadBytes = 16 * 1024;
+constexpr qint64 wholeBodyReadBytes = 64 * 1024;
 
 bool statusHasNoBody(int status) { return (status >= 100 && status < 200) || status == 204 || status == 304; }
 
@@ -155,9 +156,6 @@ struct ParserCallbacks {
         auto &c = of(parser);
         c.headersComplete_ = true;
         c.cancelTimer(c.headerTimer_);
-        const bool bodyFollows = (parser->flags & F_CHUNKED) ||
-                                 (parser->content_length > 0 && parser->content_length != ULLONG_MAX);
-        if (bodyFollows && c.socket_) c.socket_->setReadBufferSize(c.limits_.bodyChunkBytes);
         c.pace_.pause(); // the handler's turn
         c.method_ = http_method_str(static_cast<http_method>(parser->method));
         c.keepAlive_ = http_should_keep_alive(parser) != 0;
@@ -235,7 +233,7 @@ QCoro::Task<std::optional<QByteArray>> readBodyChunk(std::weak_ptr<HttpConnectio
             if (connection->currentSequence() != sequence) {
                 throw StateError(QStringLiteral("the request has already been answered and ended"));
             }
-            auto step = connection->takeBody(sequence);
+            auto step = connection->takeBody(sequence, share != nullptr);
             switch (step.kind) {
             case HttpConnection::BodyStep::Chunk: co_return std::move(step.chunk);
             case HttpConnection::BodyStep::End: co_return std::nullopt;
@@ -527,8 +525,13 @@ HttpConnection::Step HttpConnection::readHead() {
     }
 }
 
-HttpConnection::BodyStep HttpConnection::takeBody(quint64 sequence) {
+HttpConnection::BodyStep HttpConnection::takeBody(quint64 sequence, bool whole) {
     if (closed_ || sequence != sequence_ || !exchangeOpen_) return {BodyStep::Lost, {}};
+    // The socket buffers a body only once its handler reads it: an upload in
+    // large pieces, a body read whole in smaller ones, as a slow one of those
+    // keeps its buffers for as long as it trickles.
+    const qint64 buffer = whole ? std::min(limits_.bodyChunkBytes, wholeBodyReadBytes) : limits_.bodyChunkBytes;
+    if (socket_) socket_->setReadBufferSize(buffer);
     for (;;) {
         if (!body_.empty()) {
             QByteArray chunk = std::move(body_.front());
@@ -543,7 +546,7 @@ HttpConnection::BodyStep HttpConnection::takeBody(quint64 sequence) {
         if (!pending_.isEmpty()) {
             feed(std::exchange(pending_, {}));
         } else if (socket_ && socket_->bytesAvailable() > 0) {
-            feed(readFromSocket(limits_.bodyChunkBytes));
+            feed(readFromSocket(buffer));
         } else if (peerGone_ || !socket_) {
             return {BodyStep::Lost, {}};
         } else {

@@ -98,7 +98,8 @@ public:
         QByteArray chunk;
     };
     Step readHead();
-    BodyStep takeBody(quint64 sequence);
+    // `whole`: the body is read whole (readAll), not streamed.
+    BodyStep takeBody(quint64 sequence, bool whole);
     std::shared_ptr<ServerExchange> beginExchange();
     quint64 currentSequence() const { return sequence_; }
     // Writes the answer of request `sequence`; false when that request already ended
