@@ -152,12 +152,13 @@ bool BudgetShare::arrived(qint64 total, qint64 nowMicros) {
     return false;
 }
 
-void BudgetShare::stopReading(qint64 nowMicros) {
+bool BudgetShare::stopReading(qint64 nowMicros) {
     std::lock_guard lock(budget_->lock_);
     budget_->lastSeenMicros_ = std::max(budget_->lastSeenMicros_, nowMicros);
     keptCost_ = costLocked(held_, nowMicros);
     reading_ = false;
     onClosed_ = nullptr;
+    return !closed_;
 }
 
 bool BudgetShare::holdAtLeast(qint64 bytes) {

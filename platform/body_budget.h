@@ -80,8 +80,9 @@ public:
     // for another: it is closed then and holds nothing.
     bool arrived(qint64 total, qint64 nowMicros);
     // All of the body is in: from now on it is never closed for others, and
-    // it keeps the cost it came with.
-    void stopReading(qint64 nowMicros);
+    // it keeps the cost it came with. False when it was closed before that
+    // (from another thread).
+    bool stopReading(qint64 nowMicros);
     // Holds at least `bytes` in all; false, holding no more, when no room can be
     // made. May be called on any thread.
     bool holdAtLeast(qint64 bytes);

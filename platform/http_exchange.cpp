@@ -105,12 +105,12 @@ QCoro::Task<HeldBody> ServerExchange::readAll(qint64 limit) {
             all.append(*chunk);
         }
     }
+    if (!closed) closed = !share->stopReading(clock_.microsecondsSinceEpoch());
     if (closed) {
         all = QByteArray();
         co_await answerBusy(*this);
         throw busy();
     }
-    share->stopReading(clock_.microsecondsSinceEpoch());
     co_return HeldBody(std::move(all), std::move(share));
 }
 
