@@ -40,6 +40,8 @@ struct Response {
 // Parses one response from the front of `buffer` and removes it; nothing while
 // it is incomplete.
 std::optional<Response> takeResponse(QByteArray &buffer);
+// The same from `offset` on, which moves past it: for a long stream of answers.
+std::optional<Response> takeResponse(const QByteArray &buffer, qsizetype &offset);
 
 class TlsClient {
 public:
@@ -50,6 +52,10 @@ public:
     // The next whole response, or nothing when none arrives.
     std::optional<Response> nextResponse();
     bool waitDisconnected();
+    // Takes nothing more from the connection until resumeReading(): what the
+    // server sends waits in the kernel's buffers, and then in the server's.
+    void stopReading();
+    void resumeReading();
     bool isConnected() const { return socket_.state() == QAbstractSocket::ConnectedState; }
     qint64 pendingWrite() const { return socket_.bytesToWrite() + socket_.encryptedBytesToWrite(); }
     QAbstractSocket::SocketError lastError() const { return lastError_; }
@@ -61,6 +67,7 @@ private:
     QByteArray received_;
     QAbstractSocket::SocketError lastError_ = QAbstractSocket::UnknownSocketError;
     bool sawError_ = false;
+    bool reading_ = true;
 };
 
 } // namespace httptest
