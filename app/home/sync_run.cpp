@@ -18,6 +18,18 @@ namespace quaylet::detail {
 
 namespace {
 
+// A device that answered it is busy was reached: looking for it elsewhere on
+// the networks would not help, and the note would say it was lost.
+bool wasBusy(const std::exception_ptr &failure) {
+    try {
+        std::rethrow_exception(failure);
+    } catch (const platform::PeerBusyError &) {
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
 constexpr qint64 libraryPageSize = 100;
 
 // The key of a source file in confirmedFiles: the library item id, else the
@@ -457,8 +469,9 @@ void SyncRun::leaveOutUnnamed(const SourceFile &file) {
     state_->snack(file.sent.refusal);
 }
 
-QCoro::Task<std::optional<QrPeer>> SyncRun::replacementAfterUpload(std::exception_ptr) {
+QCoro::Task<std::optional<QrPeer>> SyncRun::replacementAfterUpload(std::exception_ptr error) {
     auto keep = shared_from_this();
+    if (wasBusy(error)) co_return std::nullopt;
     const std::optional<QrPeer> found = co_await rescanSyncPeer(peer_);
     if (found) peer_ = *found;
     co_return found;
@@ -682,7 +695,7 @@ QCoro::Task<T> SyncRun::withSyncRetries(std::function<QCoro::Task<T>(QrPeer)> ac
     } catch (...) {
         failure = std::current_exception();
     }
-    if (failure) {
+    if (failure && !wasBusy(failure)) {
         const std::optional<QrPeer> found = co_await rescanSyncPeer(peer_);
         if (found) {
             peer_ = *found;
