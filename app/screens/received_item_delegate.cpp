@@ -1,6 +1,7 @@
 #include "app/screens/received_item_delegate.h"
 
 #include "app/l10n/app_localizations.h"
+#include "app/screens/bidi_isolates.h"
 #include "app/screens/duration_badge.h"
 #include "app/screens/file_types.h"
 #include "app/screens/formatters.h"
@@ -50,9 +51,11 @@ void drawLine(QPainter &painter, const QRect &rect, const QString &text, const Q
                      QFontMetrics(font).elidedText(text, Qt::ElideRight, rect.width()));
 }
 
-// Up to `maxLines` lines wrapped at words, the last one cut at the end.
-void drawWrapped(QPainter &painter, const QRect &rect, const QString &text, const QFont &font, const QColor &color,
-                 int maxLines) {
+// Up to `maxLines` lines wrapped at words, the last one cut at the end. Each
+// line of the name is in isolates of its own: it reads as written in every
+// window.
+void drawWrappedName(QPainter &painter, const QRect &rect, const QString &text, const QFont &font, const QColor &color,
+                     int maxLines) {
     const QFontMetrics metrics(font);
     QTextLayout layout(text, font);
     QTextOption option;
@@ -65,8 +68,8 @@ void drawWrapped(QPainter &painter, const QRect &rect, const QString &text, cons
         if (!line.isValid()) break;
         line.setLineWidth(rect.width());
         const bool last = i == maxLines - 1;
-        lines << (last ? metrics.elidedText(text.mid(line.textStart()), Qt::ElideRight, rect.width())
-                       : text.mid(line.textStart(), line.textLength()));
+        lines << (last ? metrics.elidedText(isolated(text.mid(line.textStart()).trimmed()), Qt::ElideRight, rect.width())
+                       : isolated(text.mid(line.textStart(), line.textLength()).trimmed()));
     }
     layout.endLayout();
     const int height = int(lines.size()) * metrics.lineSpacing();
@@ -75,7 +78,7 @@ void drawWrapped(QPainter &painter, const QRect &rect, const QString &text, cons
     painter.setPen(color);
     for (const QString &line : lines) {
         painter.drawText(QRect(rect.left(), y, rect.width(), metrics.lineSpacing()),
-                         Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, line.trimmed());
+                         Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, line);
         y += metrics.lineSpacing();
     }
 }
@@ -186,7 +189,7 @@ void ReceivedItemDelegate::paintFolderTile(QPainter &painter, const QStyleOption
     drawGlyph(painter, parts.square, icons::Icon::folder, int(parts.square.width() * 0.42), grey());
     drawHover(painter, option, parts.square, previewRadius);
     drawFocusRing(painter, option, parts.square, previewRadius);
-    drawLine(painter, parts.name, folder.name, nameFont, rgb(scheme::onSurface));
+    drawLine(painter, parts.name, isolated(folder.name), nameFont, rgb(scheme::onSurface));
     drawLine(painter, parts.detail, fileCountText(folder.fileCount), detailFont, grey());
 }
 
@@ -217,7 +220,7 @@ void ReceivedItemDelegate::paintFileTile(QPainter &painter, const QStyleOptionVi
         drawCheckBadge(painter, parts.square.topRight() + QPointF(-badgeInset - badgeSize / 2.0, badgeInset + badgeSize / 2.0));
     }
     drawFocusRing(painter, option, parts.square, previewRadius);
-    drawLine(painter, parts.name, file.name, nameFont, rgb(scheme::onSurface));
+    drawLine(painter, parts.name, isolated(file.name), nameFont, rgb(scheme::onSurface));
     drawLine(painter, parts.detail, formatBytes(file.size), detailFont, grey());
 }
 
@@ -233,7 +236,7 @@ void ReceivedItemDelegate::paintFolderRow(QPainter &painter, const QStyleOptionV
     const QRect chevron(content.right() - 24, content.top(), 24, content.height());
     const QRect count(chevron.left() - countWidth, content.top(), countWidth, content.height());
     const QRect name(content.left() + 34 + 12, content.top(), count.left() - content.left() - 46 - 8, content.height());
-    drawLine(painter, name, folder.name, sized(option.font, 14, true), rgb(scheme::onSurface));
+    drawLine(painter, name, isolated(folder.name), sized(option.font, 14, true), rgb(scheme::onSurface));
     drawLine(painter, count, fileCountText(folder.fileCount), countFont, grey(), Qt::AlignRight | Qt::AlignVCenter);
     drawGlyph(painter, chevron, icons::Icon::chevronRight, 22, grey());
 }
@@ -261,7 +264,7 @@ void ReceivedItemDelegate::paintFileRow(QPainter &painter, const QStyleOptionVie
     const QString timeText = formatTimestamp(file.modified, l10nOf(option));
     if (size.left() - 12 - nameLeft >= minNameColumn) {
         const QRect name(nameLeft, content.top(), size.left() - 12 - nameLeft, content.height());
-        drawWrapped(painter, name, file.name, nameFont, rgb(scheme::onSurface), 2);
+        drawWrappedName(painter, name, file.name, nameFont, rgb(scheme::onSurface), 2);
         drawLine(painter, size, sizeText, small, grey(), Qt::AlignRight | Qt::AlignVCenter);
         drawLine(painter, time, timeText, small, grey(), Qt::AlignRight | Qt::AlignVCenter);
     } else {
@@ -271,7 +274,7 @@ void ReceivedItemDelegate::paintFileRow(QPainter &painter, const QStyleOptionVie
         const int detailHeight = QFontMetrics(small).height();
         const int top = content.top() + (content.height() - nameHeight - detailHeight) / 2;
         const int width = check.left() - 8 - nameLeft;
-        drawLine(painter, QRect(nameLeft, top, width, nameHeight), file.name, nameFont, rgb(scheme::onSurface));
+        drawLine(painter, QRect(nameLeft, top, width, nameHeight), isolated(file.name), nameFont, rgb(scheme::onSurface));
         drawLine(painter, QRect(nameLeft, top + nameHeight, width, detailHeight),
                  sizeText + QStringLiteral(" · ") + timeText, small, grey());
     }

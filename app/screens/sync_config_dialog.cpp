@@ -4,6 +4,7 @@
 #include "app/screens/clamped_text.h"
 #include "app/screens/error_dialog.h"
 #include "app/screens/icons.h"
+#include "app/screens/peer_label.h"
 #include "app/screens/screen_scope.h"
 #include "app/screens/theme.h"
 #include "app/screens/theme_scheme.h"
@@ -92,7 +93,7 @@ SyncConfigDialog::SyncConfigDialog(QList<QrPeer> peers, QString profileId,
     devices_->setMinimumContentsLength(18);
     devices_->view()->setTextElideMode(Qt::ElideRight);
     deviceLabel->setBuddy(devices_);
-    for (const QrPeer &peer : peers_) devices_->addItem(peer.deviceName(), peer.deviceId());
+    for (const QrPeer &peer : peers_) devices_->addItem(oneLinePeerName(peer.deviceName()), peer.deviceId());
     body()->addWidget(devices_);
     connect(devices_, &QComboBox::currentIndexChanged, this, [this] { refresh(); });
 

@@ -1,6 +1,7 @@
 #include "app/screens/transfer_history.h"
 
 #include "app/l10n/app_localizations.h"
+#include "app/screens/bidi_isolates.h"
 #include "app/screens/formatters.h"
 #include "app/screens/icons.h"
 #include "app/screens/keyboard_focus.h"
@@ -29,13 +30,18 @@ namespace quaylet {
 
 qint64 progressPercent(double progress) { return std::llround(progress * 100.0); }
 
+// The texts of a row are fixed English: each reads left to right in every
+// window, and the file and device names in them read as they were written.
+
 QString transferRowTitle(const TransferItem &row) {
     const bool transferring = row.status == TransferStatus::transferring;
     if (!row.hideFileTotal && transferring && row.fileCount > 1) {
-        return QStringLiteral("%1/%2 files").arg(row.filesDone).arg(row.fileCount);
+        return isolatedLeftToRight(QStringLiteral("%1/%2 files").arg(row.filesDone).arg(row.fileCount));
     }
-    if (row.hideFileTotal && transferring) return row.title + QStringLiteral(" \u00B7 ") + row.deviceName;
-    return row.title;
+    if (row.hideFileTotal && transferring) {
+        return isolatedLeftToRight(isolated(row.title) + QStringLiteral(" \u00B7 ") + isolated(row.deviceName));
+    }
+    return isolated(row.title);
 }
 
 QString transferMessage(const TransferItem &row) {
@@ -49,28 +55,32 @@ QString transferMessage(const TransferItem &row) {
     if (row.status == TransferStatus::failed) {
         QString text = QStringLiteral("Failed at %1%").arg(progressPercent(row.progress));
         if (!part.isEmpty()) text += dot + part;
-        return text + dot + row.deviceName;
+        return isolatedLeftToRight(text + dot + isolated(row.deviceName));
     }
-    QString text = (row.incoming ? QStringLiteral("Received from ") : QStringLiteral("Sent to ")) + row.deviceName + dot;
+    QString text =
+        (row.incoming ? QStringLiteral("Received from ") : QStringLiteral("Sent to ")) + isolated(row.deviceName) + dot;
     if (!part.isEmpty()) text += part + dot;
-    return text + formatBytes(row.hideFileTotal ? row.transferredBytes : row.totalBytes);
+    return isolatedLeftToRight(text + formatBytes(row.hideFileTotal ? row.transferredBytes : row.totalBytes));
 }
 
 QString syncProgressStatus(const TransferItem &row) {
     const QString sizes = formatBytes(row.currentFileSent) + QStringLiteral(" / ") + formatBytes(row.currentFileSize);
     const QString dot = QStringLiteral(" \u00B7 ");
-    if (row.fileActive && !row.currentFileName.isEmpty()) return row.currentFileName + dot + sizes;
+    if (row.fileActive && !row.currentFileName.isEmpty()) return isolatedLeftToRight(isolated(row.currentFileName) + dot + sizes);
     if (row.resuming) {
-        return (row.currentFileName.isEmpty() ? QStringLiteral("Checking file") : row.currentFileName) + dot + sizes;
+        const QString name = row.currentFileName.isEmpty() ? QStringLiteral("Checking file") : isolated(row.currentFileName);
+        return isolatedLeftToRight(name + dot + sizes);
     }
     if (row.reconfirmedCount < row.filesPreviouslySynced) {
-        return QStringLiteral("%1 of %2 saved files verified").arg(row.reconfirmedCount).arg(row.filesPreviouslySynced);
+        return isolatedLeftToRight(
+            QStringLiteral("%1 of %2 saved files verified").arg(row.reconfirmedCount).arg(row.filesPreviouslySynced));
     }
-    return QStringLiteral("%1 this session \u00B7 %2 before").arg(row.filesDone).arg(row.filesPreviouslySynced);
+    return isolatedLeftToRight(
+        QStringLiteral("%1 this session \u00B7 %2 before").arg(row.filesDone).arg(row.filesPreviouslySynced));
 }
 
 QString syncProgressFileCount(const TransferItem &row) {
-    return QStringLiteral("%1 / %2 files").arg(row.syncProcessed).arg(row.syncTotal);
+    return isolatedLeftToRight(QStringLiteral("%1 / %2 files").arg(row.syncProcessed).arg(row.syncTotal));
 }
 
 QString syncTransferredSizeLabel(const TransferItem &row, const AppLocalizations &l10n) {
@@ -79,11 +89,12 @@ QString syncTransferredSizeLabel(const TransferItem &row, const AppLocalizations
 
 QList<TransferProgressLine> transferProgressLines(const TransferItem &row) {
     QList<TransferProgressLine> lines;
-    lines.append({row.progress, formatBytes(row.transferredBytes) + QStringLiteral(" / ") + formatBytes(row.totalBytes)});
+    lines.append({row.progress, isolatedLeftToRight(formatBytes(row.transferredBytes) + QStringLiteral(" / ") +
+                                                    formatBytes(row.totalBytes))});
     if (row.fileCount >= 2 && row.currentFileSize >= 1) {
         QString label = formatBytes(row.currentFileSent) + QStringLiteral(" / ") + formatBytes(row.currentFileSize);
-        if (!row.currentFileName.isEmpty()) label += QStringLiteral(" \u00B7 ") + row.currentFileName;
-        lines.append({row.fileProgress(), label});
+        if (!row.currentFileName.isEmpty()) label += QStringLiteral(" \u00B7 ") + isolated(row.currentFileName);
+        lines.append({row.fileProgress(), isolatedLeftToRight(label)});
     }
     return lines;
 }
@@ -100,7 +111,7 @@ HistoryRowLook HistoryRowLook::of(const TransferItem &row, const AppLocalization
     } else if (look.sync) {
         look.syncSize = syncTransferredSizeLabel(row, l10n);
         look.syncCount = syncProgressFileCount(row);
-        look.syncSpeed = row.transferSpeedLabel();
+        look.syncSpeed = isolatedLeftToRight(row.transferSpeedLabel());
         look.syncStatus = syncProgressStatus(row);
     } else {
         look.lines = transferProgressLines(row);
@@ -158,7 +169,7 @@ const QFont &resumeFont() {
 
 int lineHeight(const QFont &font) { return int(std::ceil(QFontMetricsF(font).height())); }
 
-QString retryNote() { return QStringLiteral("Trying again\u2026"); }
+QString retryNote() { return isolatedLeftToRight(QStringLiteral("Trying again\u2026")); }
 
 void drawElided(QPainter &painter, const QRect &rect, const QFont &font, QRgb ink, const QString &text,
                 Qt::Alignment align = Qt::AlignLeft) {
@@ -277,7 +288,7 @@ public:
         if (!index.isValid() || index.row() >= rows_.size()) return {};
         const HistoryRowLook &look = rows_[index.row()].look;
         if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole) {
-            return look.title + QStringLiteral(", ") + (look.message.isEmpty() ? look.percent : look.message);
+            return withoutIsolates(look.title + QStringLiteral(", ") + (look.message.isEmpty() ? look.percent : look.message));
         }
         return {};
     }

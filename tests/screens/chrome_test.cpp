@@ -1,5 +1,6 @@
 #include "app/screens/app_banner_menu.h"
 #include "app/screens/app_mark.h"
+#include "app/screens/bidi_isolates.h"
 #include "app/screens/blinking.h"
 #include "app/screens/brand_mark.h"
 #include "app/screens/compact_action_button.h"
@@ -25,7 +26,12 @@ using screentest::Scoped;
 namespace {
 
 // One character, one pixel: texts fit by their length.
-double byLength(const QString &text) { return text.size(); }
+// Isolate marks have no width.
+double byLength(const QString &text) { return withoutIsolates(text).size(); }
+
+std::optional<QString> read(const std::optional<QString> &shown) {
+    return shown ? std::optional(withoutIsolates(*shown)) : std::nullopt;
+}
 
 TEST(ReceivingPill, ShowsTheLongestTextThatFitsItsRoomLessTheChrome) {
     const QString name = QStringLiteral("Kitchen Mac");
@@ -49,7 +55,7 @@ TEST(ReceivingPill, ShowsTheLongestTextThatFitsItsRoomLessTheChrome) {
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.width);
-        EXPECT_EQ(ReceivingPill::fittingText(c.receiving, c.name, c.width, byLength), c.shown);
+        EXPECT_EQ(read(ReceivingPill::fittingText(c.receiving, c.name, c.width, byLength)), c.shown);
     }
 }
 
@@ -69,7 +75,7 @@ TEST(ReceivingPill, ChoosesItsTextByItsOwnWidth) {
     for (const auto &[width, text] : widths) {
         pill->setFixedWidth(width);
         platform::drainEvents();
-        EXPECT_EQ(pill->shownText(), text) << width;
+        EXPECT_EQ(withoutIsolates(pill->shownText()), text) << width;
     }
     EXPECT_EQ(pill->accessibleName(), QStringLiteral("Kitchen Mac \u00b7 receiving on"));
 }

@@ -45,7 +45,7 @@ const QList<Hostile> &hostileNames() {
 
 // The start of a hostile text as a tooltip must read: one line, as the
 // labels show it, and past any markup a toolkit would swallow.
-QString markerOf(const QString &name) { return oneLinePeerName(name).left(12); }
+QString markerOf(const QString &name) { return withoutIsolates(oneLinePeerName(name)).left(12); }
 
 QrPeer named(const QString &id, const QString &name) {
     const QrPeer base = device(id);
