@@ -68,6 +68,7 @@ inline Findings walk(QWidget *root, const QString &marker) {
         const QString where = QString::fromLatin1(w->metaObject()->className()) + QLatin1Char('#') + w->objectName();
         checkToolTip(where, w->toolTip(), marker, found);
         EXPECT_FALSE(w->accessibleName().contains(QStringLiteral("<p style"))) << where.toStdString();
+        EXPECT_EQ(w->accessibleName(), quaylet::withoutIsolates(w->accessibleName())) << where.toStdString();
         EXPECT_FALSE(w->windowTitle().contains(QStringLiteral("<p style"))) << where.toStdString();
         if (auto *label = qobject_cast<QLabel *>(w)) {
             EXPECT_EQ(label->textFormat(), Qt::PlainText)
