@@ -17,6 +17,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QStackedLayout>
+#include <QStyle>
 #include <QStyledItemDelegate>
 #include <QToolTip>
 #include <QVBoxLayout>
@@ -224,10 +225,12 @@ void TransferProgress::paint(QPainter &painter, const QRect &rect, const History
         painter.drawRoundedRect(track, 3, 3);
         const double fraction = std::clamp(std::isfinite(line.progress) ? line.progress : 0.0, 0.0, 1.0);
         if (fraction > 0) {
-            // Never narrower than its rounded ends, never past the track.
-            const double width = std::max(5.0, track.width() * fraction);
+            // Never narrower than its rounded ends, never past the track; it
+            // grows from the line's start, the right in a right-to-left window.
+            const double width = std::min(track.width(), std::max(5.0, track.width() * fraction));
+            const double left = painter.layoutDirection() == Qt::RightToLeft ? track.right() - width : track.left();
             painter.setBrush(QColor::fromRgba(theme::brandBlue));
-            painter.drawRoundedRect(QRectF(track.left(), track.top(), std::min(width, track.width()), 5), 3, 3);
+            painter.drawRoundedRect(QRectF(left, track.top(), width, 5), 3, 3);
         }
         y += 5;
         if (!line.label.isEmpty()) {
@@ -258,10 +261,12 @@ void SyncProgress::paint(QPainter &painter, const QRect &rect, const HistoryRowL
     const int rowHeight = lineHeight(smallFont(11, QFont::Bold));
     const int speedWidth =
         std::min(rect.width() / 2, int(std::ceil(QFontMetricsF(smallFont(11)).horizontalAdvance(look.syncSpeed))));
-    drawElided(painter, QRect(rect.left(), y, rect.width() - speedWidth - 10, rowHeight), smallFont(11, QFont::Bold),
-               titleInk, look.syncCount);
-    drawElided(painter, QRect(rect.right() - speedWidth + 1, y, speedWidth, rowHeight), smallFont(11), labelInk,
-               look.syncSpeed, Qt::AlignRight);
+    // The count at the start, the speed at the end of the line.
+    const Qt::LayoutDirection direction = painter.layoutDirection();
+    drawElided(painter, QStyle::visualRect(direction, rect, QRect(rect.left(), y, rect.width() - speedWidth - 10, rowHeight)),
+               smallFont(11, QFont::Bold), titleInk, look.syncCount);
+    drawElided(painter, QStyle::visualRect(direction, rect, QRect(rect.right() - speedWidth + 1, y, speedWidth, rowHeight)),
+               smallFont(11), labelInk, look.syncSpeed, Qt::AlignRight);
     y += rowHeight + 4;
     const int statusHeight = lineHeight(smallFont(10));
     drawElided(painter, QRect(rect.left(), y, rect.width(), statusHeight), smallFont(10), statusInk, look.syncStatus);
@@ -354,7 +359,10 @@ struct RowGeometry {
     QRect close;
 };
 
-RowGeometry geometryOf(const QRect &rect, const HistoryRowLook &look, const QString &resumeLabel) {
+// Laid out left to right, then mirrored for a right-to-left window: the mark
+// at the start, the controls at the end.
+RowGeometry geometryOf(const QRect &rect, const HistoryRowLook &look, const QString &resumeLabel,
+                       Qt::LayoutDirection direction) {
     RowGeometry g;
     g.mark = QRect(rect.left() + padX, rect.top() + padY - 4 + (lineHeight(titleFont()) - markSize + 8) / 2, markSize,
                    markSize);
@@ -377,6 +385,9 @@ RowGeometry geometryOf(const QRect &rect, const HistoryRowLook &look, const QStr
     const int textLeft = g.mark.right() + 1 + markGap;
     const int textRight = right == rect.right() - padX + 1 ? right : right - controlGap;
     g.text = QRect(textLeft, rect.top() + padY, std::max(0, textRight - textLeft), rect.height() - 2 * padY);
+    for (QRect *part : {&g.mark, &g.text, &g.percent, &g.resume, &g.close}) {
+        if (!part->isNull()) *part = QStyle::visualRect(direction, rect, *part);
+    }
     return g;
 }
 
@@ -401,9 +412,11 @@ public:
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override {
         const HistoryRowLook &look = list_->historyModel()->entry(index.row()).look;
         const QString resume = AppLocalizations::of(list_).actionResume();
-        const RowGeometry g = geometryOf(option.rect, look, resume);
+        const RowGeometry g = geometryOf(option.rect, look, resume, list_->layoutDirection());
         painter->save();
         painter->setRenderHint(QPainter::Antialiasing);
+        // Texts and bars start where the row's geometry does.
+        painter->setLayoutDirection(list_->layoutDirection());
         if (index.row() > 0) {
             painter->setPen(QColor::fromRgba(divider));
             painter->drawLine(option.rect.left() + padX, option.rect.top(), option.rect.right() - padX, option.rect.top());
@@ -537,7 +550,8 @@ HistoryList::Control HistoryList::controlAt(const QModelIndex &index, const QPoi
 QRect HistoryList::controlRect(const QModelIndex &index, Control control) const {
     if (!index.isValid()) return {};
     const RowGeometry g =
-        geometryOf(visualRect(index), model_->entry(index.row()).look, AppLocalizations::of(this).actionResume());
+        geometryOf(visualRect(index), model_->entry(index.row()).look, AppLocalizations::of(this).actionResume(),
+                   layoutDirection());
     switch (control) {
     case Control::resume: return g.resume;
     case Control::remove: return g.close;
@@ -633,7 +647,8 @@ QString HistoryList::toolTipAt(const QModelIndex &index, const QPoint &point) co
 QString HistoryList::cutTextsAt(const QModelIndex &index, const QPoint &point) const {
     if (!index.isValid()) return {};
     const HistoryRowLook &look = model_->entry(index.row()).look;
-    const QRect text = geometryOf(visualRect(index), look, AppLocalizations::of(this).actionResume()).text;
+    const QRect text =
+        geometryOf(visualRect(index), look, AppLocalizations::of(this).actionResume(), layoutDirection()).text;
     if (!text.contains(point)) return {};
     const bool message = look.status != TransferStatus::transferring && !look.message.isEmpty();
     const bool cut = QFontMetricsF(titleFont()).horizontalAdvance(look.title) > text.width() ||

@@ -246,6 +246,23 @@ TEST_F(HistoryView, ControlsWorkByMouseAndByKeyboard) {
     EXPECT_EQ(resumed, QStringList{"failed"});
 }
 
+TEST_F(HistoryView, ARightToLeftRowIsMirroredAndItsControlsAnswerWhereTheyAreDrawn) {
+    history->setLayoutDirection(Qt::RightToLeft);
+    items = {row("failed", Status::failed)};
+    history->setItems(items);
+    QApplication::processEvents();
+    HistoryList *list = history->list();
+    const QRect rowRect = list->visualRect(list->model()->index(0, 0));
+    const QPoint resume = centreOf(0, HistoryList::Control::resume);
+    const QPoint remove = centreOf(0, HistoryList::Control::remove);
+    EXPECT_LT(remove.x(), resume.x()) << "remove at the row's end, the left";
+    EXPECT_LT(resume.x(), rowRect.center().x());
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, resume);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, remove);
+    EXPECT_EQ(resumed, QStringList{"failed"});
+    EXPECT_EQ(removed, QStringList{"failed"});
+}
+
 TEST_F(HistoryView, AFailedIncomingRowOffersOnlyRemoval) {
     TransferItemOptions incoming;
     incoming.incoming = true;
