@@ -2,6 +2,7 @@
 
 #include "app/l10n/app_localizations.h"
 #include "app/screens/clamped_text.h"
+#include "app/screens/eliding_combo_box.h"
 #include "app/screens/error_dialog.h"
 #include "app/screens/icons.h"
 #include "app/screens/peer_label.h"
@@ -87,7 +88,7 @@ SyncConfigDialog::SyncConfigDialog(QList<QrPeer> peers, QString profileId,
     deviceLabel->setTextFormat(Qt::PlainText);
     deviceLabel->setStyleSheet(QStringLiteral("font-size: 12px; color: %1;").arg(rgb(scheme::onSurfaceVariant).name()));
     body()->addWidget(deviceLabel);
-    devices_ = new QComboBox;
+    devices_ = new ElidingComboBox;
     devices_->setObjectName(QStringLiteral("syncDevice"));
     devices_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     devices_->setMinimumContentsLength(18);

@@ -5,6 +5,7 @@
 #include "app/screens/brand_mark.h"
 #include "app/screens/compact_action_button.h"
 #include "app/screens/elided_label.h"
+#include "app/screens/eliding_combo_box.h"
 #include "app/screens/filter_chip_row.h"
 #include "app/screens/pane_tab_bar.h"
 #include "app/screens/receiving_pill.h"
@@ -287,6 +288,24 @@ TEST(FilterChipRow, ANarrowRowBringsEveryChipIntoViewByTabAndByItsArrows) {
         EXPECT_LT(clicks, 10) << "the arrow brings the row back to its start";
         EXPECT_TRUE(clearOfArrows(0)) << "the first chip in view again";
         EXPECT_EQ(QApplication::focusWidget(), row->chip(row->count() - 1)) << "an arrow takes no focus";
+    }
+}
+
+TEST(ElidingComboBox, CutsALongEntryAtItsEndToTheRoomItHasInEitherDirection) {
+    const QString name = QStringLiteral("Studio laptop with a very long name that does not fit");
+    for (const Qt::LayoutDirection direction : {Qt::LeftToRight, Qt::RightToLeft}) {
+        Scoped s;
+        s.home->setLayoutDirection(direction);
+        auto *box = s.add(new ElidingComboBox);
+        box->setIconSize(QSize(22, 22));
+        box->addItem(icons::toIcon(icons::Icon::computer, 22, Qt::blue), isolated(name));
+        box->setFixedWidth(200);
+        s.show();
+        const QString shown = box->shownText();
+        EXPECT_TRUE(withoutIsolates(shown).startsWith(QStringLiteral("Studio laptop"))) << "the start stays";
+        EXPECT_TRUE(shown.contains(QStringLiteral("\u2026")));
+        EXPECT_LT(box->fontMetrics().horizontalAdvance(shown), box->width() - box->iconSize().width());
+        EXPECT_EQ(box->currentText(), isolated(name)) << "the entry keeps its whole text";
     }
 }
 
