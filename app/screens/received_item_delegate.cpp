@@ -14,6 +14,7 @@
 
 #include <QPainter>
 #include <QPainterPath>
+#include <QStyle>
 #include <QTextLayout>
 
 namespace quaylet {
@@ -149,6 +150,8 @@ void ReceivedItemDelegate::paint(QPainter *painter, const QStyleOptionViewItem &
     if (row < 0 || row >= model_.rowCount()) return;
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing, true);
+    // Texts start where the rows' parts do.
+    painter->setLayoutDirection(option.direction);
     if (listMode_) {
         if (model_.isFolder(row)) paintFolderRow(*painter, option, row);
         else paintFileRow(*painter, option, row);
@@ -224,21 +227,25 @@ void ReceivedItemDelegate::paintFileTile(QPainter &painter, const QStyleOptionVi
     drawLine(painter, parts.detail, formatBytes(file.size), detailFont, grey());
 }
 
+// A row's parts are laid out left to right, then mirrored for a
+// right-to-left window: the icon at the start, the chevron or check at the end.
 void ReceivedItemDelegate::paintFolderRow(QPainter &painter, const QStyleOptionViewItem &option, int row) const {
     const ReceivedFolder &folder = model_.folderAt(row);
     const QRect area = option.rect.adjusted(0, 2, 0, -2);
+    const auto visual = [&option](const QRect &part) { return QStyle::visualRect(option.direction, option.rect, part); };
+    const bool rightToLeft = option.direction == Qt::RightToLeft;
     drawHover(painter, option, area, 10);
     drawFocusRing(painter, option, area.adjusted(1, 1, -1, -1), 10);
     const QRect content = area.adjusted(rowPadding, 0, -rowPadding, 0);
-    drawGlyph(painter, QRectF(content.left(), content.center().y() - 17, 34, 34), icons::Icon::folder, 26, grey());
+    drawGlyph(painter, visual(QRect(content.left(), content.center().y() - 17, 34, 34)), icons::Icon::folder, 26, grey());
     const QFont countFont = sized(option.font, 12, false);
     const int countWidth = QFontMetrics(countFont).horizontalAdvance(fileCountText(folder.fileCount)) + 8;
     const QRect chevron(content.right() - 24, content.top(), 24, content.height());
     const QRect count(chevron.left() - countWidth, content.top(), countWidth, content.height());
     const QRect name(content.left() + 34 + 12, content.top(), count.left() - content.left() - 46 - 8, content.height());
-    drawLine(painter, name, isolated(folder.name), sized(option.font, 14, true), rgb(scheme::onSurface));
-    drawLine(painter, count, fileCountText(folder.fileCount), countFont, grey(), Qt::AlignRight | Qt::AlignVCenter);
-    drawGlyph(painter, chevron, icons::Icon::chevronRight, 22, grey());
+    drawLine(painter, visual(name), isolated(folder.name), sized(option.font, 14, true), rgb(scheme::onSurface));
+    drawLine(painter, visual(count), fileCountText(folder.fileCount), countFont, grey(), Qt::AlignRight | Qt::AlignVCenter);
+    drawGlyph(painter, visual(chevron), rightToLeft ? icons::Icon::chevronLeft : icons::Icon::chevronRight, 22, grey());
 }
 
 void ReceivedItemDelegate::paintFileRow(QPainter &painter, const QStyleOptionViewItem &option, int row) const {
@@ -250,10 +257,11 @@ void ReceivedItemDelegate::paintFileRow(QPainter &painter, const QStyleOptionVie
         painter.setBrush(lightBlue());
         painter.drawRoundedRect(area, 10, 10);
     }
+    const auto visual = [&option](const QRect &part) { return QStyle::visualRect(option.direction, option.rect, part); };
     drawHover(painter, option, area, 10);
     drawFocusRing(painter, option, area.adjusted(1, 1, -1, -1), 10);
     const QRect content = area.adjusted(rowPadding, 0, -rowPadding, 0);
-    drawIconSquare(painter, QRectF(content.left(), content.center().y() - 17, 34, 34), 8, fileIcon(file.name), 20);
+    drawIconSquare(painter, visual(QRect(content.left(), content.center().y() - 17, 34, 34)), 8, fileIcon(file.name), 20);
     const QRect check(content.right() - checkColumn + 1, content.top(), checkColumn, content.height());
     const QRect time(check.left() - 8 - timeColumn, content.top(), timeColumn, content.height());
     const QRect size(time.left() - 8 - sizeColumn, content.top(), sizeColumn, content.height());
@@ -264,9 +272,9 @@ void ReceivedItemDelegate::paintFileRow(QPainter &painter, const QStyleOptionVie
     const QString timeText = formatTimestamp(file.modified, l10nOf(option));
     if (size.left() - 12 - nameLeft >= minNameColumn) {
         const QRect name(nameLeft, content.top(), size.left() - 12 - nameLeft, content.height());
-        drawWrappedName(painter, name, file.name, nameFont, rgb(scheme::onSurface), 2);
-        drawLine(painter, size, sizeText, small, grey(), Qt::AlignRight | Qt::AlignVCenter);
-        drawLine(painter, time, timeText, small, grey(), Qt::AlignRight | Qt::AlignVCenter);
+        drawWrappedName(painter, visual(name), file.name, nameFont, rgb(scheme::onSurface), 2);
+        drawLine(painter, visual(size), sizeText, small, grey(), Qt::AlignRight | Qt::AlignVCenter);
+        drawLine(painter, visual(time), timeText, small, grey(), Qt::AlignRight | Qt::AlignVCenter);
     } else {
         // Too narrow for the size and time columns: they go under the name,
         // which keeps the width.
@@ -274,11 +282,15 @@ void ReceivedItemDelegate::paintFileRow(QPainter &painter, const QStyleOptionVie
         const int detailHeight = QFontMetrics(small).height();
         const int top = content.top() + (content.height() - nameHeight - detailHeight) / 2;
         const int width = check.left() - 8 - nameLeft;
-        drawLine(painter, QRect(nameLeft, top, width, nameHeight), isolated(file.name), nameFont, rgb(scheme::onSurface));
-        drawLine(painter, QRect(nameLeft, top + nameHeight, width, detailHeight),
+        drawLine(painter, visual(QRect(nameLeft, top, width, nameHeight)), isolated(file.name), nameFont,
+                 rgb(scheme::onSurface));
+        drawLine(painter, visual(QRect(nameLeft, top + nameHeight, width, detailHeight)),
                  sizeText + QStringLiteral(" · ") + timeText, small, grey());
     }
-    if (selected) drawCheckBadge(painter, QPointF(check.center().x() + 0.5, check.center().y() + 0.5));
+    if (selected) {
+        const QRect badge = visual(check);
+        drawCheckBadge(painter, QPointF(badge.center().x() + 0.5, badge.center().y() + 0.5));
+    }
 }
 
 } // namespace quaylet
