@@ -319,8 +319,8 @@ QCoro::Task<void> SendingController::failed(std::shared_ptr<Run> run, std::excep
         run->row->filesDone = int(arrived);
         run->row->fileCount = int(run->offered.size());
     });
-    const QString message =
-        QStringLiteral("Transfer to ") + run->peer.deviceName() + QStringLiteral(" failed after 5 attempts.");
+    const QString message = isolatedLeftToRight(QStringLiteral("Transfer to ") + shortPeerName(run->peer.deviceName()) +
+                                                QStringLiteral(" failed after 5 attempts."));
     co_await state_->showErrorPopup(message, error, sendFailureAdvice);
 }
 
