@@ -3,7 +3,6 @@
 #include "app/screens/bidi_isolates.h"
 #include "app/screens/middle_ellipsis.h"
 
-#include <QGuiApplication>
 #include <QLabel>
 
 namespace quaylet {
@@ -33,11 +32,7 @@ QString shortPeerName(const QString &name) {
 }
 
 void setTextInOwnDirection(QLabel *label, const QString &text) {
-    const QWidget *around = label->parentWidget();
-    const bool windowRightToLeft = around ? around->isRightToLeft() : QGuiApplication::isRightToLeft();
     label->setLayoutDirection(text.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight);
-    const Qt::Alignment vertical = label->alignment() & Qt::AlignVertical_Mask;
-    label->setAlignment((windowRightToLeft ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute | vertical);
     label->setText(text);
 }
 

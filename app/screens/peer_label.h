@@ -21,9 +21,10 @@ QString shortPeerName(const QString &name);
 QString oneLinePeerName(const QString &name);
 
 // Shows `text` (a path, a peer's error text) in `label` in the text's own
-// direction, standing at the window's starting edge: a path reads left to
-// right in an Arabic window. For labels whose text may be selected and
-// copied, where isolate marks would go along into the copy.
+// direction, as a label that cannot be selected does by itself: a path reads
+// left to right in an Arabic window. For labels whose text may be selected
+// and copied, where isolate marks would go along into the copy. A leading
+// alignment then follows the text's direction too.
 void setTextInOwnDirection(QLabel *label, const QString &text);
 
 } // namespace quaylet

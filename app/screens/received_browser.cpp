@@ -366,7 +366,11 @@ void MobileReceivedHome::updateTools() {
                      toolkitLabels(l10n.localeName()).back);
     title_->setText(state_.title);
     folderPath_->setVisible(!compact_ && state_.folderPath.has_value());
-    if (state_.folderPath) setTextInOwnDirection(folderPath_, *state_.folderPath);
+    if (state_.folderPath) {
+        setTextInOwnDirection(folderPath_, *state_.folderPath);
+        // Under the title, at the window's starting edge.
+        folderPath_->setAlignment((isRightToLeft() ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute | Qt::AlignVCenter);
+    }
     // Back at the top, the back button goes with the breadcrumb.
     focusHome_->setVisible(breadcrumb_, !folder_.isEmpty());
     // Folder names from peers, each read as written; the trail runs in the

@@ -284,7 +284,8 @@ void SyncProfileTile::setState(const SyncConfig &profile, const std::optional<Qr
         shownSource_ = profile.source;
     }
     title_->setText(isolated(profile.title()));
-    subtitle_->setText(peer ? oneLinePeerName(peer->deviceName()) : QStringLiteral("Device needs to be paired again"));
+    subtitle_->setText(peer ? oneLinePeerName(peer->deviceName())
+                            : isolatedLeftToRight(QStringLiteral("Device needs to be paired again")));
     // Starting the sync turns delete off, and a device removed meanwhile
     // turns Sync off: neither passes the focus on.
     focusHome_->setEnabled(delete_, !running || paused);
