@@ -209,8 +209,10 @@ void ChooseDeviceDialog::fillSelector() {
     selector_->clear();
     for (const QrPeer &peer : peers_) {
         const QString name = oneLinePeerName(peer.deviceName());
-        selector_->addItem(icons::toIcon(platformIcon(peer.platform()), 22, QColor::fromRgba(theme::brandBlue)), name,
-                           peer.deviceId());
+        // Cut to a width that keeps the open list narrow; the box cuts the
+        // shown entry further to its own room.
+        selector_->addItem(icons::toIcon(platformIcon(peer.platform()), 22, QColor::fromRgba(theme::brandBlue)),
+                           selector_->fontMetrics().elidedText(name, Qt::ElideRight, 260), peer.deviceId());
         selector_->setItemData(selector_->count() - 1, plainToolTip(peer.deviceName()), Qt::ToolTipRole);
     }
     const int selected = selectedId_ ? selector_->findData(*selectedId_) : -1;

@@ -6,8 +6,8 @@ namespace quaylet {
 
 // A combo box whose current entry (a device's name) is cut at its end with
 // "…" to the room the box has, rather than clipped: in a right-to-left
-// window a clipped name would lose its start. The entries keep their whole
-// text; the open list cuts them itself.
+// window a clipped name would lose its start. The entries keep their text;
+// the open list cuts them itself.
 class ElidingComboBox : public QComboBox {
     Q_OBJECT
 public:

@@ -210,8 +210,6 @@ FilterChipRow::FilterChipRow(QWidget *parent) : QScrollArea(parent) {
     content->installEventFilter(this);
 }
 
-FilterChipRow::~FilterChipRow() = default;
-
 void FilterChipRow::setOptions(const QList<FilterChipOption> &options) {
     while (chips_.size() > options.size()) delete chips_.takeLast();
     callbacks_.resize(options.size());

@@ -46,7 +46,6 @@ public:
     enum class Side { left, right };
 
     explicit FilterChipRow(QWidget *parent = nullptr);
-    ~FilterChipRow() override;
 
     void setOptions(const QList<FilterChipOption> &options);
     int count() const { return static_cast<int>(chips_.size()); }

@@ -209,7 +209,9 @@ TEST(FilterChipRow, ShowsCountsWithTheLabelAsTooltipAndReportsEveryTap) {
 // Five chips of wide counts, as thousands of received files give.
 QList<FilterChipOption> wideCounts() {
     QList<FilterChipOption> options;
-    for (const qint64 count : {5860, 2400, 1300, 1100, 1050}) options.append({icons::Icon::apps, QStringLiteral("Files"), count, false, {}});
+    for (const qint64 count : {5860, 2400, 1300, 1100, 1050}) {
+        options.append({icons::Icon::apps, QStringLiteral("Files"), count, false, {}});
+    }
     return options;
 }
 

@@ -160,7 +160,8 @@ void manyFilesScene(QWidget *home) {
     const std::pair<const char *, int> kinds[] = {{"jpg", 2400}, {"mov", 1300}, {"pdf", 1100}, {"m4a", 1050}};
     for (const auto &[extension, count] : kinds) {
         for (int i = 0; i < count; ++i) {
-            state.files.append(entry(QStringLiteral("Archive/%1-%2.%3").arg(QLatin1String(extension)).arg(i).arg(QLatin1String(extension)), 1000));
+            const QString kind = QLatin1String(extension);
+            state.files.append(entry(QStringLiteral("Archive/%1-%2.%1").arg(kind).arg(i), 1000));
         }
     }
     state.files.append(sampleFiles());
