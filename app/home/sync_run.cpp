@@ -3,7 +3,9 @@
 #include "app/home/home_state.h"
 #include "app/home/layout_controller.h"
 #include "app/l10n/app_localizations.h"
+#include "app/screens/bidi_isolates.h"
 #include "app/screens/formatters.h"
+#include "app/screens/peer_label.h"
 #include "app/screens/send_retries.h"
 #include "platform/clock.h"
 #include "platform/errors.h"
@@ -120,7 +122,8 @@ QCoro::Task<void> SyncRun::work() {
     };
     const qint64 version = co_await withSyncRetries<qint64>(askVersion);
     if (version < 2) {
-        state_->snack(QStringLiteral("Update Quaylet on ") + peer_.deviceName() + QStringLiteral(" before starting Sync."));
+        state_->snack(isolatedLeftToRight(QStringLiteral("Update Quaylet on ") + shortPeerName(peer_.deviceName()) +
+                                          QStringLiteral(" before starting Sync.")));
         co_return;
     }
     if (!state_->mounted()) co_return;
@@ -137,8 +140,8 @@ QCoro::Task<void> SyncRun::work() {
     verifying_ = resuming_ && c.verifyingPrefix;
     offset_ = verifying_ ? c.verificationOffset : resuming_ ? c.nextOffset : 0;
     if (c.currentFile) {
-        state_->snack(QStringLiteral("Resuming Sync from ") + *c.currentFile +
-                      QStringLiteral(". Other saved files will be verified in the background."));
+        state_->snack(isolatedLeftToRight(QStringLiteral("Resuming Sync from ") + isolated(*c.currentFile) +
+                                          QStringLiteral(". Other saved files will be verified in the background.")));
     }
     checkpoint_->startedAt = services.clock->microsecondsSinceEpoch();
     checkpoint_->stoppedAt.reset();
@@ -546,8 +549,9 @@ QCoro::Task<void> SyncRun::failed(std::exception_ptr failure) {
     qDebug("Sync of %s failed: %s", qPrintable(profile_.title()), qPrintable(platform::describeError(failure)));
     if (!state_->mounted()) co_return;
     if (row_) state_->update([this](HomeFields &) { row_->status = TransferStatus::failed; });
-    co_await state_->reportFailure(QStringLiteral("Sync could not read ") + profile_.title() + QStringLiteral("."),
-                                   failure);
+    co_await state_->reportFailure(
+        isolatedLeftToRight(QStringLiteral("Sync could not read ") + isolated(profile_.title()) + QStringLiteral(".")),
+        failure);
 }
 
 QCoro::Task<void> SyncRun::endSteps() {
@@ -724,7 +728,7 @@ void SyncRun::setRetrying(bool retrying) {
 QCoro::Task<std::optional<QrPeer>> SyncRun::rescanSyncPeer(QrPeer peer) {
     auto keep = shared_from_this();
     if (!state_->fields().localPeer) co_return std::nullopt;
-    state_->snack(state_->l10n().syncRetryScan(peer.deviceName()));
+    state_->snack(state_->l10n().syncRetryScan(shortPeerName(peer.deviceName())));
     const HomeServices &services = state_->services();
     std::shared_ptr<PeerNetwork> network = services.peerNetwork;
     if (!network) co_return std::nullopt;
@@ -774,7 +778,7 @@ QCoro::Task<std::optional<QrPeer>> SyncRun::rescanSyncPeer(QrPeer peer) {
         if (announceFailure) {
             qDebug("Quaylet could not refresh reciprocal pairing: %s", qPrintable(platform::describeError(announceFailure)));
         }
-        state_->snack(state_->l10n().syncDeviceUpdated(found->deviceName()));
+        state_->snack(state_->l10n().syncDeviceUpdated(shortPeerName(found->deviceName())));
         co_return found;
     } catch (...) {
         qDebug("Quaylet could not rescan for %s: %s", qPrintable(peer.deviceName()),
