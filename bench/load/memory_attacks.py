@@ -64,7 +64,7 @@ async def unread_stage(args, receiver, hosts, per_host, seconds, send, work, pro
     baseline = settled_rss_mib(receiver)
     watch = PeakWatch(receiver.process.pid, args.rss_guard)
     stop, tally, writers = asyncio.Event(), collections.Counter(), []
-    clients = [asyncio.create_task(pipeline_unread(receiver.port, host(10 + h, 0), stop, tally, writers))
+    clients = [asyncio.create_task(pipeline_unread(receiver.port, host(40 + h, 0), stop, tally, writers))
                for h in range(hosts) for _ in range(per_host)]
     beside = (asyncio.create_task(send_beside(args, receiver, send, f"beside_unread{hosts}", work, problems, 1,
                                               args.send_deadline))
@@ -132,12 +132,21 @@ def nested_verify(size):
     return b'{"folderName":"x","files":' + b"[" * depth + b"]" * depth + b"}"
 
 
+def base36(number, width):
+    digits = "0123456789abcdefghijklmnopqrstuvwxyz"
+    text = ""
+    for _ in range(width):
+        number, digit = divmod(number, 36)
+        text = digits[digit] + text
+    return text
+
+
 def wide_session(size, tag):
-    """A session body of about `size` bytes of small entries (about 50 bytes each)."""
+    """A session body of about `size` bytes of small entries (48 bytes each), and how many entries it has."""
     head = b'{"sessionId":"wide-' + tag.encode() + b'","files":['
-    entry_bytes = len(b'{"fileId":"f0000000","fileName":"n","sizeBytes":1},')
+    entry_bytes = len(b'{"fileId":"00000","fileName":"n","sizeBytes":1},')
     count = (size - len(head) - 2) // entry_bytes
-    entries = b",".join(b'{"fileId":"f%07d","fileName":"n","sizeBytes":1}' % i for i in range(count))
+    entries = b",".join(b'{"fileId":"%s","fileName":"n","sizeBytes":1}' % base36(i, 5).encode() for i in range(count))
     return head + entries + b"]}", count
 
 
@@ -192,7 +201,8 @@ async def nested_phase(args, work, sizes, problems, misses):
                 if i and apart:
                     await wait_or_stop(watch.tripped, apart)
                 posts.append(asyncio.create_task(
-                    post_body(receiver.port, host(20, len(lines) * 10 + i), path, body, statuses, 120)))
+                    post_body(receiver.port, host(50, len(lines) * 10 + i), path, body, statuses,
+                              sizes["answer_wait"])))
             guard = asyncio.create_task(watch.tripped.wait())
             await asyncio.wait([guard, asyncio.gather(*posts)], return_when=asyncio.FIRST_COMPLETED)
             guard.cancel()

@@ -96,10 +96,10 @@ async def trickle_phase(args, work, sizes, problems, misses):
             check_arrived(receiver, f"alone{i}", expected, problems)
         stop = asyncio.Event()
         tally = collections.Counter()
-        bodies = [asyncio.create_task(trickle_body(receiver.port, host(5, h), stop, tally))
+        bodies = [asyncio.create_task(trickle_body(receiver.port, host(30, h), stop, tally))
                   for h in range(2) for _ in range(2)]
         await asyncio.sleep(1)  # every body has begun
-        third = await session_status(receiver.port, host(5, 2), "third-host")
+        third = await session_status(receiver.port, host(30, 2), "third-host")
         attacked_times, failures = [], []
         for i in range(rounds):
             if i:
@@ -175,7 +175,7 @@ class SessionFlood:
     async def start(self):
         self.started = time.monotonic()
         self.workers = [await asyncio.create_subprocess_exec(
-            sys.executable, os.path.abspath(__file__), FLOOD_WORKER, str(self.port), host(8, h),
+            sys.executable, os.path.abspath(__file__), FLOOD_WORKER, str(self.port), host(31, h),
             str(self.connections), str(h), stdin=asyncio.subprocess.PIPE, stdout=asyncio.subprocess.PIPE)
             for h in range(self.hosts)]
 
@@ -242,7 +242,7 @@ class HandshakeFlood:
         self.stopping = threading.Event()
 
     def flood(self, index):
-        source = host(9, index % self.hosts)
+        source = host(32, index % self.hosts)
         context = tls_context()
         counts = self.counts[index]
         while not self.stopping.is_set():
