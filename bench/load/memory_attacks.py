@@ -87,35 +87,35 @@ async def unread_stage(args, receiver, hosts, per_host, seconds, send, work, pro
 
 
 async def unread_phase(args, work, sizes, problems, misses):
-    receiver = Receiver(args.build, work, "unread")
     source = os.path.join(work, "unread.bin")
     send = (source, make_file(source, sizes["beside"]))
-    try:
-        await asyncio.sleep(0.5)  # the receiver has settled
-        stages = [(1, 1), (3, 4), (10, 4)]
-        worst, lines, outcome = None, [], None
-        for hosts, per_host in stages:
-            last = (hosts, per_host) == stages[-1]
+    stages = [(1, 1), (3, 4), (10, 4)]
+    worst, lines, outcome = None, [], None
+    for hosts, per_host in stages:
+        last = (hosts, per_host) == stages[-1]
+        # A receiver of its own: memory an earlier stage took and did not give back would hide this one's.
+        receiver = Receiver(args.build, work, f"unread{hosts}")
+        try:
+            await asyncio.sleep(0.5)  # the receiver has settled
             watch, baseline, tally, stage_outcome = await unread_stage(
                 args, receiver, hosts, per_host, sizes["unread_seconds"], send if last else None, work, problems)
-            if last:
-                outcome = stage_outcome
-            growth = watch.peak_mib - baseline
-            if worst is None or growth > worst[0]:
-                worst = (growth, watch.figure(baseline) + watch.note())
-            lines.append(f"{hosts * per_host} connection{'s' if hosts * per_host > 1 else ''} from {hosts} "
-                         f"host{'s' if hosts > 1 else ''}: {watch.figure(baseline)} MiB{watch.note()} "
-                         f"({tally['requests written']} requests written)")
             if not receiver.alive():
                 problems.append("the receiver died under unread answers")
-                break
-        print(f"unread_answers {sizes['unread_seconds']} s a stage: " + "; ".join(lines))
-        print(f"receiver_growth_mib_under_unread_answers {worst[1]} (target < 64)")
-        print(f"send_beside_unread_answers {outcome}")
-        if outcome is None or outcome.startswith("failed"):
-            misses.append("the paired device's send failed beside connections that read no answers")
-    finally:
-        receiver.stop()
+        finally:
+            receiver.stop()
+        if last:
+            outcome = stage_outcome
+        growth = watch.peak_mib - baseline
+        if worst is None or growth > worst[0]:
+            worst = (growth, watch.figure(baseline) + watch.note())
+        lines.append(f"{hosts * per_host} connection{'s' if hosts * per_host > 1 else ''} from {hosts} "
+                     f"host{'s' if hosts > 1 else ''}: {watch.figure(baseline)} MiB{watch.note()} "
+                     f"({tally['requests written']} requests written)")
+    print(f"unread_answers {sizes['unread_seconds']} s a stage: " + "; ".join(lines))
+    print(f"receiver_growth_mib_under_unread_answers {worst[1]} (target < 64)")
+    print(f"send_beside_unread_answers {outcome}")
+    if outcome is None or outcome.startswith("failed"):
+        misses.append("the paired device's send failed beside connections that read no answers")
 
 
 # --- nested and wide JSON -------------------------------------------------------
