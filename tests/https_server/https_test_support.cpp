@@ -1,7 +1,10 @@
 #include "tests/https_server/https_test_support.h"
 
+#include "platform/tls_socket.h"
+
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QThreadPool>
 #include <openssl/evp.h>
 #include <openssl/pem.h>
 #include <openssl/rsa.h>
@@ -69,6 +72,8 @@ bool waitUntil(const std::function<bool()> &condition) {
 
 void spinEvents(int rounds) {
     for (int i = 0; i < rounds; ++i) {
+        // A server's handshake steps run on their workers and come back as events.
+        platform::tlsHandshakePool().waitForDone();
         QCoreApplication::sendPostedEvents();
         QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 2);
     }

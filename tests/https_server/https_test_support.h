@@ -26,8 +26,9 @@ const TlsIdentity &otherIdentity();
 // Runs the event loop until `condition` holds; false when it still does not
 // hold after a generous safety limit (a hang guard, not a measured time).
 bool waitUntil(const std::function<bool()> &condition);
-// Lets the event loop run `rounds` times, so a misbehaving server has every
-// chance to do what a check says it must not.
+// Lets the event loop run `rounds` times, each after the server's handshake
+// workers are done, so a misbehaving server has every chance to do what a
+// check says it must not.
 void spinEvents(int rounds = 200);
 
 struct Response {
