@@ -50,6 +50,8 @@ namespace {
 // Body bytes queued in the socket (before and after encryption) at most: enough
 // to keep a fast link busy, little enough that a large file never piles up here.
 constexpr qint64 sendAheadBytes = 256 * 1024;
+// Answer bytes decrypted ahead of the parser at most.
+constexpr qint64 answerPieceBytes = 256 * 1024;
 
 void discard(TlsSocket *socket) {
     if (!socket) return;
@@ -179,6 +181,9 @@ public:
             return;
         }
         socket_ = new TlsSocket(TlsContext::client());
+        // An answer is taken in pieces as the parser goes, so one longer than
+        // the request allows is refused before much more of it is decrypted.
+        socket_->setReadBufferSize(answerPieceBytes);
         attach();
         connectTimer_ = stepTimer<ConnectTimeoutError>(
             options.connectTimeout,

@@ -236,10 +236,14 @@ def make_identity(work):
 
 
 class NestedAnswerReceiver:
-    """A pinned receiver that answers a session request with `answer`, and anything else 404."""
+    """A pinned receiver that answers a session request with `size` bytes of nested lists, and anything
+    else 404. The answer is made as it is written: held whole here, it would count in the sender's peak too,
+    since a child's high-water mark starts from the parent's memory it was forked with."""
 
-    def __init__(self, answer):
-        self.answer = answer
+    PREFIX, SUFFIX = b'{"sessionId":"s","uploadUrls":', b"}"
+
+    def __init__(self, size):
+        self.depth = (size - len(self.PREFIX) - len(self.SUFFIX)) // 2
         self.sessions_asked = 0
 
     async def start(self, certificate, key):
@@ -247,6 +251,15 @@ class NestedAnswerReceiver:
         context.load_cert_chain(certificate, key)
         self.server = await asyncio.start_server(self.serve, PAIRED, 0, ssl=context)
         self.port = self.server.sockets[0].getsockname()[1]
+
+    async def write_nested(self, writer):
+        writer.write(self.PREFIX)
+        for bracket in (b"[", b"]"):
+            for at in range(0, self.depth, 1 << 20):
+                writer.write(bracket * min(1 << 20, self.depth - at))
+                await writer.drain()
+        writer.write(self.SUFFIX)
+        await writer.drain()
 
     async def serve(self, reader, writer):
         try:
@@ -260,14 +273,15 @@ class NestedAnswerReceiver:
                 await reader.readexactly(length)
                 if head.startswith(b"POST /api/session "):
                     self.sessions_asked += 1
-                    body, status = self.answer, b"201 Created"
-                else:
-                    body, status = b'{"error":"not_found","message":"Unknown endpoint","details":{}}', b"404 Not Found"
-                writer.write(b"HTTP/1.1 " + status + b"\r\nContent-Type: application/json; charset=utf-8\r\n"
-                             b"Content-Length: " + str(len(body)).encode() + b"\r\n\r\n")
-                for at in range(0, len(body), 1 << 20):
-                    writer.write(body[at:at + (1 << 20)])
-                    await writer.drain()
+                    size = len(self.PREFIX) + 2 * self.depth + len(self.SUFFIX)
+                    writer.write(b"HTTP/1.1 201 Created\r\nContent-Type: application/json; charset=utf-8\r\n"
+                                 b"Content-Length: " + str(size).encode() + b"\r\n\r\n")
+                    await self.write_nested(writer)
+                    continue
+                body = b'{"error":"not_found","message":"Unknown endpoint","details":{}}'
+                writer.write(b"HTTP/1.1 404 Not Found\r\nContent-Type: application/json; charset=utf-8\r\n"
+                             b"Content-Length: " + str(len(body)).encode() + b"\r\n\r\n" + body)
+                await writer.drain()
         except NETWORK_ERRORS:
             pass
         finally:
@@ -277,14 +291,9 @@ class NestedAnswerReceiver:
         self.server.close()
 
 
-def nested_answer(size):
-    depth = (size - len(b'{"sessionId":"s","uploadUrls":}')) // 2
-    return b'{"sessionId":"s","uploadUrls":' + b"[" * depth + b"]" * depth + b"}"
-
-
 async def answer_phase(args, work, sizes, problems, misses):
     certificate, key, fingerprint = make_identity(work)
-    fake = NestedAnswerReceiver(nested_answer(sizes["nested_answer"]))
+    fake = NestedAnswerReceiver(sizes["nested_answer"])
     await fake.start(certificate, key)
     source = os.path.join(work, "answered.bin")
     make_file(source, 1 << 20)
