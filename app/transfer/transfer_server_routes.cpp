@@ -1,6 +1,7 @@
 // The routes of the transfer API, and the small ones answered in place.
 #include "app/transfer/transfer_server.h"
 
+#include "app/transfer/json_object.h"
 #include "app/transfer/received_files.h"
 #include "app/transfer/session_ids.h"
 #include "app/transfer/transfer_server_answers.h"
@@ -41,7 +42,15 @@ QStringList pathSegments(const QByteArray &path) {
 
 QCoro::Task<ordered_json> readJsonObject(std::shared_ptr<platform::HttpExchange> exchange, qint64 limit) {
     const platform::HeldBody body = co_await exchange->readAll(limit);
-    co_return detail::parseJsonObject(body.bytes());
+    co_return strictJsonObject(body.bytes(), QStringLiteral("The request body"));
+}
+
+// A request that this receiver has no room for right now, but will have: the
+// sender waits a little and asks again.
+QCoro::Task<void> answerBusy(std::shared_ptr<platform::HttpExchange> exchange) {
+    co_await respondJson(exchange, 503,
+                         detail::errorObject(QStringLiteral("server_busy"),
+                                             QStringLiteral("The receiver is busy with other requests; try again shortly")));
 }
 
 // Hands the event loop back every few milliseconds of a long step, so that
@@ -102,8 +111,17 @@ QCoro::Task<void> TransferServer::answerPair(std::shared_ptr<platform::HttpExcha
 }
 
 QCoro::Task<void> TransferServer::answerSyncVerify(std::shared_ptr<platform::HttpExchange> exchange) {
-    platform::HeldBody body = co_await exchange->readAll(maxSyncVerifyBodyBytes);
-    detail::SyncVerifyRequest request = co_await detail::decodeSyncVerifyRequest(std::move(body));
+    // The body's share of the budget counts its decoded entries until the
+    // answer is made.
+    const platform::HeldBody body = co_await exchange->readAll(maxSyncVerifyBodyBytes);
+    detail::SyncVerifyRequest request;
+    bool busy = false;
+    try {
+        request = co_await detail::decodeSyncVerifyRequest(body);
+    } catch (const platform::ServerBusyError &) {
+        busy = true;
+    }
+    if (busy) co_return co_await answerBusy(exchange);
     const QStringList current =
         co_await verifySyncFilesInDirectory(std::move(request.files), std::move(request.folderName), root_);
     ordered_json ids = ordered_json::array();
@@ -114,13 +132,22 @@ QCoro::Task<void> TransferServer::answerSyncVerify(std::shared_ptr<platform::Htt
 }
 
 QCoro::Task<void> TransferServer::openSession(std::shared_ptr<platform::HttpExchange> exchange) {
+    // The body's share of the budget counts the records decoded from it
+    // until they are stored in the table, which bounds them from then on.
     platform::HeldBody body = co_await exchange->readAll(maxSessionBodyBytes);
     // Every entry is decoded before anything on disk is touched, so one bad
     // entry fails the request as a whole. Two files of one session never
     // share a target (nor a part file): the decoding gives later ones
     // numbered names, decided by the entries alone, so opening the same
     // session again maps them the same way and finds their part files.
-    detail::SessionRequest request = co_await detail::decodeSessionRequest(std::move(body));
+    detail::SessionRequest request;
+    bool busy = false;
+    try {
+        request = co_await detail::decodeSessionRequest(body);
+    } catch (const platform::ServerBusyError &) {
+        busy = true;
+    }
+    if (busy) co_return co_await answerBusy(exchange);
     QString sessionId = request.sessionId ? safeFileName(*request.sessionId) : QString();
     // A session of a sender that sent no id is one that no other sender's can
     // take, as the ids senders make themselves.
@@ -128,6 +155,7 @@ QCoro::Task<void> TransferServer::openSession(std::shared_ptr<platform::HttpExch
 
     const std::shared_ptr<detail::Session> session = co_await restoreSession(sessionId, std::move(request));
     sessions_.insert(sessionId, session);
+    body = {};
 
     QStringList fileIds;
     fileIds.reserve(qsizetype(session->files.size()));
@@ -143,14 +171,13 @@ QCoro::Task<std::shared_ptr<detail::Session>> TransferServer::restoreSession(QSt
     const std::shared_ptr<detail::Session> previous = sessions_.peek(sessionId);
     QSet<QString> taken;
     taken.reserve(qsizetype(request.files.size()));
-    for (const detail::ReceivedFile &file : request.files) taken.insert(file.relativePath);
+    for (const auto &file : request.files) taken.insert(file->relativePath);
 
     auto session = std::make_shared<detail::Session>();
     session->files.reserve(request.files.size());
     ReceivedTree tree(root_);
     EventLoopTurns turns;
-    for (detail::ReceivedFile &file : request.files) {
-        auto record = std::make_shared<detail::ReceivedFile>(std::move(file));
+    for (std::shared_ptr<detail::ReceivedFile> &record : request.files) {
         try {
             const bool targetIsThisFile =
                 record->sha256 && co_await detail::chooseTarget(record, &taken, &tree, &hasher());
