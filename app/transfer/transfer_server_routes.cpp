@@ -47,10 +47,14 @@ QCoro::Task<ordered_json> readJsonObject(std::shared_ptr<platform::HttpExchange>
 
 // A request that this receiver has no room for right now, but will have: the
 // sender waits a little and asks again.
-QCoro::Task<void> answerBusy(std::shared_ptr<platform::HttpExchange> exchange) {
-    co_await respondJson(exchange, 503,
-                         detail::errorObject(QStringLiteral("server_busy"),
-                                             QStringLiteral("The receiver is busy with other requests; try again shortly")));
+QCoro::Task<void> answerBusy(std::shared_ptr<platform::HttpExchange> exchange, QString message) {
+    co_await respondJson(exchange, 503, detail::errorObject(QStringLiteral("server_busy"), message));
+}
+
+QString noRoomForBody() { return QStringLiteral("The receiver is busy with other requests; try again shortly"); }
+
+QString noRoomForSession() {
+    return QStringLiteral("The receiver holds as many sessions of other senders as it can; try again shortly");
 }
 
 // Hands the event loop back every few milliseconds of a long step, so that
@@ -121,7 +125,7 @@ QCoro::Task<void> TransferServer::answerSyncVerify(std::shared_ptr<platform::Htt
     } catch (const platform::ServerBusyError &) {
         busy = true;
     }
-    if (busy) co_return co_await answerBusy(exchange);
+    if (busy) co_return co_await answerBusy(exchange, noRoomForBody());
     const QStringList current =
         co_await verifySyncFilesInDirectory(std::move(request.files), std::move(request.folderName), root_);
     ordered_json ids = ordered_json::array();
@@ -147,14 +151,19 @@ QCoro::Task<void> TransferServer::openSession(std::shared_ptr<platform::HttpExch
     } catch (const platform::ServerBusyError &) {
         busy = true;
     }
-    if (busy) co_return co_await answerBusy(exchange);
+    if (busy) co_return co_await answerBusy(exchange, noRoomForBody());
     QString sessionId = request.sessionId ? safeFileName(*request.sessionId) : QString();
     // A session of a sender that sent no id is one that no other sender's can
     // take, as the ids senders make themselves.
     if (sessionId.isEmpty()) sessionId = detail::newSessionId(*ctx_.clock);
 
+    // Refused before anything on disk is touched when the table has no room;
+    // the room is asked for again once the files are restored.
+    const QHostAddress owner = exchange->peerAddress();
+    if (!sessions_.hasRoomFor(sessionId, qsizetype(request.files.size()), owner))
+        co_return co_await answerBusy(exchange, noRoomForSession());
     const std::shared_ptr<detail::Session> session = co_await restoreSession(sessionId, std::move(request));
-    sessions_.insert(sessionId, session);
+    if (!sessions_.insert(sessionId, session, owner)) co_return co_await answerBusy(exchange, noRoomForSession());
     body = {};
 
     QStringList fileIds;
