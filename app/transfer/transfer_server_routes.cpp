@@ -160,7 +160,9 @@ QCoro::Task<void> TransferServer::openSession(std::shared_ptr<platform::HttpExch
     // Refused before anything on disk is touched when the table has no room;
     // the room is asked for again once the files are restored.
     const QHostAddress owner = exchange->peerAddress();
-    if (!sessions_.hasRoomFor(sessionId, qsizetype(request.files.size()), owner))
+    qint64 bytes = 0;
+    for (const auto &file : request.files) bytes += file->heldBytes();
+    if (!sessions_.hasRoomFor(sessionId, qsizetype(request.files.size()), bytes, owner))
         co_return co_await answerBusy(exchange, noRoomForSession());
     const std::shared_ptr<detail::Session> session = co_await restoreSession(sessionId, std::move(request));
     if (!sessions_.insert(sessionId, session, owner)) co_return co_await answerBusy(exchange, noRoomForSession());

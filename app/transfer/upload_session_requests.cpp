@@ -22,13 +22,6 @@ qint64 textBytes(const QString &text) {
     return text.capacity() > 0 ? 2 * qint64(text.capacity()) + 32 : 0;
 }
 
-// A record as the session keeps it: the record with the block of its shared
-// pointer, its place in the session's list and index, and its texts.
-qint64 recordBytes(const ReceivedFile &file) {
-    return qint64(sizeof(ReceivedFile)) + 32 + 16 + 64 + textBytes(file.fileId) + textBytes(file.fileName) +
-           textBytes(file.relativePath);
-}
-
 qint64 queryBytes(const SyncFileQuery &file) {
     return qint64(sizeof(SyncFileQuery)) + textBytes(file.fileId) + textBytes(file.fileName) +
            (file.relativePath ? textBytes(*file.relativePath) : 0);
@@ -113,7 +106,7 @@ public:
         file->relativePath = safeRelativePath(entry.optionalText(relativePathKey), folderName_, file->fileName);
         file->sha256 = entry.optionalText(sha256Key);
         file->modifiedMilliseconds = entry.optionalNumber(modifiedKey);
-        charge_.add(recordBytes(*file));
+        charge_.add(file->heldBytes());
         files.push_back(std::move(file));
         charge_.setListRoom(qint64(files.capacity() * sizeof(files[0])));
     }
@@ -314,6 +307,14 @@ bool ExpectedSha256::operator==(const QString &text) const {
     return digest && *digest == digest_;
 }
 
+qint64 ReceivedFile::heldBytes() const {
+    // The block of its shared pointer, its place in the session's list, its
+    // node in the index.
+    const bool offeredShared = offeredPath.constData() == relativePath.constData();
+    return qint64(sizeof(ReceivedFile)) + 32 + 16 + 64 + textBytes(fileId) + textBytes(fileName) +
+           textBytes(relativePath) + (offeredShared ? 0 : textBytes(offeredPath)) + textBytes(refusal);
+}
+
 QString ReceivedFile::targetName() const { return relativePath.mid(relativePath.lastIndexOf(QLatin1Char('/')) + 1); }
 
 QString ReceivedFile::partName() const { return partFilePath(targetName(), modifiedMilliseconds); }
@@ -327,6 +328,7 @@ void Session::add(std::shared_ptr<ReceivedFile> file) {
     // A later record of an id the session already has is never uploaded to:
     // uploads name the first.
     if (!byId.contains(file->fileId)) byId.insert(file->fileId, qsizetype(files.size()));
+    heldBytes += file->heldBytes();
     files.push_back(std::move(file));
 }
 

@@ -30,25 +30,28 @@ std::shared_ptr<Session> SessionTable::peek(const QString &id) const {
     return found == entries_.cend() ? nullptr : found->session;
 }
 
-std::optional<std::vector<QString>> SessionTable::placeFor(const QString &id, qsizetype records,
+std::optional<std::vector<QString>> SessionTable::placeFor(const QString &id, qsizetype records, qint64 bytes,
                                                            const QHostAddress &owner) const {
     const qint64 now = nowUs();
     // What the table holds once the session of the same id, if any, is replaced.
     qsizetype sessions = entries_.size() + 1;
     qsizetype held = records_ + records;
+    qint64 heldBytes = bytes_ + bytes;
     qsizetype ofOwner = 1;
+    for (const Entry &entry : entries_) ofOwner += entry.owner == owner ? 1 : 0;
     if (const auto same = entries_.constFind(id); same != entries_.cend()) {
         --sessions;
         held -= qsizetype(same->session->files.size());
+        heldBytes -= same->session->heldBytes;
+        if (same->owner == owner) --ofOwner;
     }
-    for (const Entry &entry : entries_) ofOwner += entry.owner == owner ? 1 : 0;
-    if (const auto same = entries_.constFind(id); same != entries_.cend() && same->owner == owner) --ofOwner;
 
     std::vector<QString> victims;
     auto take = [&](const QString &victim, const Entry &entry) {
         victims.push_back(victim);
         --sessions;
         held -= qsizetype(entry.session->files.size());
+        heldBytes -= entry.session->heldBytes;
         if (entry.owner == owner) --ofOwner;
     };
     // The owner's own share first, then the table's bounds; least recently used first.
@@ -56,7 +59,7 @@ std::optional<std::vector<QString>> SessionTable::placeFor(const QString &id, qs
         const Entry &entry = *entries_.constFind(*it);
         if (*it != id && entry.owner == owner) take(*it, entry);
     }
-    auto over = [&] { return sessions > bounds_.sessions || held > bounds_.records; };
+    auto over = [&] { return sessions > bounds_.sessions || held > bounds_.records || heldBytes > bounds_.bytes; };
     for (auto it = order_.rbegin(); it != order_.rend() && over(); ++it) {
         if (*it == id || std::find(victims.cbegin(), victims.cend(), *it) != victims.cend()) continue;
         const Entry &entry = *entries_.constFind(*it);
@@ -66,16 +69,18 @@ std::optional<std::vector<QString>> SessionTable::placeFor(const QString &id, qs
     return victims;
 }
 
-bool SessionTable::hasRoomFor(const QString &id, qsizetype records, const QHostAddress &owner) const {
-    return placeFor(id, records, owner).has_value();
+bool SessionTable::hasRoomFor(const QString &id, qsizetype records, qint64 bytes, const QHostAddress &owner) const {
+    return placeFor(id, records, bytes, owner).has_value();
 }
 
 bool SessionTable::insert(const QString &id, std::shared_ptr<Session> session, const QHostAddress &owner) {
-    const std::optional<std::vector<QString>> victims = placeFor(id, qsizetype(session->files.size()), owner);
+    const std::optional<std::vector<QString>> victims =
+        placeFor(id, qsizetype(session->files.size()), session->heldBytes, owner);
     if (!victims) return false;
     for (const QString &victim : *victims) remove(victim);
     remove(id);
     records_ += qsizetype(session->files.size());
+    bytes_ += session->heldBytes;
     order_.push_front(id);
     entries_.insert(id, Entry{std::move(session), owner, nowUs(), order_.begin()});
     return true;
@@ -85,6 +90,7 @@ void SessionTable::remove(const QString &id) {
     const auto found = entries_.find(id);
     if (found == entries_.end()) return;
     records_ -= qsizetype(found->session->files.size());
+    bytes_ -= found->session->heldBytes;
     order_.erase(found->place);
     entries_.erase(found);
 }

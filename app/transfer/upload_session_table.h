@@ -17,8 +17,8 @@ class Clock;
 
 namespace quaylet::detail {
 
-// The upload sessions of a running server, bounded in sessions and in file
-// records, and shared fairly between the addresses that open them: any host
+// The upload sessions of a running server, bounded in sessions, in file
+// records and in the memory those take, and shared fairly between the addresses that open them: any host
 // on the network may open sessions, and none may take a sender's session
 // away while it is sending.
 //
@@ -44,6 +44,10 @@ public:
         // are more than a network of devices holds.
         qsizetype sessions = 64;
         qsizetype records = maxSessionFiles;
+        // Records hold texts of any length: a send of 200,000 files takes
+        // about 115 MB, but as few sessions with long names could take far
+        // more than their count says.
+        qint64 bytes = 128LL * 1024 * 1024;
         // A device sends one set of files at a time and retries under the
         // same id: eight leave it room for a few sends at once.
         qsizetype perAddress = 8;
@@ -58,9 +62,9 @@ public:
     std::shared_ptr<Session> use(const QString &id);
     // The session, without marking it.
     std::shared_ptr<Session> peek(const QString &id) const;
-    // Whether a session of `records` files that `owner` opens under `id`
-    // would be stored now.
-    bool hasRoomFor(const QString &id, qsizetype records, const QHostAddress &owner) const;
+    // Whether a session of `records` files taking `bytes` (its records'
+    // heldBytes) that `owner` opens under `id` would be stored now.
+    bool hasRoomFor(const QString &id, qsizetype records, qint64 bytes, const QHostAddress &owner) const;
     // Stores the session under its id for `owner`, dropping the sessions it
     // takes the place of; false, changing nothing, when it is refused.
     bool insert(const QString &id, std::shared_ptr<Session> session, const QHostAddress &owner);
@@ -68,6 +72,7 @@ public:
 
     qsizetype size() const { return entries_.size(); }
     qsizetype records() const { return records_; }
+    qint64 bytes() const { return bytes_; }
 
 private:
     struct Entry {
@@ -82,13 +87,15 @@ private:
     bool isProtected(const Entry &entry, qint64 nowUs) const;
     // The sessions a new one would take the place of, least recently used
     // first; none when it would be refused.
-    std::optional<std::vector<QString>> placeFor(const QString &id, qsizetype records, const QHostAddress &owner) const;
+    std::optional<std::vector<QString>> placeFor(const QString &id, qsizetype records, qint64 bytes,
+                                                 const QHostAddress &owner) const;
 
     const platform::Clock *clock_;
     Bounds bounds_;
     std::list<QString> order_; // most recently used first
     QHash<QString, Entry> entries_;
     qsizetype records_ = 0;
+    qint64 bytes_ = 0;
 };
 
 } // namespace quaylet::detail

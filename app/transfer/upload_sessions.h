@@ -91,6 +91,9 @@ struct ReceivedFile {
     QString partName() const;   // the part file's name in the target's folder
     QString targetName() const; // the last segment of relativePath
     QString partRelativePath() const;
+    // The memory the record takes in a session: itself, its places in the
+    // session's list and index, and its texts.
+    qint64 heldBytes() const;
 };
 
 // Records are shared so that an upload that is running while its session is
@@ -100,6 +103,7 @@ struct Session {
     // Where in `files` the first record of each file id is, so an upload
     // finds its record at once however many the session holds.
     QHash<QString, qsizetype> byId;
+    qint64 heldBytes = 0; // of its records, as they were added
 
     void add(std::shared_ptr<ReceivedFile> file);
     std::shared_ptr<ReceivedFile> find(const QString &fileId) const {

@@ -13,11 +13,11 @@ using namespace std::chrono_literals;
 
 namespace {
 
-std::shared_ptr<Session> sessionOf(qsizetype records) {
+std::shared_ptr<Session> sessionOf(qsizetype records, qsizetype idChars = 0) {
     auto session = std::make_shared<Session>();
     for (qsizetype i = 0; i < records; ++i) {
         auto file = std::make_shared<quaylet::detail::ReceivedFile>();
-        file->fileId = QString::number(i);
+        file->fileId = QString(idChars, QLatin1Char('x')) + QString::number(i);
         session->add(std::move(file));
     }
     return session;
@@ -57,24 +57,27 @@ TEST(SessionTable, FloodsOfOtherAddressesLeaveTheSessionBeingSentTo) {
         int addresses;
         int sessionsEach;
         qsizetype recordsEach;
+        qsizetype idChars; // of each file id in the flood
         std::chrono::milliseconds victimIdle; // since the victim last used its session
         bool uploadInFlight;                  // a request holds the victim's session
         bool victimStays;
         bool newcomerAfterAMinute; // a session of a new address once the flood is a minute old
     };
     const Flood floods[] = {
-        {"one address, as fast as it can, the victim idle", 1, 2000, 1, 10min, false, true, true},
-        {"ten addresses, the victim just used", 10, 200, 1, 59s, false, true, true},
-        {"ten addresses, the victim uploading", 10, 200, 1, 10min, true, true, true},
-        {"ten addresses, many records each", 10, 50, 200, 30s, false, true, true},
-        {"ten addresses, the victim idle and not held", 10, 200, 1, 61s, false, false, true},
+        {"one address, as fast as it can, the victim idle", 1, 2000, 1, 0, 10min, false, true, true},
+        {"ten addresses, the victim just used", 10, 200, 1, 0, 59s, false, true, true},
+        {"ten addresses, the victim uploading", 10, 200, 1, 0, 10min, true, true, true},
+        {"ten addresses, many records each", 10, 50, 200, 0, 30s, false, true, true},
+        {"ten addresses, long texts", 10, 50, 1, 50'000, 30s, false, true, true},
+        {"ten addresses, the victim idle and not held", 10, 200, 1, 0, 61s, false, false, true},
     };
     for (const Flood &flood : floods) {
         SCOPED_TRACE(flood.what);
         platform::FakeClock clock;
         // The table's bounds with a hundredth of its records, and a victim
         // that sends half of them.
-        const SessionTable::Bounds bounds{.records = SessionTable::Bounds().records / 100};
+        const SessionTable::Bounds bounds{.records = SessionTable::Bounds().records / 100,
+                                          .bytes = SessionTable::Bounds().bytes / 100};
         SessionTable table(&clock, bounds);
         const QHostAddress victim = host(200);
         ASSERT_TRUE(table.insert("victim", sessionOf(bounds.records / 2), victim));
@@ -86,9 +89,10 @@ TEST(SessionTable, FloodsOfOtherAddressesLeaveTheSessionBeingSentTo) {
         for (int n = 0; n < flood.sessionsEach; ++n) {
             for (int a = 0; a < flood.addresses; ++a) {
                 const QString id = QStringLiteral("flood-%1-%2").arg(a).arg(n);
-                if (!table.insert(id, sessionOf(flood.recordsEach), host(a))) ++refused;
+                if (!table.insert(id, sessionOf(flood.recordsEach, flood.idChars), host(a))) ++refused;
                 EXPECT_LE(table.size(), bounds.sessions);
                 EXPECT_LE(table.records(), bounds.records);
+                EXPECT_LE(table.bytes(), bounds.bytes);
             }
         }
         EXPECT_EQ(bool(table.peek("victim")), flood.victimStays);
@@ -109,7 +113,7 @@ TEST(SessionTable, ProtectedSessionsOfOthersRefuseANewOneInsteadOfGoing) {
     for (int a = 0; a < 2; ++a) {
         for (int n = 0; n < 2; ++n) ASSERT_TRUE(table.insert(QStringLiteral("s%1%2").arg(a).arg(n), sessionOf(1), host(a)));
     }
-    EXPECT_FALSE(table.hasRoomFor("new", 1, host(9)));
+    EXPECT_FALSE(table.hasRoomFor("new", 1, 1000, host(9)));
     EXPECT_FALSE(table.insert("new", sessionOf(1), host(9)));
     EXPECT_EQ(table.size(), 4);
     // Its own id it may still open again, and its own share it may still use.
