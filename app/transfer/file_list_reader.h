@@ -29,8 +29,9 @@ struct JsonField {
     qint64 number = 0;
 };
 
-// The fields of one object, in the order of the keys asked for. `where` begins
-// the error texts ("A file's " for an entry, empty for the body).
+// The fields of one object, in the order of the keys asked for. Reading one
+// of another type, or a required one that is absent, throws FormatError
+// naming its key after `where` ("A file's " for an entry, empty for the body).
 class JsonFields {
 public:
     JsonFields(std::span<const std::string_view> keys, const char *where);
