@@ -194,7 +194,7 @@ TEST(RequestDecoding, TheBodysShareHoldsTheDecodedRecordsUntilItsLastCopyGoes) {
     auto budget = std::make_shared<platform::detail::BodyBudget>(64LL << 20, 16LL << 20);
     {
         auto share = std::make_shared<platform::detail::BudgetShare>(budget, peer);
-        ASSERT_TRUE(share->growTo(body.size()));
+        ASSERT_TRUE(share->holdAtLeast(body.size()));
         const platform::HeldBody held(body, share);
         const auto request = testsupport::run(quaylet::detail::decodeSessionRequest(held));
         EXPECT_EQ(request.files.size(), 2000u);
@@ -206,7 +206,7 @@ TEST(RequestDecoding, TheBodysShareHoldsTheDecodedRecordsUntilItsLastCopyGoes) {
     auto tight = std::make_shared<platform::detail::BodyBudget>(body.size() + 1024, body.size() + 1024);
     {
         auto share = std::make_shared<platform::detail::BudgetShare>(tight, peer);
-        ASSERT_TRUE(share->growTo(body.size()));
+        ASSERT_TRUE(share->holdAtLeast(body.size()));
         EXPECT_THROW(testsupport::run(quaylet::detail::decodeSessionRequest(platform::HeldBody(body, share))),
                      platform::ServerBusyError);
     }
