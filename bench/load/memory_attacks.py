@@ -291,42 +291,63 @@ class NestedAnswerReceiver:
         self.server.close()
 
 
+async def child_of(pid):
+    """The first child of `pid`, once it has one."""
+    for _ in range(200):
+        try:
+            with open(f"/proc/{pid}/task/{pid}/children") as children:
+                found = children.read().split()
+            if found:
+                return int(found[0])
+        except OSError:
+            break
+        await asyncio.sleep(0.01)
+    raise RuntimeError(f"process {pid} started no child")
+
+
 async def answer_phase(args, work, sizes, problems, misses):
     certificate, key, fingerprint = make_identity(work)
     fake = NestedAnswerReceiver(sizes["nested_answer"])
     await fake.start(certificate, key)
     source = os.path.join(work, "answered.bin")
     make_file(source, 1 << 20)
+    # Under time(1), which forks the sender from a small process of its own: a child's high-water mark
+    # (what wait4 tells) starts from the memory of the process it was forked from, this one's.
+    peak_file = os.path.join(work, "sender-peak")
     sender = subprocess.Popen(
-        [os.path.join(args.build, "tests", "tools", "sender"), "--host", PAIRED, "--port", str(fake.port),
+        ["/usr/bin/time", "-f", "%x %M", "-o", peak_file,
+         os.path.join(args.build, "tests", "tools", "sender"), "--host", PAIRED, "--port", str(fake.port),
          "--fingerprint", fingerprint, "--name", "nested", "--state", os.path.join(work, "sender-nested"), "--quiet",
          "--no-checksum", source], stdout=subprocess.PIPE, stderr=subprocess.PIPE)
     try:
-        watch = PeakWatch(sender.pid, args.rss_guard)
-        # wait4 gives the sender's own peak, also the one just before it ended.
-        ended = asyncio.get_running_loop().run_in_executor(None, os.wait4, sender.pid, 0)
+        child = await child_of(sender.pid)
+        watch = PeakWatch(child, args.rss_guard)
+        ended = asyncio.get_running_loop().run_in_executor(None, sender.wait)
         guard = asyncio.create_task(watch.tripped.wait())
         await asyncio.wait([guard, ended], timeout=120, return_when=asyncio.FIRST_COMPLETED)
         guard.cancel()
         stopped = not ended.done()
         if stopped:
-            sender.kill()
-        _, status, usage = await ended
-        sender.returncode = 0  # reaped above; keeps Popen from waiting again
+            os.kill(child, 9)
+        await ended
         watch.stop()
         out = sender.stdout.read().decode().strip()
-        peak = max(watch.peak_mib, usage.ru_maxrss / 1024)
+        with open(peak_file) as told:
+            lines = told.read().split("\n")
+        code, peak_kib = (int(v) for v in [l for l in lines if l.strip()][-1].split())
+        signalled = any("terminated by signal" in l for l in lines)
+        peak = max(watch.peak_mib, peak_kib / 1024)
         if stopped:
             outcome = "stopped at the guard" if watch.tripped.is_set() else "stopped after 120 s"
             misses.append("the sender did not end with an error against a nested answer")
-        elif os.WIFSIGNALED(status):
-            outcome = f"killed by signal {os.WTERMSIG(status)}"
+        elif signalled:
+            outcome = f"killed: {' '.join(l for l in lines if 'signal' in l)}"
             problems.append("the sender was killed by a nested answer instead of failing with an error")
-        elif os.WEXITSTATUS(status) == 0:
+        elif code == 0:
             outcome = "reported success"
             problems.append("the sender reported success against a nested answer")
         else:
-            outcome = out.splitlines()[-1] if out else f"exit {os.WEXITSTATUS(status)} without a message"
+            outcome = out.splitlines()[-1] if out else f"exit {code} without a message"
         print(f"sender_against_nested_answer {sizes['nested_answer'] >> 20} MiB answer: {outcome}")
         print(f"sender_peak_rss_mib_against_nested_answer {'>= ' if watch.tripped.is_set() else ''}{peak:.1f} "
               "(target < 128)")
