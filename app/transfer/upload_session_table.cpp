@@ -11,7 +11,19 @@ SessionTable::SessionTable(const platform::Clock *clock, Bounds bounds)
 
 qint64 SessionTable::nowUs() const { return clock_->microsecondsSinceEpoch(); }
 
-bool SessionTable::isProtected(const Entry &entry, qint64 nowUs) const {
+QHash<QHostAddress, SessionTable::Holding> SessionTable::holdings() const {
+    QHash<QHostAddress, Holding> byOwner;
+    for (const Entry &entry : entries_) {
+        Holding &holding = byOwner[entry.owner];
+        holding.records += qsizetype(entry.session->files.size());
+        holding.bytes += entry.session->heldBytes;
+    }
+    return byOwner;
+}
+
+bool SessionTable::isProtected(const Entry &entry, const Holding &holding, qint64 nowUs) const {
+    const int hosts = std::max(bounds_.fairHosts, 1);
+    if (holding.records > bounds_.records / hosts || holding.bytes > bounds_.bytes / hosts) return false;
     const bool held = entry.session.use_count() > 1;
     const qint64 protectedForUs = qint64(bounds_.protectedFor.count()) * 1000;
     return held || nowUs - entry.usedAtUs < protectedForUs;
@@ -60,10 +72,14 @@ std::optional<std::vector<QString>> SessionTable::placeFor(const QString &id, qs
         if (*it != id && entry.owner == owner) take(*it, entry);
     }
     auto over = [&] { return sessions > bounds_.sessions || held > bounds_.records || heldBytes > bounds_.bytes; };
+    if (!over()) return victims;
+    // Shares as they stand before anything goes: an address over its share
+    // stays open to others until it is back within it at the next session.
+    const QHash<QHostAddress, Holding> shares = holdings();
     for (auto it = order_.rbegin(); it != order_.rend() && over(); ++it) {
         if (*it == id || std::find(victims.cbegin(), victims.cend(), *it) != victims.cend()) continue;
         const Entry &entry = *entries_.constFind(*it);
-        if (entry.owner == owner || !isProtected(entry, now)) take(*it, entry);
+        if (entry.owner == owner || !isProtected(entry, shares.value(entry.owner), now)) take(*it, entry);
     }
     if (over() && sessions > 1) return std::nullopt;
     return victims;

@@ -18,20 +18,26 @@ class Clock;
 namespace quaylet::detail {
 
 // The upload sessions of a running server, bounded in sessions, in file
-// records and in the memory those take, and shared fairly between the addresses that open them: any host
-// on the network may open sessions, and none may take a sender's session
-// away while it is sending.
+// records and in the memory those take, and shared fairly between the
+// addresses that open them: any host on the network may open sessions, and
+// none may take a sender's session away while it is sending, nor keep a
+// sender from opening one.
 //
 // - An address holds at most `perAddress` sessions: its next one takes the
 //   place of its own least recently used.
+// - Every address has a fair share of the table's bounds, room for
+//   `fairHosts` hosts at once. While an address holds no more than its share,
+//   its sessions that a request holds right now (an upload writing into one
+//   holds it) or that were used in the last `protectedFor` are its own: no
+//   other address's new session takes them.
 // - Beyond the table's bounds, the least recently used session that may go
-//   goes: one of the same address, or another address's that no request holds
-//   right now (an upload writing into it holds it) and that was not used in
-//   the last `protectedFor`.
-// - When only sessions that may not go stand in the way, the new session is
-//   refused (the server answers 503 server_busy, and the sender waits and asks
-//   again); the sessions being sent to stay. A session alone over the bounds
-//   is kept.
+//   goes: one of the same address, or another address's that is not kept as
+//   above. So up to `fairHosts - 1` hosts that keep their sessions busy never
+//   leave a sender without room for a session within its share, and a host
+//   that holds more than its share can lose its sessions to others.
+// - When only kept sessions stand in the way, the new session is refused (the
+//   server answers 503 server_busy, and the sender waits and asks again); the
+//   sessions being sent to stay. A session alone over the bounds is kept.
 // - Opening a session again under its id replaces it, from any address: the id
 //   is the sender's own (it holds 128 random bits), not a name anyone can guess.
 //
@@ -49,8 +55,11 @@ public:
         // more than their count says.
         qint64 bytes = 128LL * 1024 * 1024;
         // A device sends one set of files at a time and retries under the
-        // same id: eight leave it room for a few sends at once.
-        qsizetype perAddress = 8;
+        // same id: four leave it room for a few sends at once, and sixteen
+        // hosts' worth of them fit the table.
+        qsizetype perAddress = 4;
+        // Ten hosts on the network besides the sender that must find room.
+        int fairHosts = 11;
         std::chrono::milliseconds protectedFor = std::chrono::seconds(60);
     };
 
@@ -82,9 +91,17 @@ private:
         std::list<QString>::iterator place; // in order_
     };
 
+    // What one address holds in the table.
+    struct Holding {
+        qsizetype records = 0;
+        qint64 bytes = 0;
+    };
+
     qint64 nowUs() const;
-    // Whether a session of another address may not be taken now.
-    bool isProtected(const Entry &entry, qint64 nowUs) const;
+    QHash<QHostAddress, Holding> holdings() const;
+    // Whether a session of another address may not be taken now, its address
+    // holding `holding`.
+    bool isProtected(const Entry &entry, const Holding &holding, qint64 nowUs) const;
     // The sessions a new one would take the place of, least recently used
     // first; none when it would be refused.
     std::optional<std::vector<QString>> placeFor(const QString &id, qsizetype records, qint64 bytes,

@@ -60,27 +60,32 @@ TEST(SessionTable, FloodsOfOtherAddressesLeaveTheSessionBeingSentTo) {
         qsizetype idChars; // of each file id in the flood
         std::chrono::milliseconds victimIdle; // since the victim last used its session
         bool uploadInFlight;                  // a request holds the victim's session
+        bool victimOverShare;                 // the victim holds half of the table's records
         bool victimStays;
         bool newcomerAfterAMinute; // a session of a new address once the flood is a minute old
     };
     const Flood floods[] = {
-        {"one address, as fast as it can, the victim idle", 1, 2000, 1, 0, 10min, false, true, true},
-        {"ten addresses, the victim just used", 10, 200, 1, 0, 59s, false, true, true},
-        {"ten addresses, the victim uploading", 10, 200, 1, 0, 10min, true, true, true},
-        {"ten addresses, many records each", 10, 50, 200, 0, 30s, false, true, true},
-        {"ten addresses, long texts", 10, 50, 1, 50'000, 30s, false, true, true},
-        {"ten addresses, the victim idle and not held", 10, 200, 1, 0, 61s, false, false, true},
+        {"one address, as fast as it can, the victim idle", 1, 2000, 1, 0, 10min, false, false, true, true},
+        {"ten addresses, the victim just used", 10, 200, 1, 0, 59s, false, false, true, true},
+        {"ten addresses, the victim uploading", 10, 200, 1, 0, 10min, true, false, true, true},
+        {"ten addresses, many records each", 10, 50, 200, 0, 30s, false, false, true, true},
+        {"ten addresses, long texts", 10, 50, 1, 50'000, 30s, false, false, true, true},
+        {"twenty addresses, the victim idle and not held", 20, 200, 1, 0, 61s, false, false, false, true},
+        // Kept whatever its size, it would let two hosts lock every other out.
+        {"ten addresses, many records each, the victim uploading over its share", 10, 50, 200, 0, 10min, true, true,
+         false, true},
     };
     for (const Flood &flood : floods) {
         SCOPED_TRACE(flood.what);
         platform::FakeClock clock;
         // The table's bounds with a hundredth of its records, and a victim
-        // that sends half of them.
+        // that sends its share of them, or half of them.
         const SessionTable::Bounds bounds{.records = SessionTable::Bounds().records / 100,
                                           .bytes = SessionTable::Bounds().bytes / 100};
         SessionTable table(&clock, bounds);
         const QHostAddress victim = host(200);
-        ASSERT_TRUE(table.insert("victim", sessionOf(bounds.records / 2), victim));
+        const qsizetype victimRecords = flood.victimOverShare ? bounds.records / 2 : bounds.records / bounds.fairHosts;
+        ASSERT_TRUE(table.insert("victim", sessionOf(victimRecords), victim));
         clock.advance(flood.victimIdle);
         std::shared_ptr<Session> upload = flood.uploadInFlight ? table.use("victim") : nullptr;
         if (upload) clock.advance(flood.victimIdle);
@@ -147,13 +152,13 @@ TEST_F(SessionTableServerTest, DroppedSessionResumesFromItsPartFileWhenOpenedAga
 }
 
 // The table counts the host a request came from: hosts filling their
-// shares neither take the session of another nor lock new ones out for good.
+// shares neither take the session of another nor, up to ten of them, keep a
+// new one out; more hosts than the table makes room for wait their turn.
 TEST_F(SessionTableServerTest, SessionsBelongToTheHostThatOpenedThem) {
     start();
     const QByteArray bytes = patternBytes(3000);
     openSession(sessionBody("victim", "Bob", {fileEntry("f", QStringLiteral("a.bin"), bytes)}));
     const SessionTable::Bounds bounds;
-    const int hosts = int(bounds.sessions / bounds.perAddress);
     auto openFrom = [this](int hostNumber, const QByteArray &id) {
         RawConnection raw(port(), QHostAddress(QStringLiteral("127.0.0.%1").arg(hostNumber + 2)));
         const QByteArray body = "{\"sessionId\":\"" + id + "\",\"files\":[]}";
@@ -161,20 +166,26 @@ TEST_F(SessionTableServerTest, SessionsBelongToTheHostThatOpenedThem) {
                   "\r\n\r\n" + body);
         return raw.readAnswer();
     };
-    for (int h = 0; h < hosts; ++h) {
+    auto fillShare = [&](int h) {
         for (qsizetype n = 0; n <= bounds.perAddress; ++n) {
             const QByteArray answer = openFrom(h, "h" + QByteArray::number(h) + "-" + QByteArray::number(n));
             ASSERT_TRUE(answer.startsWith("HTTP/1.1 201")) << answer.toStdString();
         }
-    }
-    // The table is full of the hosts' fresh sessions: a new host waits.
-    const QByteArray refused = openFrom(hosts, "late");
+    };
+    const int hosts = int(bounds.sessions / bounds.perAddress);
+    int h = 0;
+    for (; h < bounds.fairHosts - 1; ++h) fillShare(h);
+    const QByteArray beside = openFrom(hosts, "beside-ten");
+    EXPECT_TRUE(beside.startsWith("HTTP/1.1 201")) << beside.toStdString();
+    for (; h < hosts; ++h) fillShare(h);
+    // The table is full of more hosts' fresh sessions than it makes room for: a new host waits.
+    const QByteArray refused = openFrom(hosts + 1, "late");
     EXPECT_TRUE(refused.startsWith("HTTP/1.1 503")) << refused.toStdString();
     EXPECT_TRUE(refused.contains("\"error\":\"server_busy\""));
     // The session opened first still takes its file.
     EXPECT_EQ(client->upload(QStringLiteral("/api/upload/victim/f"), bytes, 0).status, 200);
     clock.advance(61s);
-    EXPECT_TRUE(openFrom(hosts, "late").startsWith("HTTP/1.1 201"));
+    EXPECT_TRUE(openFrom(hosts + 1, "late").startsWith("HTTP/1.1 201"));
 }
 
 } // namespace
