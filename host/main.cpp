@@ -3,6 +3,7 @@
 #include "host/desktop_services.h"
 #include "host/main_window.h"
 #include "platform/errors.h"
+#include "platform/memory_release.h"
 #include "platform/open_file_limit.h"
 #include "platform/termination_signals.h"
 
@@ -12,6 +13,7 @@
 #include <memory>
 
 int main(int argc, char **argv) {
+    platform::returnFreedMemoryToTheSystem();
     // Room for the LAN sweep's sockets next to every connection being served.
     platform::raiseOpenFileLimit();
     QApplication application(argc, argv);

@@ -43,6 +43,13 @@ public:
     using NetworkError::NetworkError;
 };
 
+// The peer answered that it has no room for this request now (too many
+// connections or requests at once); trying again shortly may succeed.
+class PeerBusyError : public NetworkError {
+public:
+    using NetworkError::NetworkError;
+};
+
 // A host name could not be resolved to an address.
 class HostNotFoundError : public NetworkError {
 public:

@@ -4,6 +4,8 @@
 #include "platform/errors.h"
 #include "platform/https_connection.h"
 
+#include <QCoreApplication>
+
 namespace platform {
 
 namespace {
@@ -41,7 +43,7 @@ QList<QByteArray> HttpExchange::headerValues(const QByteArray &name) const {
     return values;
 }
 
-bool HeldBody::holdAtLeast(qint64 bytes) const { return !share_ || share_->growTo(bytes); }
+bool HeldBody::holdAtLeast(qint64 bytes) const { return !share_ || share_->holdAtLeast(bytes); }
 
 namespace detail {
 
@@ -59,32 +61,55 @@ ServerBusyError busy() {
     return ServerBusyError(QStringLiteral("No memory was left for the request body: answered 503"));
 }
 
+// Called on whichever thread made room; the connection lives on the server's.
+std::function<void()> wakerOf(std::weak_ptr<HttpConnection> connection) {
+    return [connection] {
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [connection] {
+                if (auto alive = connection.lock()) alive->wake();
+            },
+            Qt::QueuedConnection);
+    };
+}
+
 } // namespace
 
 QCoro::Task<HeldBody> ServerExchange::readAll(qint64 limit) {
-    // A declared length over the limit is refused before a byte of it is read,
-    // and one under it takes its room in the budget before a byte is read too:
-    // a client that declares much and sends slowly holds no more than that.
+    // A declared length over the limit is refused before a byte of it is read;
+    // under it, the body holds its room in the budget only as its bytes come,
+    // so a client that declares much and sends slowly holds what it sent.
     const std::optional<qint64> declared = declaredLength(*this);
     if (declared && *declared > limit) throw bodyTooLarge(limit);
     auto share = std::make_shared<BudgetShare>(budget_, peer_);
-    if (declared && !share->growTo(*declared)) {
-        co_await answerBusy(*this);
-        throw busy();
-    }
+    share->startReading(clock_.microsecondsSinceEpoch(), wakerOf(connection_));
     QByteArray all;
-    while (auto chunk = co_await readChunk()) {
+    bool closed = false;
+    for (;;) {
+        std::optional<QByteArray> chunk;
+        try {
+            chunk = co_await readBodyChunk(connection_, sequence_, share);
+        } catch (const ServerBusyError &) {
+            closed = true; // to make room for another body
+        }
+        if (closed || !chunk) break;
         const qint64 size = all.size() + chunk->size();
         if (size > limit) throw bodyTooLarge(limit);
-        if (!share->growTo(size)) {
-            co_await answerBusy(*this);
-            throw busy();
+        if (!share->arrived(size, clock_.microsecondsSinceEpoch())) {
+            closed = true;
+            break;
         }
         if (all.isEmpty()) {
             all = std::move(*chunk);
         } else {
             all.append(*chunk);
         }
+    }
+    if (!closed) closed = !share->stopReading(clock_.microsecondsSinceEpoch());
+    if (closed) {
+        all = QByteArray();
+        co_await answerBusy(*this);
+        throw busy();
     }
     co_return HeldBody(std::move(all), std::move(share));
 }

@@ -50,6 +50,8 @@ namespace {
 // Body bytes queued in the socket (before and after encryption) at most: enough
 // to keep a fast link busy, little enough that a large file never piles up here.
 constexpr qint64 sendAheadBytes = 256 * 1024;
+// Answer bytes decrypted ahead of the parser at most.
+constexpr qint64 answerPieceBytes = 256 * 1024;
 
 void discard(TlsSocket *socket) {
     if (!socket) return;
@@ -151,6 +153,8 @@ public:
         if (!awaitingAnswer_) idle_->setLimit(limit);
     }
 
+    void setMaxAnswerBytes(qint64 bytes) override { maxAnswerBytes_ = bytes; }
+
     void setAnswerWait(std::chrono::milliseconds limit) override {
         answerWait_ = limit;
         if (awaitingAnswer_ && idle_) idle_->setLimit(limit);
@@ -177,6 +181,9 @@ public:
             return;
         }
         socket_ = new TlsSocket(TlsContext::client());
+        // An answer is taken in pieces as the parser goes, so one longer than
+        // the request allows is refused before much more of it is decrypted.
+        socket_->setReadBufferSize(answerPieceBytes);
         attach();
         connectTimer_ = stepTimer<ConnectTimeoutError>(
             options.connectTimeout,
@@ -438,7 +445,7 @@ private:
         const size_t parsed = http_parser_execute(&parser_, &parserSettings(), data.constData(), size_t(data.size()));
         if (completer_.isCompleted()) return;
         if (answerTooLarge_) {
-            return fail(std::make_exception_ptr(NetworkError(
+            return fail(std::make_exception_ptr(FormatError(
                 QStringLiteral("The answer of %1 is longer than %2 bytes.").arg(host_).arg(maxAnswerBytes_))));
         }
         if (messageComplete_) return finishWithAnswer(parsed < size_t(data.size()));
@@ -453,6 +460,10 @@ private:
         if (headersComplete_) {
             http_parser_execute(&parser_, &parserSettings(), nullptr, 0);
             if (messageComplete_) return finishWithAnswer(true);
+        }
+        if (!socket_->isEncrypted()) {
+            return fail(std::make_exception_ptr(ClosedBeforeHandshakeError(
+                QStringLiteral("%1 closed the connection before the TLS handshake ended.").arg(host_))));
         }
         fail(std::make_exception_ptr(
             NetworkError(QStringLiteral("The connection to %1 was closed before the answer ended.").arg(host_))));
@@ -543,6 +554,13 @@ private:
                 r.inField_ = false;
                 r.headersComplete_ = true;
                 for (auto &header : r.response_.headers) header.second = header.second.trimmed();
+                // A declared length past the bound is refused before a byte of it is read.
+                if (p->status_code >= 200 && !r.headRequest_ && (p->flags & F_CONTENTLENGTH) &&
+                    p->content_length > quint64(r.maxAnswerBytes_)) {
+                    r.answerTooLarge_ = true;
+                    http_parser_pause(p, 1);
+                    return 0;
+                }
                 if (p->status_code >= 200) r.startBodyStep();
                 return r.headRequest_ ? 1 : 0; // an answer to HEAD has no body
             };

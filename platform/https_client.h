@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/errors.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QObject>
@@ -41,7 +43,8 @@ struct HttpsClientOptions {
     // end of the answer's head, and from there to the end of its body.
     std::optional<std::chrono::milliseconds> headTimeout;
     std::optional<std::chrono::milliseconds> bodyTimeout;
-    // Answers are held in memory: a longer body fails the request.
+    // Answers are held in memory: a longer body fails the request (see
+    // HttpsRequest::setMaxAnswerBytes for a request's own bound).
     qint64 maxAnswerBytes = 64LL * 1024 * 1024;
     CertificateAcceptor acceptCertificate;
     Clock *clock = nullptr; // the system clock when null
@@ -52,6 +55,13 @@ struct HttpsClientOptions {
 CertificateAcceptor anyCertificate();
 
 using HttpHeaders = QList<QPair<QByteArray, QByteArray>>;
+
+// The peer took the TCP connection and closed it before the TLS handshake
+// ended, as a server with no room for one more connection does.
+class ClosedBeforeHandshakeError : public NetworkError {
+public:
+    using NetworkError::NetworkError;
+};
 
 struct HttpsResponse {
     int status = 0;
@@ -95,6 +105,11 @@ public:
     virtual void setIdleFailure(IdleFailure failure) = 0;
     // This request's idle limit in place of the client's.
     virtual void setIdleLimit(std::chrono::milliseconds limit) = 0;
+    // This request's bound on its answer's body in place of the client's. An
+    // answer that declares a longer body fails the request as soon as its head
+    // has arrived; one of undeclared length fails once its bytes pass the
+    // bound, so no more than the bound is ever held.
+    virtual void setMaxAnswerBytes(qint64 bytes) = 0;
     // The idle limit from the moment the request's last byte has left until
     // the answer's first byte arrives: the time the peer may need to work out
     // its answer. The idle limit holds again once the answer has begun.

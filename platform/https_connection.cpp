@@ -4,7 +4,10 @@
 #include "platform/tcp_keep_alive.h"
 
 #include <QTimer>
+#include <linux/tcp.h> // tcp_info with the bytes the peer acknowledged
+#include <netinet/in.h>
 #include <nlohmann/json.hpp>
+#include <sys/socket.h>
 #include <unistd.h>
 
 namespace platform::detail {
@@ -13,6 +16,8 @@ namespace {
 
 constexpr int kRequestLineAllowance = 16; // method, version and separators
 constexpr int kHeaderLineAllowance = 4;   // ": " and CRLF
+constexpr qint64 headReadBytes = 16 * 1024;
+constexpr qint64 wholeBodyReadBytes = 64 * 1024;
 
 bool statusHasNoBody(int status) { return (status >= 100 && status < 200) || status == 204 || status == 304; }
 
@@ -58,6 +63,19 @@ QByteArray pathOf(const QByteArray &target) {
         }
     }
     return path;
+}
+
+// All the bytes of ours that the peer's TCP has acknowledged; nothing where
+// the socket does not tell (not TCP).
+std::optional<qint64> bytesAckedByPeer(qintptr descriptor) {
+    if (descriptor < 0) return std::nullopt;
+    tcp_info info{};
+    socklen_t length = sizeof info;
+    if (::getsockopt(int(descriptor), IPPROTO_TCP, TCP_INFO, &info, &length) != 0 ||
+        length < socklen_t(offsetof(tcp_info, tcpi_bytes_acked) + sizeof info.tcpi_bytes_acked)) {
+        return std::nullopt;
+    }
+    return qint64(info.tcpi_bytes_acked);
 }
 
 NetworkError lostBeforeBodyEnded() {
@@ -194,26 +212,28 @@ struct ParserCallbacks {
 
 ServerExchange::ServerExchange(std::weak_ptr<HttpConnection> connection, quint64 sequence, QByteArray method,
                                QByteArray target, QByteArray path, QList<QPair<QByteArray, QByteArray>> headers,
-                               std::shared_ptr<BodyBudget> budget, QHostAddress peer)
+                               std::shared_ptr<BodyBudget> budget, QHostAddress peer, Clock &clock)
     : connection_(std::move(connection)), sequence_(sequence), method_(std::move(method)),
       target_(std::move(target)), path_(std::move(path)), headers_(std::move(headers)), budget_(std::move(budget)),
-      peer_(std::move(peer)) {}
-
-namespace {
+      peer_(std::move(peer)), clock_(clock) {}
 
 // A free coroutine holding only a weak reference across its waits: the
 // connection may end (or the server go away) while it is suspended.
-QCoro::Task<std::optional<QByteArray>> readBodyChunk(std::weak_ptr<HttpConnection> weak, quint64 sequence) {
+QCoro::Task<std::optional<QByteArray>> readBodyChunk(std::weak_ptr<HttpConnection> weak, quint64 sequence,
+                                                     std::shared_ptr<const BudgetShare> share) {
     for (;;) {
         VoidCompleter wake;
         {
+            if (share && share->closed()) {
+                throw ServerBusyError(QStringLiteral("The request body was closed to make room for others"));
+            }
             auto connection = weak.lock();
             if (!connection) throw lostBeforeBodyEnded();
             if (connection->isClosed()) throw connection->lostError();
             if (connection->currentSequence() != sequence) {
                 throw StateError(QStringLiteral("the request has already been answered and ended"));
             }
-            auto step = connection->takeBody(sequence);
+            auto step = connection->takeBody(sequence, share != nullptr);
             switch (step.kind) {
             case HttpConnection::BodyStep::Chunk: co_return std::move(step.chunk);
             case HttpConnection::BodyStep::End: co_return std::nullopt;
@@ -228,9 +248,9 @@ QCoro::Task<std::optional<QByteArray>> readBodyChunk(std::weak_ptr<HttpConnectio
     }
 }
 
-} // namespace
-
-QCoro::Task<std::optional<QByteArray>> ServerExchange::readChunk() { return readBodyChunk(connection_, sequence_); }
+QCoro::Task<std::optional<QByteArray>> ServerExchange::readChunk() {
+    return readBodyChunk(connection_, sequence_, nullptr);
+}
 
 QCoro::Task<void> ServerExchange::respond(int status, QList<QPair<QByteArray, QByteArray>> headers, QByteArray body) {
     if (responded_) throw StateError(QStringLiteral("the request has already been answered"));
@@ -246,11 +266,14 @@ HttpConnection::HttpConnection(qintptr descriptor, std::shared_ptr<TlsContext> t
                                std::shared_ptr<BodyBudget> budget, QHostAddress peer)
     : socket_(new TlsSocket(tls)), context_(std::make_unique<QObject>()), limits_(limits), clock_(clock),
       handler_(std::move(handler)), budget_(std::move(budget)), peer_(std::move(peer)),
-      pace_(clock, std::chrono::milliseconds(limits.paceWindowMs), limits.minPaceBytes, [this] { closeForSlowPace(); }) {
+      pace_(clock, std::chrono::milliseconds(limits.paceWindowMs), limits.minPaceBytes, [this] { closeForSlowPace(); }),
+      answerPace_(clock, std::chrono::milliseconds(limits.paceWindowMs), limits.minPaceBytes,
+                  [this] { closeForSlowReader(); }) {
+    answerPace_.setProbe([this] { notePeerReading(); });
     http_parser_init(&parser_, HTTP_REQUEST);
     parser_.data = this;
     encrypted_ = tls != nullptr;
-    socket_->setReadBufferSize(limits_.bodyChunkBytes);
+    socket_->setReadBufferSize(headBufferBytes());
     if (!socket_->setSocketDescriptor(descriptor)) {
         ::close(int(descriptor));
         peerGone_ = true;
@@ -271,7 +294,7 @@ void HttpConnection::start(std::function<void(HttpConnection *)> onEnded) {
     QObject *context = context_.get();
     QObject::connect(socket, &TlsSocket::encrypted, context, [this] { wake(); });
     QObject::connect(socket, &TlsSocket::readyRead, context, [this] { onReadyRead(); });
-    QObject::connect(socket, &TlsSocket::bytesWritten, context, [this] { onWritten(); });
+    QObject::connect(socket, &TlsSocket::bytesWritten, context, [this](qint64 bytes) { onWritten(bytes); });
     QObject::connect(socket, &TlsSocket::disconnected, context, [this] { onSocketGone(); });
     QObject::connect(socket, &TlsSocket::errorOccurred, context, [this](QAbstractSocket::SocketError error) {
         if (error != QAbstractSocket::SocketTimeoutError) onSocketGone();
@@ -321,6 +344,8 @@ QCoro::Task<void> HttpConnection::serve(std::shared_ptr<HttpConnection> self) {
             co_await closeGently(self);
             co_return;
         }
+        co_await waitForAnswerHandedOver(self);
+        if (self->closed_) co_return;
         self->prepareNextRequest();
     }
 }
@@ -344,6 +369,9 @@ void HttpConnection::terminate(bool graceful) {
     if (!closeReason_) closeReason_ = lostBeforeBodyEnded();
     cancelTimers();
     pace_.stop();
+    answerPace_.stop();
+    outgoing_.clear();
+    outgoingAt_ = 0;
     releaseSocket(!graceful);
     body_.clear();
     bodyBufferedBytes_ = 0;
@@ -377,6 +405,8 @@ qint64 HttpConnection::bufferedBytes() const {
     return (socket_ ? socket_->bytesAvailable() : 0) + pending_.size() + bodyBufferedBytes_;
 }
 
+qint64 HttpConnection::queuedAnswerBytes() const { return socket_ ? socket_->bytesToWrite() : 0; }
+
 std::optional<qint64> HttpConnection::idleSinceMicros() const {
     if (closed_ || !waitingOnPeer()) return std::nullopt;
     return lastActivityMicros_;
@@ -390,17 +420,20 @@ void HttpConnection::onReadyRead() {
     auto self = shared_from_this();
     if (draining_) {
         discardInput(); // what the client still sends after an early answer is not activity
-    } else if (!awaitingHead_ || messageBegun_) {
+    } else if (!awaitingAnswerTaken_ && (!awaitingHead_ || messageBegun_)) {
         // Between requests only a request's beginning counts (see messageBegin):
         // bytes the parser skips, such as empty lines, must not keep an idle
-        // connection open for ever.
+        // connection open for ever. Nor do requests sent while the answers go
+        // unread: they are not read.
         touch();
     }
     wake();
 }
 
-void HttpConnection::onWritten() {
+void HttpConnection::onWritten(qint64 bytes) {
     touch();
+    if (ackedByPeer_ < 0) answerPace_.arrived(bytes); // where acknowledgements are not told
+    handOverAnswer();
     wake();
 }
 
@@ -411,7 +444,7 @@ void HttpConnection::onSocketGone() {
 
 VoidCompleter HttpConnection::nextEvent() {
     // Time the handler spent on its own work is not the client's idleness.
-    if (waiters_.empty() && !awaitingHead_) touch();
+    if (waiters_.empty() && !awaitingHead_ && !awaitingAnswerTaken_) touch();
     waiters_.emplace_back();
     return waiters_.back();
 }
@@ -424,8 +457,12 @@ void HttpConnection::wake() {
 
 // --- parsing -----------------------------------------------------------------
 
-QByteArray HttpConnection::readFromSocket() {
-    QByteArray data = socket_->read(limits_.bodyChunkBytes);
+// A head is read in small pieces, and only as much waits decrypted: a peer
+// that pipelines requests it does not read the answers of leaves little here.
+qint64 HttpConnection::headBufferBytes() const { return std::min(limits_.bodyChunkBytes, headReadBytes); }
+
+QByteArray HttpConnection::readFromSocket(qint64 most) {
+    QByteArray data = socket_->read(most);
     pace_.arrived(data.size());
     return data;
 }
@@ -479,7 +516,7 @@ HttpConnection::Step HttpConnection::readHead() {
         if (!pending_.isEmpty()) {
             feed(std::exchange(pending_, {}));
         } else if (socket_ && socket_->bytesAvailable() > 0) {
-            feed(readFromSocket());
+            feed(readFromSocket(headBufferBytes()));
         } else if (peerGone_ || !socket_) {
             return Step::Gone;
         } else {
@@ -488,8 +525,13 @@ HttpConnection::Step HttpConnection::readHead() {
     }
 }
 
-HttpConnection::BodyStep HttpConnection::takeBody(quint64 sequence) {
+HttpConnection::BodyStep HttpConnection::takeBody(quint64 sequence, bool whole) {
     if (closed_ || sequence != sequence_ || !exchangeOpen_) return {BodyStep::Lost, {}};
+    // The socket buffers a body only once its handler reads it: an upload in
+    // large pieces, a body read whole in smaller ones, as a slow one of those
+    // keeps its buffers for as long as it trickles.
+    const qint64 buffer = whole ? std::min(limits_.bodyChunkBytes, wholeBodyReadBytes) : limits_.bodyChunkBytes;
+    if (socket_) socket_->setReadBufferSize(buffer);
     for (;;) {
         if (!body_.empty()) {
             QByteArray chunk = std::move(body_.front());
@@ -504,7 +546,7 @@ HttpConnection::BodyStep HttpConnection::takeBody(quint64 sequence) {
         if (!pending_.isEmpty()) {
             feed(std::exchange(pending_, {}));
         } else if (socket_ && socket_->bytesAvailable() > 0) {
-            feed(readFromSocket());
+            feed(readFromSocket(buffer));
         } else if (peerGone_ || !socket_) {
             return {BodyStep::Lost, {}};
         } else {
@@ -528,11 +570,12 @@ std::shared_ptr<ServerExchange> HttpConnection::beginExchange() {
     awaitingHead_ = false;
     headRequest_ = method_ == "HEAD";
     return std::make_shared<ServerExchange>(weak_from_this(), sequence_, method_, url_, pathOf(url_), headers_, budget_,
-                                            peer_);
+                                            peer_, clock_);
 }
 
 void HttpConnection::endExchange() {
     exchangeOpen_ = false;
+    if (socket_) socket_->setReadBufferSize(headBufferBytes()); // what follows is the next head
     ++sequence_; // an exchange kept past its handler finds its request ended
 }
 
@@ -553,6 +596,7 @@ void HttpConnection::prepareNextRequest() {
     awaitingHead_ = true;
     touch();
     pace_.restart();
+    answerPace_.restart();
     http_parser_pause(&parser_, 0);
 }
 
@@ -587,11 +631,73 @@ void HttpConnection::writeAnswer(quint64 sequence, int status, const QList<QPair
     if (!socket_ || socket_->state() != QAbstractSocket::ConnectedState) return;
     if (withBody && body.size() < 64 * 1024) {
         head += body;
-        socket_->write(head);
+        outgoing_.push_back(std::move(head));
     } else {
-        socket_->write(head);
-        if (withBody && !body.isEmpty()) socket_->write(body);
+        outgoing_.push_back(std::move(head));
+        if (withBody && !body.isEmpty()) outgoing_.push_back(body);
     }
+    handOverAnswer();
+}
+
+void HttpConnection::handOverAnswer() {
+    while (!outgoing_.empty()) {
+        if (!socket_ || socket_->state() != QAbstractSocket::ConnectedState) {
+            outgoing_.clear(); // nobody will read it
+            outgoingAt_ = 0;
+            return;
+        }
+        // An answer of any size leaves in pieces as the peer takes them: only
+        // the queue is bounded.
+        const qint64 room = limits_.maxQueuedAnswerBytes - socket_->bytesToWrite();
+        if (room <= 0) return;
+        QByteArray &front = outgoing_.front();
+        const qsizetype left = front.size() - outgoingAt_;
+        if (outgoingAt_ == 0 && left <= room) {
+            socket_->write(front);
+            outgoing_.pop_front();
+            continue;
+        }
+        const qsizetype piece = qsizetype(std::min<qint64>(left, room));
+        socket_->write(front.mid(outgoingAt_, piece));
+        outgoingAt_ += piece;
+        if (outgoingAt_ == front.size()) {
+            outgoing_.pop_front();
+            outgoingAt_ = 0;
+        }
+    }
+}
+
+void HttpConnection::waitOnAnswerTaken() {
+    if (awaitingAnswerTaken_) return;
+    awaitingAnswerTaken_ = true;
+    touch(); // the handler's work ends here; the peer's reading begins
+    ackedByPeer_ = -1;
+    notePeerReading();
+    answerPace_.wait();
+}
+
+// The kernel tells that a full socket may take more only once half its buffer
+// is free again, which for a peer that reads slowly can take minutes: its
+// reading shows sooner in what its TCP acknowledges.
+void HttpConnection::notePeerReading() {
+    if (!socket_) return;
+    const std::optional<qint64> acked = bytesAckedByPeer(socket_->socketDescriptor());
+    if (!acked) return;
+    if (ackedByPeer_ >= 0 && *acked > ackedByPeer_) {
+        answerPace_.arrived(*acked - ackedByPeer_);
+        touch();
+    }
+    ackedByPeer_ = *acked;
+}
+
+QCoro::Task<void> HttpConnection::waitForAnswerHandedOver(std::shared_ptr<HttpConnection> self) {
+    while (!self->closed_ && !self->answerHandedOver()) {
+        self->waitOnAnswerTaken();
+        co_await self->nextEvent();
+        if (!self->closed_) self->handOverAnswer();
+    }
+    self->awaitingAnswerTaken_ = false;
+    self->answerPace_.pause();
 }
 
 void HttpConnection::answerServerError(const QString &message) {
@@ -612,7 +718,7 @@ void HttpConnection::rejectRequest(int status, const char *error, const QString 
 
 bool HttpConnection::flushed() const {
     return !socket_ || socket_->state() != QAbstractSocket::ConnectedState ||
-           socket_->bytesToWrite() == 0;
+           (outgoing_.empty() && socket_->bytesToWrite() == 0);
 }
 
 void HttpConnection::discardInput() {
@@ -628,10 +734,16 @@ QCoro::Task<void> HttpConnection::closeGently(std::shared_ptr<HttpConnection> se
     // whatever still arrives is read and thrown away, so the client can finish
     // sending, read the answer and see an orderly close instead of a reset.
     self->draining_ = !self->messageComplete_;
+    if (self->draining_ && self->socket_) self->socket_->setReadBufferSize(self->limits_.bodyChunkBytes);
     self->pace_.pause(); // the drain has its own time limit
     self->discardInput();
-    while (!self->closed_ && !self->flushed()) co_await self->nextEvent();
+    while (!self->closed_ && !self->flushed()) {
+        self->waitOnAnswerTaken();
+        co_await self->nextEvent();
+    }
     if (self->closed_) co_return;
+    self->awaitingAnswerTaken_ = false;
+    self->answerPace_.pause();
     if (self->draining_ && !self->peerGone_) {
         std::weak_ptr<HttpConnection> weak = self;
         self->drainTimer_ = self->clock_.schedule(std::chrono::milliseconds(self->limits_.drainAfterEarlyAnswerMs), [weak] {
@@ -666,6 +778,7 @@ void HttpConnection::armIdleTimer(qint64 afterMs) {
 
 void HttpConnection::onIdleTimer() {
     if (closed_) return;
+    if (awaitingAnswerTaken_) notePeerReading();
     if (!waitingOnPeer()) {
         touch();
         armIdleTimer(limits_.idleTimeoutMs);
@@ -705,6 +818,14 @@ void HttpConnection::cancelTimers() {
 void HttpConnection::closeForTimeout(const QString &reason) {
     closeReason_ = NetworkError(reason, true);
     terminate(true); // in order: the client learns from the close notify that nothing more comes
+}
+
+void HttpConnection::closeForSlowReader() {
+    if (closed_) return;
+    closeForTimeout(QStringLiteral("The connection was closed: the peer took fewer than %1 bytes of the answer "
+                                   "in %2 seconds")
+                        .arg(limits_.minPaceBytes)
+                        .arg(limits_.paceWindowMs / 1000));
 }
 
 void HttpConnection::closeForSlowPace() {

@@ -31,7 +31,7 @@ class ServerExchange : public HttpExchange {
 public:
     ServerExchange(std::weak_ptr<HttpConnection> connection, quint64 sequence, QByteArray method,
                    QByteArray target, QByteArray path, QList<QPair<QByteArray, QByteArray>> headers,
-                   std::shared_ptr<BodyBudget> budget, QHostAddress peer);
+                   std::shared_ptr<BodyBudget> budget, QHostAddress peer, Clock &clock);
 
     QByteArray method() const override { return method_; }
     QByteArray target() const override { return target_; }
@@ -52,8 +52,14 @@ private:
     QList<QPair<QByteArray, QByteArray>> headers_;
     std::shared_ptr<BodyBudget> budget_;
     QHostAddress peer_;
+    Clock &clock_;
     bool responded_ = false;
 };
+
+// The next piece of request `sequence`'s body, or nothing at its end. With a
+// `share`, throws ServerBusyError once the share was closed to make room.
+QCoro::Task<std::optional<QByteArray>> readBodyChunk(std::weak_ptr<HttpConnection> connection, quint64 sequence,
+                                                     std::shared_ptr<const BudgetShare> share);
 
 class HttpConnection : public std::enable_shared_from_this<HttpConnection> {
 public:
@@ -79,6 +85,8 @@ public:
     void evict();
     bool isClosed() const { return closed_; }
     qint64 bufferedBytes() const;
+    // Answer bytes handed to the socket that the peer has not taken yet.
+    qint64 queuedAnswerBytes() const;
     // Since when the connection waits on its peer with nothing moving; nothing
     // while its handler works, which is not the peer's idleness.
     std::optional<qint64> idleSinceMicros() const;
@@ -90,7 +98,8 @@ public:
         QByteArray chunk;
     };
     Step readHead();
-    BodyStep takeBody(quint64 sequence);
+    // `whole`: the body is read whole (readAll), not streamed.
+    BodyStep takeBody(quint64 sequence, bool whole);
     std::shared_ptr<ServerExchange> beginExchange();
     quint64 currentSequence() const { return sequence_; }
     // Writes the answer of request `sequence`; false when that request already ended
@@ -102,6 +111,8 @@ public:
     void prepareNextRequest();
     // Resolves at the next socket or timer event (from the event loop).
     VoidCompleter nextEvent();
+    // Resumes everything waiting on nextEvent().
+    void wake();
     NetworkError lostError() const;
 
 private:
@@ -112,15 +123,23 @@ private:
     // Flushes the answer, drains what the client still sends when the request was
     // not read to its end, then closes; always ends the connection.
     static QCoro::Task<void> closeGently(std::shared_ptr<HttpConnection> self);
+    // Until the whole answer is handed to the socket: the next request is not
+    // read before, so a peer that does not read its answers stops being read.
+    static QCoro::Task<void> waitForAnswerHandedOver(std::shared_ptr<HttpConnection> self);
     void finish();
     void terminate(bool graceful);
 
     void onReadyRead();
-    void onWritten();
+    void onWritten(qint64 bytes);
+    // Hands the socket as much of the answer as keeps its queue within the limit.
+    void handOverAnswer();
+    void waitOnAnswerTaken();
+    void notePeerReading();
+    void closeForSlowReader();
     void onSocketGone();
-    void wake();
     void feed(QByteArray data);
-    QByteArray readFromSocket();
+    qint64 headBufferBytes() const;
+    QByteArray readFromSocket(qint64 most);
     void resetRequest();
     void sendContinueIfAsked();
     bool waitingOnPeer() const;
@@ -134,6 +153,7 @@ private:
     void closeForSlowPace();
     void rejectRequest(int status, const char *error, const QString &message);
     void discardInput();
+    bool answerHandedOver() const { return outgoing_.empty(); }
     bool flushed() const;
     void releaseSocket(bool abortive);
 
@@ -178,6 +198,10 @@ private:
     bool feedIsAllBody_ = false;
     QByteArray feedBody_;
 
+    // Answer pieces not yet handed to the socket; the front one from `outgoingAt_`.
+    std::deque<QByteArray> outgoing_;
+    qsizetype outgoingAt_ = 0;
+
     // The exchange in progress.
     quint64 sequence_ = 0;
     bool exchangeOpen_ = false;
@@ -189,12 +213,15 @@ private:
     std::vector<VoidCompleter> waiters_;
     bool awaitingHead_ = true;
     bool draining_ = false;
+    bool awaitingAnswerTaken_ = false; // the peer is to read the answer before the next request is read
+    qint64 ackedByPeer_ = -1;          // while it is: what its TCP had acknowledged when last asked
     bool drainExpired_ = false;
     qint64 lastActivityMicros_ = 0;
     std::shared_ptr<TimerHandle> idleTimer_;
     std::shared_ptr<TimerHandle> headerTimer_;
     std::shared_ptr<TimerHandle> drainTimer_;
     PaceWatch pace_; // runs while a request's head or body is awaited
+    PaceWatch answerPace_; // runs while the peer is to take the answer
 };
 
 } // namespace platform::detail

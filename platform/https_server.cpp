@@ -187,4 +187,10 @@ qint64 HttpsServer::bufferedRequestBytes() const {
 
 qint64 HttpsServer::wholeBodyBytesHeld() const { return impl_->budget_->inUse(); }
 
+qint64 HttpsServer::queuedAnswerBytes() const {
+    qint64 total = 0;
+    for (const auto &[raw, entry] : impl_->connections_) total += entry.connection->queuedAnswerBytes();
+    return total;
+}
+
 } // namespace platform

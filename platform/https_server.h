@@ -31,7 +31,9 @@ public:
     const QByteArray &bytes() const { return bytes_; }
     // Makes the share hold at least `bytes` in all, so that what is decoded
     // from the body counts beside it; false, holding no more, when the budget
-    // has no room. May be called on a worker, by one thread at a time.
+    // has no room and none can be made (bodies still being read may be closed
+    // for it; a body read whole is never closed for others). May be called on
+    // a worker.
     bool holdAtLeast(qint64 bytes) const;
 
 private:
@@ -62,9 +64,10 @@ public:
     // The whole body; throws BodyTooLargeError when it is longer than `limit`
     // bytes (a declared length over it is refused before a byte is read). The
     // body counts against the budget that all connections share for bodies read
-    // whole (a declared length before a byte is read, a chunked body as it
-    // comes); when the budget has no room, the request is answered 503 at once,
-    // the connection closes and ServerBusyError is thrown.
+    // whole, with the bytes it holds as they arrive. When no room can be made
+    // for them (see body_budget.h for which bodies give way), or when this body
+    // is closed to make room for another, the request is answered 503, the
+    // connection closes and ServerBusyError is thrown.
     virtual QCoro::Task<HeldBody> readAll(qint64 limit) = 0;
 
     // Sends the answer. A handler answers exactly once; an answer sent before the
@@ -95,7 +98,8 @@ struct HttpsServerLimits {
     int idleTimeoutMs = 120'000;
     // While the server waits on a request's bytes (its head or its body), each
     // next `minPaceBytes` must arrive within `paceWindowMs` of that waiting; the
-    // time a handler works itself does not count.
+    // time a handler works itself does not count. While it waits for the peer
+    // to take an answer, the peer must take as many in as long.
     int paceWindowMs = 30'000;
     qint64 minPaceBytes = 1024;
     // At the limit the connection idle longest is closed to make room for a new one.
@@ -108,12 +112,18 @@ struct HttpsServerLimits {
     // Largest piece of body handed to readChunk, and the most the socket buffers
     // while the handler has not asked for more.
     qint64 bodyChunkBytes = 256 * 1024;
-    // Memory for bodies read whole (readAll) across all connections, and the
-    // part of it one remote address may hold with several bodies at once, so
-    // that no single host can keep the others' requests out (a single body is
-    // bounded by its handler's limit).
+    // Memory for bodies read whole (readAll) across all connections, charged
+    // with what each holds. When it is full, bodies still being read give way:
+    // first those of an address holding more than its share with several
+    // bodies, so that no single host keeps the others' requests out (a single
+    // body is bounded by its handler's limit), then the slowest for what they hold.
     qint64 wholeBodyBudgetBytes = 64LL * 1024 * 1024;
     qint64 wholeBodyBudgetPerAddressBytes = 16LL * 1024 * 1024;
+    // Answer bytes one connection hands its socket ahead of the peer's reading
+    // (TLS records and socket buffers). A longer answer follows as the peer
+    // reads, and the next request is not read before an answer is all handed
+    // over, so a peer that does not read its answers is not read either.
+    qint64 maxQueuedAnswerBytes = 64 * 1024;
 };
 
 class Clock;
@@ -148,6 +158,10 @@ public:
     qint64 bufferedRequestBytes() const;
     // Bytes of the budget for bodies read whole that bodies hold now.
     qint64 wholeBodyBytesHeld() const;
+    // Answer bytes handed to sockets that their peers have not taken yet,
+    // across all connections: at most maxQueuedAnswerBytes (and its TLS
+    // framing) each. The rest of a long answer stays with its handler's bytes.
+    qint64 queuedAnswerBytes() const;
 
 private:
     class Impl;

@@ -65,6 +65,7 @@ void PaceWatch::arm(qint64 waitMicros) {
 void PaceWatch::check() {
     timer_.reset();
     if (!waiting_ || !onTooSlow_) return;
+    if (probe_) probe_();
     const qint64 waited = waitedMicros();
     if (waited < windowMicros_) return arm(windowMicros_ - waited);
     auto onTooSlow = std::move(onTooSlow_);

@@ -30,6 +30,9 @@ public:
     // A new start: nothing waited, nothing arrived, not waiting.
     void restart();
     void stop();
+    // Asked before the peer is judged too slow, to report through arrived()
+    // what came without an event telling it.
+    void setProbe(std::function<void()> probe) { probe_ = std::move(probe); }
 
 private:
     qint64 waitedMicros() const;
@@ -40,6 +43,7 @@ private:
     qint64 windowMicros_;
     qint64 minBytes_;
     std::function<void()> onTooSlow_;
+    std::function<void()> probe_;
     bool waiting_ = false;
     qint64 waitingSinceMicros_ = 0;
     qint64 waitedBeforeMicros_ = 0; // waiting time of earlier spans since the count began

@@ -2,11 +2,15 @@
 
 #include "platform/openssl_error.h"
 
+#include <QFutureWatcher>
 #include <QHostAddress>
 #include <QNetworkProxy>
 #include <QPointer>
 #include <QTcpSocket>
+#include <QThread>
+#include <QThreadPool>
 #include <QVariant>
+#include <QtConcurrent/QtConcurrentRun>
 #include <openssl/err.h>
 #include <openssl/ssl.h>
 
@@ -46,6 +50,31 @@ private:
 
 } // namespace
 
+TlsSocket::HandshakeStep TlsSocket::runHandshakeStep(std::shared_ptr<SSL> ssl) {
+    HandshakeStep step;
+    ERR_clear_error();
+    step.result = SSL_do_handshake(ssl.get());
+    if (step.result != 1) {
+        step.error = SSL_get_error(ssl.get(), step.result);
+        // The reason is in this thread's error queue, so it is read here.
+        if (step.error != SSL_ERROR_WANT_READ && step.error != SSL_ERROR_WANT_WRITE) step.failure = openSslReason();
+    }
+    ERR_clear_error();
+    return step;
+}
+
+QThreadPool &tlsHandshakePool() {
+    static QThreadPool *pool = [] {
+        auto *made = new QThreadPool;
+        // Half the machine at most: a flood of handshakes costs the other work
+        // of the app (and the uploads' own hashing) no more than that.
+        made->setMaxThreadCount(std::max(1, QThread::idealThreadCount() / 2));
+        made->setExpiryTimeout(30'000);
+        return made;
+    }();
+    return *pool;
+}
+
 TlsSocket::TlsSocket(std::shared_ptr<TlsContext> context, QObject *parent)
     : QObject(parent), context_(std::move(context)), tcp_(new QTcpSocket(this)) {
     tcp_->setProxy(QNetworkProxy::NoProxy);
@@ -58,14 +87,16 @@ TlsSocket::TlsSocket(std::shared_ptr<TlsContext> context, QObject *parent)
 
 TlsSocket::~TlsSocket() {
     QObject::disconnect(tcp_, nullptr, this, nullptr);
-    if (ssl_) {
+    if (ssl_ && !stepRunning_) {
         TlsContext::attach(ssl_, nullptr);
         // A connection we end without a close notify (a finished exchange cut
         // at once) leaves its session resumable; only one that failed in TLS
         // has OpenSSL withdraw it.
         if (encrypted_ && !failed_) SSL_set_shutdown(ssl_, SSL_get_shutdown(ssl_) | SSL_SENT_SHUTDOWN);
-        SSL_free(ssl_); // frees both memory buffers
     }
+    // Frees the SSL object and both memory buffers, or leaves that to a
+    // handshake step still running on a worker.
+    sslOwner_.reset();
 }
 
 bool TlsSocket::makeSsl() {
@@ -81,6 +112,7 @@ bool TlsSocket::makeSsl() {
         return false;
     }
     SSL_set_bio(ssl, in, out); // the SSL object owns both from here
+    sslOwner_ = std::shared_ptr<SSL>(ssl, SSL_free);
     ssl_ = ssl;
     in_ = in;
     out_ = out;
@@ -118,6 +150,10 @@ bool TlsSocket::setSocketDescriptor(qintptr descriptor) {
 void TlsSocket::startServerEncryption() {
     if (!makeSsl()) return;
     SSL_set_accept_state(ssl_);
+    // A server's handshake signs with its key and derives the shared secret:
+    // about a millisecond each, which a flood of handshakes would take from
+    // every transfer on the event loop.
+    handshakeOnWorkers_ = true;
     handshaking_ = true; // the client's hello comes with the socket's next readyRead
 }
 
@@ -222,7 +258,8 @@ qsizetype TlsSocket::encrypt(const char *data, qsizetype size) {
 }
 
 qint64 TlsSocket::bytesToWrite() const {
-    return pendingOut_.size() + (out_ ? qint64(BIO_ctrl_pending(out_)) : 0) + tcp_->bytesToWrite();
+    const qint64 encrypted = out_ && !stepRunning_ ? qint64(BIO_ctrl_pending(out_)) : 0;
+    return pendingOut_.size() + encrypted + tcp_->bytesToWrite();
 }
 
 void TlsSocket::disconnectFromHost() {
@@ -371,6 +408,7 @@ void TlsSocket::flushOut() {
 }
 
 bool TlsSocket::shakeHands(bool &justEncrypted) {
+    if (handshakeOnWorkers_) return shakeHandsOnWorker(justEncrypted);
     int stalls = 0;
     for (;;) {
         ERR_clear_error();
@@ -386,6 +424,43 @@ bool TlsSocket::shakeHands(bool &justEncrypted) {
                                      : QStringLiteral("TLS handshake failed: ") + openSslReason());
         return false;
     }
+    return handshakeDone(justEncrypted);
+}
+
+bool TlsSocket::shakeHandsOnWorker(bool &justEncrypted) {
+    if (stepRunning_) return true; // its end advances again
+    if (std::optional<HandshakeStep> done = std::exchange(stepDone_, std::nullopt)) {
+        flushOut();
+        if (done->result == 1) return handshakeDone(justEncrypted);
+        if (done->error == SSL_ERROR_WANT_WRITE && ++writeStalls_ < writeStallsTolerated) {
+            startHandshakeStep();
+            return true;
+        }
+        if (done->error != SSL_ERROR_WANT_READ) {
+            failTls(QStringLiteral("TLS handshake failed: ") + done->failure);
+            return false;
+        }
+    }
+    // One buffer's worth of what has arrived at a time: a handshake needs a
+    // few KiB, and nobody gets to queue more before it is done.
+    if (!feedFromTcp()) return !failed_;
+    startHandshakeStep();
+    return true;
+}
+
+void TlsSocket::startHandshakeStep() {
+    stepRunning_ = true;
+    auto *watcher = new QFutureWatcher<HandshakeStep>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher] {
+        watcher->deleteLater();
+        stepRunning_ = false;
+        stepDone_ = watcher->result();
+        advance();
+    });
+    watcher->setFuture(QtConcurrent::run(&tlsHandshakePool(), runHandshakeStep, sslOwner_));
+}
+
+bool TlsSocket::handshakeDone(bool &justEncrypted) {
     encrypted_ = true;
     justEncrypted = true;
     if (!address_.isEmpty()) {
@@ -493,7 +568,7 @@ void TlsSocket::failTls(const QString &message) {
     if (failed_) return;
     failed_ = true;
     errorString_ = message;
-    if (out_) flushOut(); // the alert that tells the peer why
+    if (out_ && !stepRunning_) flushOut(); // the alert that tells the peer why
     QPointer<TlsSocket> alive(this);
     emit errorOccurred(QAbstractSocket::SslHandshakeFailedError);
     // Closed once what is written has gone, so the alert is not cut off; an

@@ -3,8 +3,9 @@
 // One TLS connection over a TCP socket, driven by the event loop. Records pass
 // through memory buffers, so OpenSSL never touches the socket itself, and the
 // OpenSSL context is the shared one of its side (see tls_context.h): a fresh
-// connection costs its handshake and little more. Offers what the HTTPS client
-// and server need of a socket.
+// connection costs its handshake and little more. A server's handshake runs
+// on the handshake workers, so that its signature never holds the event loop.
+// Offers what the HTTPS client and server need of a socket.
 
 #include "platform/tls_context.h"
 
@@ -14,11 +15,17 @@
 #include <QString>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QTcpSocket;
+class QThreadPool;
 using BIO = struct bio_st;
 
 namespace platform {
+
+// The threads on which servers' TLS handshakes run, apart from the event loop
+// and from every other pool.
+QThreadPool &tlsHandshakePool();
 
 class TlsSocket : public QObject, private TlsClientConnection {
     Q_OBJECT
@@ -79,6 +86,16 @@ signals:
     void errorOccurred(QAbstractSocket::SocketError error);
 
 private:
+    // What one step of a server's handshake on a worker came to.
+    struct HandshakeStep {
+        int result = 0;
+        int error = 0;   // SSL_get_error's, when the step did not finish the handshake
+        QString failure; // OpenSSL's reason, read on the worker whose error queue holds it
+    };
+    // Runs on a handshake worker while the socket leaves the SSL object and
+    // its buffers alone; `ssl` keeps them alive should the socket go meanwhile.
+    static HandshakeStep runHandshakeStep(std::shared_ptr<SSL> ssl);
+
     bool acceptsCertificate(const QString &fingerprint) override;
     void sessionIssued(SSL_SESSION *session) override;
 
@@ -92,6 +109,11 @@ private:
     // unless `toTheEnd`; then tells what happened.
     void advance(bool toTheEnd = false);
     bool shakeHands(bool &justEncrypted); // false once failed
+    // A server's handshake: each step runs on a handshake worker, and its end
+    // advances the socket again on the event loop.
+    bool shakeHandsOnWorker(bool &justEncrypted);
+    void startHandshakeStep();
+    bool handshakeDone(bool &justEncrypted);
     bool decrypt(bool toTheEnd);          // false once failed
     bool feedFromTcp();
     void readPlain(bool toTheEnd);
@@ -110,6 +132,7 @@ private:
 
     std::shared_ptr<TlsContext> context_;
     QTcpSocket *tcp_;
+    std::shared_ptr<SSL> sslOwner_; // shared with a handshake step that runs on a worker
     SSL *ssl_ = nullptr;
     BIO *in_ = nullptr;  // records from the network, for OpenSSL
     BIO *out_ = nullptr; // records from OpenSSL, for the network
@@ -120,10 +143,14 @@ private:
     QByteArray plain_;      // decrypted, not yet read
     QByteArray pendingOut_; // written before TLS could take it: during the handshake, or while it waits on the peer
     int retryLength_ = 0;   // length of the write TLS asked to repeat
+    int writeStalls_ = 0;   // handshake steps on a worker that could not write
+    std::optional<HandshakeStep> stepDone_;
     qint64 readLimit_ = 0;
     qint64 writtenLater_ = 0; // bytesWritten reported from inside a call of ours, told afterwards
     int busy_ = 0;            // depth of calls into OpenSSL and the TCP socket
     bool handshaking_ = false;
+    bool handshakeOnWorkers_ = false;
+    bool stepRunning_ = false; // a handshake step owns the SSL object and its buffers until it ends
     bool encrypted_ = false;
     bool failed_ = false;
     bool certificateRejected_ = false;

@@ -3,6 +3,7 @@
 #include "app/home/home_state.h"
 #include "app/home/receiving_controller.h"
 #include "app/l10n/app_localizations.h"
+#include "app/screens/bidi_isolates.h"
 #include "app/screens/received_folders.h"
 #include "platform/errors.h"
 
@@ -123,7 +124,7 @@ QCoro::Task<void> ReceivingController::moveSelectedReceipts(bool) {
     }
     if (!state_->mounted()) co_return;
     state_->update([](HomeFields &f) { f.receiptsBusy = false; });
-    if (failure) co_await state_->reportFailure(state_->l10n().moveFailed(platform::describeError(failure)), failure);
+    if (failure) co_await state_->reportFailure(state_->l10n().moveFailed(isolated(platform::describeError(failure))), failure);
 }
 
 QCoro::Task<void> ReceivingController::deleteSelectedReceipts() {
@@ -152,7 +153,7 @@ QCoro::Task<void> ReceivingController::deleteSelectedReceipts() {
     if (!state_->mounted()) co_return;
     if (!failure) state_->snack(state_->l10n().filesDeleted(quint64(selected.size())));
     state_->update([](HomeFields &f) { f.receiptsBusy = false; });
-    if (failure) co_await state_->reportFailure(state_->l10n().deleteFailed(platform::describeError(failure)), failure);
+    if (failure) co_await state_->reportFailure(state_->l10n().deleteFailed(isolated(platform::describeError(failure))), failure);
 }
 
 QCoro::Task<void> ReceivingController::openReceivedFolder(QString relativeFolder) {
@@ -172,7 +173,7 @@ QCoro::Task<void> ReceivingController::openReceivedFolder(QString relativeFolder
     } catch (...) {
         path = platform::describeError(std::current_exception());
     }
-    if (!opened && state_->mounted()) state_->snack(state_->l10n().openFolderFailed(path));
+    if (!opened && state_->mounted()) state_->snack(state_->l10n().openFolderFailed(isolated(path)));
 }
 
 } // namespace quaylet::detail

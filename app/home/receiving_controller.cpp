@@ -5,6 +5,7 @@
 #include "app/home/identity_loader.h"
 #include "app/home/pairing_controller.h"
 #include "app/l10n/app_localizations.h"
+#include "app/screens/bidi_isolates.h"
 #include "platform/clock.h"
 #include "platform/errors.h"
 #include "platform/preferences.h"
@@ -62,7 +63,7 @@ QSet<QString> namesOf(const QList<LocalFile> &files) {
 QString leftBehindNote(int left, const QString &oldFolder) {
     if (left <= 0) return {};
     const QString items = left == 1 ? QStringLiteral("1 item") : QStringLiteral("%1 items").arg(left);
-    return QStringLiteral(" %1 could not be moved and stayed in %2.").arg(items, oldFolder);
+    return QStringLiteral(" %1 could not be moved and stayed in %2.").arg(items, isolated(oldFolder));
 }
 
 } // namespace
@@ -245,7 +246,7 @@ QCoro::Task<void> ReceivingController::toggleReceiving() {
     } catch (...) {
         failure = std::current_exception();
     }
-    co_await state_->reportFailure(state_->l10n().receiveFailed(platform::describeError(failure)), failure);
+    co_await state_->reportFailure(state_->l10n().receiveFailed(isolated(platform::describeError(failure))), failure);
 }
 
 // The switch is on before the identity loads, so the load opens the listener
@@ -396,8 +397,8 @@ QCoro::Task<void> ReceivingController::changeReceivedFolder() {
             f.picked.removeIf([](const PickedFile &entry) { return !entry.queued; });
         });
         co_await refreshLibrary();
-        state_->snack(QStringLiteral("Received files will be stored in ") + *chosen + QStringLiteral(".") +
-                      leftBehindNote(carried.left, old));
+        state_->snack(isolatedLeftToRight(QStringLiteral("Received files will be stored in ") + isolated(*chosen) +
+                                          QStringLiteral(".") + leftBehindNote(carried.left, old)));
         co_return;
     } catch (...) {
         failure = std::current_exception();

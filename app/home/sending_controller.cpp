@@ -7,6 +7,8 @@
 #include "app/home/receiving_controller.h"
 #include "app/home/send_payload.h"
 #include "app/l10n/app_localizations.h"
+#include "app/screens/bidi_isolates.h"
+#include "app/screens/peer_label.h"
 #include "app/screens/send_retries.h"
 #include "platform/errors.h"
 #include "platform/preferences.h"
@@ -102,7 +104,7 @@ QCoro::Task<void> SendingController::pickFiles() {
         failure = std::current_exception();
     }
     if (!state_->mounted()) co_return;
-    const QString message = state_->l10n().pickFailed(platform::describeError(failure));
+    const QString message = state_->l10n().pickFailed(isolated(platform::describeError(failure)));
     co_await state_->reportFailure(message, failure);
 }
 
@@ -127,13 +129,13 @@ QCoro::Task<void> SendingController::pickFolder() {
         // A folder is sent on its own: earlier queue entries and selected
         // received files both go.
         state_->update([&listing](HomeFields &f) { f.picked = std::move(listing.entries); });
-        state_->snack(state_->l10n().folderReady(count, listing.folderName));
+        state_->snack(state_->l10n().folderReady(count, isolated(listing.folderName)));
         co_return;
     } catch (...) {
         failure = std::current_exception();
     }
     if (!state_->mounted()) co_return;
-    const QString message = state_->l10n().folderFailed(platform::describeError(failure));
+    const QString message = state_->l10n().folderFailed(isolated(platform::describeError(failure)));
     co_await state_->reportFailure(message, failure);
 }
 
@@ -273,7 +275,7 @@ QCoro::Task<void> SendingController::upload(QrPeer peer, std::shared_ptr<Transfe
                 f.picked.removeIf([&delivered](const PickedFile &entry) { return delivered.contains(entry.id); });
             });
             receiving_->refreshLibrary();
-            state_->snack(state_->l10n().transferComplete(run->row->title, run->row->deviceName));
+            state_->snack(state_->l10n().transferComplete(isolated(run->row->title), shortPeerName(run->row->deviceName)));
         }
         state_->syncTransferService();
         co_return;
@@ -317,8 +319,8 @@ QCoro::Task<void> SendingController::failed(std::shared_ptr<Run> run, std::excep
         run->row->filesDone = int(arrived);
         run->row->fileCount = int(run->offered.size());
     });
-    const QString message =
-        QStringLiteral("Transfer to ") + run->peer.deviceName() + QStringLiteral(" failed after 5 attempts.");
+    const QString message = isolatedLeftToRight(QStringLiteral("Transfer to ") + shortPeerName(run->peer.deviceName()) +
+                                                QStringLiteral(" failed after 5 attempts."));
     co_await state_->showErrorPopup(message, error, sendFailureAdvice);
 }
 

@@ -3,11 +3,16 @@
 #include "app/home/home_state.h"
 #include "app/home/layout_controller.h"
 #include "app/l10n/app_localizations.h"
+#include "app/screens/bidi_isolates.h"
 #include "app/screens/formatters.h"
+#include "app/screens/peer_label.h"
 #include "app/screens/send_retries.h"
 #include "platform/clock.h"
 #include "platform/errors.h"
 #include "platform/preferences.h"
+
+#include <QtConcurrent/QtConcurrentRun>
+#include <qcoro/qcorofuture.h>
 
 #include <algorithm>
 
@@ -16,6 +21,18 @@
 namespace quaylet::detail {
 
 namespace {
+
+// A device that answered it is busy was reached: looking for it elsewhere on
+// the networks would not help, and the note would say it was lost.
+bool wasBusy(const std::exception_ptr &failure) {
+    try {
+        std::rethrow_exception(failure);
+    } catch (const platform::PeerBusyError &) {
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
 
 constexpr qint64 libraryPageSize = 100;
 
@@ -36,6 +53,19 @@ std::optional<qint64> modifiedMilliseconds(const PickedFile &entry) {
 bool sameFile(const std::optional<FileNow> &a, const std::optional<FileNow> &b) {
     if (!a || !b) return !a && !b;
     return a->size == b->size && a->modifiedMilliseconds == b->modifiedMilliseconds;
+}
+
+SyncNameSource nameSourceOf(const PickedFile &entry) {
+    return {keyOf(entry), entry.relativePath, entry.name(), modifiedMilliseconds(entry)};
+}
+
+// The entry as the device is told of it: under its numbered name when it has one.
+PickedFile declaredEntry(const PickedFile &entry, const SyncSentName &sent) {
+    if (!sent.numberedPath) return entry;
+    PickedFile declared = entry;
+    if (entry.relativePath) declared.relativePath = *sent.numberedPath;
+    declared.displayName = sent.numberedPath->section(QLatin1Char('/'), -1);
+    return declared;
 }
 
 // A plain queue entry for a library item, for homes without a photo selection.
@@ -94,7 +124,8 @@ QCoro::Task<void> SyncRun::work() {
     };
     const qint64 version = co_await withSyncRetries<qint64>(askVersion);
     if (version < 2) {
-        state_->snack(QStringLiteral("Update Quaylet on ") + peer_.deviceName() + QStringLiteral(" before starting Sync."));
+        state_->snack(isolatedLeftToRight(QStringLiteral("Update Quaylet on ") + shortPeerName(peer_.deviceName()) +
+                                          QStringLiteral(" before starting Sync.")));
         co_return;
     }
     if (!state_->mounted()) co_return;
@@ -111,8 +142,8 @@ QCoro::Task<void> SyncRun::work() {
     verifying_ = resuming_ && c.verifyingPrefix;
     offset_ = verifying_ ? c.verificationOffset : resuming_ ? c.nextOffset : 0;
     if (c.currentFile) {
-        state_->snack(QStringLiteral("Resuming Sync from ") + *c.currentFile +
-                      QStringLiteral(". Other saved files will be verified in the background."));
+        state_->snack(isolatedLeftToRight(QStringLiteral("Resuming Sync from ") + isolated(*c.currentFile) +
+                                          QStringLiteral(". Other saved files will be verified in the background.")));
     }
     checkpoint_->startedAt = services.clock->microsecondsSinceEpoch();
     checkpoint_->stoppedAt.reset();
@@ -157,6 +188,7 @@ QCoro::Task<void> SyncRun::readSource() {
         co_await ensureLibraryAccess();
         if (!state_->mounted()) co_return;
         total_ = co_await services.media->count(false, std::nullopt);
+        co_await planLibraryNames();
         co_return;
     }
     QList<PickedFile> listed;
@@ -168,9 +200,54 @@ QCoro::Task<void> SyncRun::readSource() {
     for (PickedFile &entry : listed) {
         entry.id = services.newUuid();
         const FileNow seen{entry.file.size, modifiedMilliseconds(entry)};
-        folderList_.append(SourceFile{std::move(entry), qint64(folderList_.size()), seen});
+        folderList_.append(SourceFile{std::move(entry), qint64(folderList_.size()), seen, {}});
     }
     total_ = folderList_.size();
+    names_ = co_await QtConcurrent::run(planNames, folderList_);
+}
+
+// Runs on a worker: the names of a folder of 100,000 files are mapped there.
+std::shared_ptr<SyncNamePlan> SyncRun::planNames(const QList<SourceFile> &claimOrder) {
+    QList<SyncNameSource> sources;
+    sources.reserve(claimOrder.size());
+    for (const SourceFile &file : claimOrder) sources.append(nameSourceOf(file.entry));
+    return std::make_shared<SyncNamePlan>(sources);
+}
+
+// Every item of the library claims its name on the device before the first
+// batch, the oldest first: a photo added later never takes the name of one
+// synced before it, and is the one numbered when their names meet.
+QCoro::Task<void> SyncRun::planLibraryNames() {
+    auto keep = shared_from_this();
+    auto media = state_->services().media;
+    QList<SourceFile> newestFirst;
+    newestFirst.reserve(qsizetype(total_));
+    for (qint64 page = 0; page * libraryPageSize < total_; ++page) {
+        const QList<MediaAsset> assets = co_await media->page(false, std::nullopt, page, libraryPageSize);
+        if (!state_->mounted()) co_return;
+        for (const MediaAsset &item : assets) {
+            if (newestFirst.size() >= total_) break;
+            PickedFile entry = co_await libraryEntry(item);
+            newestFirst.append(SourceFile{std::move(entry), qint64(newestFirst.size()), std::nullopt, {}});
+        }
+        if (assets.size() < libraryPageSize) break; // the library has no more
+    }
+    std::reverse(newestFirst.begin(), newestFirst.end());
+    names_ = co_await QtConcurrent::run(planNames, std::move(newestFirst));
+}
+
+QCoro::Task<PickedFile> SyncRun::libraryEntry(MediaAsset item) {
+    auto keep = shared_from_this();
+    PickedFile entry = links_.pickedFileForMediaAsset ? links_.pickedFileForMediaAsset(item)
+                                                      : plainLibraryEntry(item, state_->services().newUuid());
+    auto known = libraryNames_.constFind(item.id);
+    if (known == libraryNames_.cend()) {
+        const std::optional<QString> name = co_await state_->services().media->displayName(item.id);
+        known = libraryNames_.insert(item.id, name);
+    }
+    if (*known && !(*known)->isEmpty()) entry.displayName = *known;
+    entry.modified = item.modified;
+    co_return entry;
 }
 
 // A run that cannot read the library has not synced: it fails rather than
@@ -247,19 +324,22 @@ QCoro::Task<void> SyncRun::batches() {
 QCoro::Task<bool> SyncRun::handleBatch(Batch batch) {
     auto keep = shared_from_this();
     QSet<QString> present;
-    if (!batch.files.isEmpty()) {
-        QList<UploadFile> descriptors;
-        descriptors.reserve(batch.files.size());
-        for (const SourceFile &file : batch.files) {
-            UploadFile d;
-            d.fileId = file.entry.id;
-            d.fileName = file.entry.name();
-            d.sizeBytes = file.entry.size();
-            d.mimeType = QStringLiteral("application/octet-stream");
-            d.relativePath = file.entry.relativePath;
-            d.modifiedMilliseconds = modifiedMilliseconds(file.entry);
-            descriptors.append(std::move(d));
-        }
+    QList<UploadFile> descriptors;
+    descriptors.reserve(batch.files.size());
+    for (SourceFile &file : batch.files) {
+        file.sent = names_->nameFor(nameSourceOf(file.entry));
+        if (!file.sent.refusal.isEmpty()) continue;
+        const PickedFile declared = declaredEntry(file.entry, file.sent);
+        UploadFile d;
+        d.fileId = declared.id;
+        d.fileName = declared.name();
+        d.sizeBytes = declared.size();
+        d.mimeType = QStringLiteral("application/octet-stream");
+        d.relativePath = declared.relativePath;
+        d.modifiedMilliseconds = modifiedMilliseconds(declared);
+        descriptors.append(std::move(d));
+    }
+    if (!descriptors.isEmpty()) {
         std::shared_ptr<SyncPeerCalls> calls = state_->services().syncPeers;
         const QString folderName = senderName();
         std::function<QCoro::Task<QStringList>(QrPeer)> verify = [calls, descriptors, folderName](QrPeer peer) {
@@ -280,10 +360,14 @@ QCoro::Task<bool> SyncRun::handleBatch(Batch batch) {
         saveIfDue();
 
         const qint64 position = file.position;
-        const bool held = present.contains(file.entry.id);
-        const FileOutcome outcome = co_await handleFile(std::move(file), held, known);
-        if (outcome == FileOutcome::runEnds || stopRequested()) co_return false;
-        if (outcome == FileOutcome::skipped) ++skipped_;
+        if (file.sent.refusal.isEmpty()) {
+            const bool held = present.contains(file.entry.id);
+            const FileOutcome outcome = co_await handleFile(std::move(file), held, known);
+            if (outcome == FileOutcome::runEnds || stopRequested()) co_return false;
+            if (outcome == FileOutcome::skipped) ++skipped_;
+        } else {
+            leaveOutUnnamed(file);
+        }
         if (pauseRequested()) {
             checkpoint_->state = QStringLiteral("paused");
             checkpoint_->stoppedAt = state_->services().clock->microsecondsSinceEpoch();
@@ -347,7 +431,8 @@ QCoro::Task<SyncRun::FileOutcome> SyncRun::handleFile(SourceFile file, bool pres
     };
     std::exception_ptr sourceFailure;
     try {
-        QCoro::Task<void> uploading = links_.upload(peer_, row_, QList<PickedFile>{entry}, std::move(options));
+        QCoro::Task<void> uploading =
+            links_.upload(peer_, row_, QList<PickedFile>{declaredEntry(entry, file.sent)}, std::move(options));
         co_await std::move(uploading);
     } catch (const platform::FileSystemError &) {
         sourceFailure = std::current_exception();
@@ -380,8 +465,18 @@ QCoro::Task<SyncRun::FileOutcome> SyncRun::handleFile(SourceFile file, bool pres
     co_return FileOutcome::confirmed;
 }
 
-QCoro::Task<std::optional<QrPeer>> SyncRun::replacementAfterUpload(std::exception_ptr) {
+// No name of its own could be made for the file on the device: sent, it
+// would take the place of another file's copy. It stays out of every run
+// until the source's names change, and the run does not end complete.
+void SyncRun::leaveOutUnnamed(const SourceFile &file) {
+    ++unnamed_;
+    qDebug("%s", qPrintable(file.sent.refusal));
+    state_->snack(file.sent.refusal);
+}
+
+QCoro::Task<std::optional<QrPeer>> SyncRun::replacementAfterUpload(std::exception_ptr error) {
     auto keep = shared_from_this();
+    if (wasBusy(error)) co_return std::nullopt;
     const std::optional<QrPeer> found = co_await rescanSyncPeer(peer_);
     if (found) peer_ = *found;
     co_return found;
@@ -423,7 +518,7 @@ QCoro::Task<void> SyncRun::finish() {
     checkpoint_->verifyingPrefix = false;
     if (!state_->mounted()) co_return;
     // A run that left files out has not synced them: it does not end complete.
-    const TransferStatus status = skipped_ > 0 ? TransferStatus::failed : TransferStatus::complete;
+    const TransferStatus status = skipped_ + unnamed_ > 0 ? TransferStatus::failed : TransferStatus::complete;
     state_->update([this, status](HomeFields &f) {
         f.runningSyncId.reset();
         row_->status = status;
@@ -433,13 +528,16 @@ QCoro::Task<void> SyncRun::finish() {
     if (profile_.source == SyncSource::gallery && services.media) {
         total = co_await services.media->count(false, std::nullopt);
     }
-    if (skipped_ > 0) {
-        const qint64 inSync = std::max<qint64>(0, total - skipped_);
-        state_->snack(QStringLiteral("Sync finished: %1 of %2 files in sync \u00b7 %3 could not be read and will be "
-                                     "tried next time.")
-                          .arg(inSync)
-                          .arg(total)
-                          .arg(skipped_));
+    if (skipped_ + unnamed_ > 0) {
+        const qint64 inSync = std::max<qint64>(0, total - skipped_ - unnamed_);
+        QString note = QStringLiteral("Sync finished: %1 of %2 files in sync").arg(inSync).arg(total);
+        if (skipped_ > 0) {
+            note += QStringLiteral(" \u00b7 %1 could not be read and will be tried next time").arg(skipped_);
+        }
+        if (unnamed_ > 0) {
+            note += QStringLiteral(" \u00b7 %1 would take another file's name on %2").arg(unnamed_).arg(peer_.deviceName());
+        }
+        state_->snack(note + QLatin1Char('.'));
         co_return;
     }
     state_->snack(QStringLiteral("Sync complete: %1 files transferred \u00b7 %2 transferred \u00b7 %3 files in sync.")
@@ -453,8 +551,9 @@ QCoro::Task<void> SyncRun::failed(std::exception_ptr failure) {
     qDebug("Sync of %s failed: %s", qPrintable(profile_.title()), qPrintable(platform::describeError(failure)));
     if (!state_->mounted()) co_return;
     if (row_) state_->update([this](HomeFields &) { row_->status = TransferStatus::failed; });
-    co_await state_->reportFailure(QStringLiteral("Sync could not read ") + profile_.title() + QStringLiteral("."),
-                                   failure);
+    co_await state_->reportFailure(
+        isolatedLeftToRight(QStringLiteral("Sync could not read ") + isolated(profile_.title()) + QStringLiteral(".")),
+        failure);
 }
 
 QCoro::Task<void> SyncRun::endSteps() {
@@ -569,16 +668,12 @@ QCoro::Task<SyncRun::Batch> SyncRun::filesFromGallery(qint64 offset, qint64 coun
     batch.positionsRead = items.isEmpty() ? 0 : items.last().first + 1 - offset;
 
     for (const auto &[position, item] : items) {
-        PickedFile entry = links_.pickedFileForMediaAsset ? links_.pickedFileForMediaAsset(item)
-                                                          : plainLibraryEntry(item, services.newUuid());
         const std::optional<QString> path = co_await media->localPath(item.id);
         if (!path) {
             ++batch.unreadable;
             continue;
         }
-        const std::optional<QString> name = co_await media->displayName(item.id);
-        if (name && !name->isEmpty()) entry.displayName = name;
-        entry.modified = item.modified;
+        PickedFile entry = co_await libraryEntry(item);
         QCoro::Task<std::optional<FileNow>> reading = services.syncFolders->fileNow(*path);
         const std::optional<FileNow> now = co_await std::move(reading);
         if (!now) {
@@ -587,7 +682,7 @@ QCoro::Task<SyncRun::Batch> SyncRun::filesFromGallery(qint64 offset, qint64 coun
         }
         entry.sizeOverride = now->size;
         entry.file.path = path; // what the run reads the item's status from
-        batch.files.append(SourceFile{std::move(entry), position, now});
+        batch.files.append(SourceFile{std::move(entry), position, now, {}});
     }
     co_return batch;
 }
@@ -624,7 +719,7 @@ QCoro::Task<T> SyncRun::withSyncRetries(std::function<QCoro::Task<T>(QrPeer)> ac
     } catch (...) {
         failure = std::current_exception();
     }
-    if (failure) {
+    if (failure && !wasBusy(failure)) {
         const std::optional<QrPeer> found = co_await rescanSyncPeer(peer_);
         if (found) {
             peer_ = *found;
@@ -653,7 +748,7 @@ void SyncRun::setRetrying(bool retrying) {
 QCoro::Task<std::optional<QrPeer>> SyncRun::rescanSyncPeer(QrPeer peer) {
     auto keep = shared_from_this();
     if (!state_->fields().localPeer) co_return std::nullopt;
-    state_->snack(state_->l10n().syncRetryScan(peer.deviceName()));
+    state_->snack(state_->l10n().syncRetryScan(shortPeerName(peer.deviceName())));
     const HomeServices &services = state_->services();
     std::shared_ptr<PeerNetwork> network = services.peerNetwork;
     if (!network) co_return std::nullopt;
@@ -703,7 +798,7 @@ QCoro::Task<std::optional<QrPeer>> SyncRun::rescanSyncPeer(QrPeer peer) {
         if (announceFailure) {
             qDebug("Quaylet could not refresh reciprocal pairing: %s", qPrintable(platform::describeError(announceFailure)));
         }
-        state_->snack(state_->l10n().syncDeviceUpdated(found->deviceName()));
+        state_->snack(state_->l10n().syncDeviceUpdated(shortPeerName(found->deviceName())));
         co_return found;
     } catch (...) {
         qDebug("Quaylet could not rescan for %s: %s", qPrintable(peer.deviceName()),

@@ -3,6 +3,7 @@
 #include "app/devices/media_library.h"
 #include "app/home/send_payload.h"
 #include "app/home/sending_controller.h"
+#include "app/home/sync_names.h"
 #include "app/home/transfer_item.h"
 #include "app/transfer/sync_checkpoint.h"
 #include "platform/async.h"
@@ -76,6 +77,7 @@ private:
         PickedFile entry;
         qint64 position = 0;
         std::optional<FileNow> seen;
+        SyncSentName sent; // how the device is told of it
     };
     // The files at the positions asked for; items without a local file are
     // counted, not kept.
@@ -89,10 +91,15 @@ private:
     QCoro::Task<void> work();
     QCoro::Task<void> readSource();
     QCoro::Task<void> ensureLibraryAccess();
+    QCoro::Task<void> planLibraryNames();
+    static std::shared_ptr<SyncNamePlan> planNames(const QList<SourceFile> &claimOrder);
+    // A library item's entry, named as the library names it.
+    QCoro::Task<PickedFile> libraryEntry(MediaAsset item);
     QCoro::Task<void> batches();
     // False when the run must end.
     QCoro::Task<bool> handleBatch(Batch batch);
     QCoro::Task<FileOutcome> handleFile(SourceFile file, bool present, bool known);
+    void leaveOutUnnamed(const SourceFile &file);
     QCoro::Task<void> finish();
     QCoro::Task<void> failed(std::exception_ptr failure);
     QCoro::Task<void> endSteps();
@@ -133,6 +140,8 @@ private:
     std::shared_ptr<TransferItem> row_;
 
     QList<SourceFile> folderList_;
+    std::shared_ptr<SyncNamePlan> names_ = std::make_shared<SyncNamePlan>();
+    QHash<QString, std::optional<QString>> libraryNames_; // display names by item id, asked once
     qint64 total_ = 0;
     bool resuming_ = false;
     qint64 boundary_ = 0;
@@ -142,6 +151,7 @@ private:
     qint64 sum_ = 0;
     bool anyBatch_ = false;
     int skipped_ = 0; // files that could not be read or changed while sent
+    int unnamed_ = 0; // files that could get no name of their own on the device
 };
 
 } // namespace quaylet::detail

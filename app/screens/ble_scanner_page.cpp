@@ -3,6 +3,7 @@
 #include "app/devices/ble_discovery.h"
 #include "app/l10n/app_localizations.h"
 #include "app/l10n/toolkit_labels.h"
+#include "app/screens/bidi_isolates.h"
 #include "app/screens/elided_label.h"
 #include "app/screens/error_dialog.h"
 #include "app/screens/icons.h"
@@ -272,7 +273,7 @@ void BleScannerPage::addRow(const QrPeer &peer) {
     auto *row = new SelectableRow(list_);
     row->setObjectName(QStringLiteral("found:") + peer.deviceId());
     row->setMinimumHeight(64);
-    row->setAccessibleName(peer.deviceName());
+    row->setAccessibleName(withoutIsolates(peer.deviceName()));
     auto *layout = new QHBoxLayout(row);
     layout->setContentsMargins(14, 8, 10, 8);
     layout->setSpacing(12);

@@ -5,6 +5,7 @@
 #include "app/build_settings.h"
 #include "app/screens/legal.h"
 #include "app/screens/device_panes.h"
+#include "app/screens/eliding_combo_box.h"
 #include "app/screens/formatters.h"
 #include "app/screens/icons.h"
 #include "app/screens/keyboard_focus.h"
@@ -141,7 +142,7 @@ void ChooseDeviceDialog::showContent() {
         label->setTextFormat(Qt::PlainText);
         label->setProperty("role", QStringLiteral("titleSmall"));
         column->addWidget(label);
-        selector_ = new QComboBox(devices_);
+        selector_ = new ElidingComboBox(devices_);
         selector_->setObjectName(QStringLiteral("deviceSelector"));
         selector_->setMinimumHeight(44);
         selector_->setIconSize(QSize(22, 22));
@@ -208,6 +209,8 @@ void ChooseDeviceDialog::fillSelector() {
     selector_->clear();
     for (const QrPeer &peer : peers_) {
         const QString name = oneLinePeerName(peer.deviceName());
+        // Cut to a width that keeps the open list narrow; the box cuts the
+        // shown entry further to its own room.
         selector_->addItem(icons::toIcon(platformIcon(peer.platform()), 22, QColor::fromRgba(theme::brandBlue)),
                            selector_->fontMetrics().elidedText(name, Qt::ElideRight, 260), peer.deviceId());
         selector_->setItemData(selector_->count() - 1, plainToolTip(peer.deviceName()), Qt::ToolTipRole);

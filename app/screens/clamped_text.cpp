@@ -1,5 +1,6 @@
 #include "app/screens/clamped_text.h"
 
+#include "app/screens/bidi_isolates.h"
 #include "app/screens/plain_tooltip.h"
 
 #include <QEvent>
@@ -19,7 +20,7 @@ ClampedText::ClampedText(int maxLines, QWidget *parent) : QWidget(parent), maxLi
 void ClampedText::setText(const QString &text) {
     if (text == text_) return;
     text_ = text;
-    setAccessibleName(text_);
+    setAccessibleName(withoutIsolates(text_));
     relayout();
     updateGeometry();
 }

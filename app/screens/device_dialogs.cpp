@@ -1,6 +1,7 @@
 #include "app/screens/device_dialogs.h"
 
 #include "app/l10n/app_localizations.h"
+#include "app/screens/bidi_isolates.h"
 #include "app/screens/peer_label.h"
 #include "app/screens/plain_tooltip.h"
 #include "app/screens/screen_scope.h"
@@ -25,7 +26,11 @@ void fitToWindow(AppDialog *dialog, QWidget *context) {
 }
 constexpr int firstPicked = 100;
 
-QString pickLine(const QrPeer &peer) { return oneLinePeerName(peer.deviceName()) + QLatin1Char('\n') + pinnedHostLine(peer); }
+// The name, and under it the fixed English host line, which reads left to
+// right in every window.
+QString pickLine(const QrPeer &peer) {
+    return oneLinePeerName(peer.deviceName()) + QLatin1Char('\n') + isolatedLeftToRight(pinnedHostLine(peer));
+}
 
 // A list of devices to pick from or tick, as high as its rows up to `maxHeight`.
 QListWidget *deviceListWidget(const QList<QrPeer> &devices, int maxHeight) {

@@ -7,6 +7,7 @@
 #include "app/build_settings.h"
 #include "app/l10n/app_localizations.h"
 #include "app/screens/legal.h"
+#include "app/screens/bidi_isolates.h"
 #include "app/screens/clamped_text.h"
 #include "app/screens/device_dialogs.h"
 #include "app/screens/elided_label.h"
@@ -436,7 +437,7 @@ public:
                          : certificateChanged ? l10n.peerCertificateChanged()
                                               : l10n.peerPinnedReady());
         check_->setVisible(selected);
-        setAccessibleName(peer.deviceName());
+        setAccessibleName(withoutIsolates(peer.deviceName()));
     }
 
     const QrPeer &peer() const { return *peer_; }

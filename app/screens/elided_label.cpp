@@ -1,5 +1,6 @@
 #include "app/screens/elided_label.h"
 
+#include "app/screens/bidi_isolates.h"
 #include "app/screens/plain_tooltip.h"
 
 #include <QEvent>
@@ -10,13 +11,13 @@ namespace quaylet {
 
 ElidedLabel::ElidedLabel(const QString &text, QWidget *parent) : QWidget(parent), text_(text) {
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-    setAccessibleName(text_);
+    setAccessibleName(withoutIsolates(text_));
 }
 
 void ElidedLabel::setText(const QString &text) {
     if (text == text_) return;
     text_ = text;
-    setAccessibleName(text_);
+    setAccessibleName(withoutIsolates(text_));
     updateGeometry();
     update();
     updateToolTip();

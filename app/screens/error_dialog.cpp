@@ -3,8 +3,10 @@
 #include "app/l10n/app_localizations.h"
 #include "app/l10n/toolkit_labels.h"
 #include "app/screens/app_dialog.h"
+#include "app/screens/bidi_isolates.h"
 #include "app/screens/icons.h"
 #include "app/screens/note_overlay.h"
+#include "app/screens/peer_label.h"
 #include "app/screens/screen_scope.h"
 #include "app/screens/theme.h"
 #include "app/transfer/receipt_export.h"
@@ -71,7 +73,10 @@ AppDialog *buildActionableErrorDialog(QWidget *context, const std::exception_ptr
     dialog->addParagraph(message, QStringLiteral("message"));
     const QString errorText = shownErrorText(error, message);
     if (!errorText.isEmpty()) {
-        QLabel *label = dialog->addParagraph(errorText, QStringLiteral("errorText"));
+        // The error's own text, which may quote a peer, may be copied: it
+        // reads in its own direction without marks that would go along.
+        QLabel *label = dialog->addParagraph(QString(), QStringLiteral("errorText"));
+        setTextInOwnDirection(label, errorText);
         label->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     }
     QLabel *heading = dialog->addParagraph(QStringLiteral("Suggested action"), QStringLiteral("suggestionHeading"));
@@ -95,7 +100,10 @@ AppDialog *buildReceiptMoveFailedDialog(QWidget *context, const ReceiptExportRes
     auto *dialog = new AppDialog(context);
     dialog->setObjectName(QStringLiteral("receiptMoveFailed"));
     dialog->setTitle(l10n.moveFailedTitle());
-    dialog->addParagraph(result.summary(l10n) + QStringLiteral("\n\n") + result.failures.join(QStringLiteral("\n\n")),
+    // Each failure is a fixed English line that begins with a file's name.
+    QStringList failures;
+    for (const QString &failure : result.failures) failures << isolatedLeftToRight(failure);
+    dialog->addParagraph(result.summary(l10n) + QStringLiteral("\n\n") + failures.join(QStringLiteral("\n\n")),
                          QStringLiteral("failures"));
     dialog->addButton(l10n.actionOk(), QString(), QDialog::Accepted)->setObjectName(QStringLiteral("ok"));
     return dialog;
@@ -114,7 +122,7 @@ AppDialog *buildDeleteReceiptsDialog(QWidget *context, const QList<LocalFile> &f
     auto *dialog = new AppDialog(context);
     dialog->setObjectName(QStringLiteral("deleteReceipts"));
     dialog->setTitle(l10n.deleteReceivedTitle(static_cast<quint64>(files.size())));
-    dialog->addParagraph(files.size() == 1 ? l10n.deleteReceivedOne(files.first().name) : l10n.deleteReceivedMany(),
+    dialog->addParagraph(files.size() == 1 ? l10n.deleteReceivedOne(isolated(files.first().name)) : l10n.deleteReceivedMany(),
                          QStringLiteral("question"));
     dialog->addButton(l10n.actionCancel(), QString(), QDialog::Rejected)->setObjectName(QStringLiteral("cancel"));
     dialog->addButton(l10n.actionDelete(), QStringLiteral("tonal"), QDialog::Accepted)->setObjectName(QStringLiteral("delete"));

@@ -59,6 +59,7 @@ enum class Icon : char16_t {
     restartAlt = 0xF053,
     refresh = 0xE5D5,
     chevronRight = 0xE5CC,
+    chevronLeft = 0xE5CB,
     networkCheck = 0xE640,
     arrowBack = 0xE5C4,
     // Sending: the send pane, the media grid and the history.

@@ -1,5 +1,7 @@
 #include "app/screens/middle_ellipsis.h"
 
+#include "app/screens/bidi_isolates.h"
+
 #include <QEvent>
 #include <QFontMetricsF>
 #include <QPainter>
@@ -37,15 +39,21 @@ QString extensionSuffix(const QString &text) {
 QString middleEllipsis(const QString &text, double availableWidth, const TextMeasure &measure) {
     if (text.isEmpty() || !std::isfinite(availableWidth) || !(availableWidth > 0)) return text;
     if (measure(text) <= availableWidth) return text;
+    // A name in isolates is cut as the name itself, and stays in them.
+    if (isWholeIsolate(text)) {
+        const QString open = text.left(1);
+        const QString close = QString(QChar(popDirectionalIsolate));
+        const auto wrapped = [&](const QString &inner) { return open + inner + close; };
+        return wrapped(middleEllipsis(text.mid(1, text.size() - 2), availableWidth,
+                                      [&](const QString &inner) { return measure(wrapped(inner)); }));
+    }
 
     const QString suffix = extensionSuffix(text);
     const QString head = suffix.isEmpty() ? text : text.left(text.size() - suffix.size());
     const auto candidate = [&](qsizetype n) {
-        if (!suffix.isEmpty()) return safeLeft(head, n) + kEllipsis + suffix;
+        if (!suffix.isEmpty()) return joinCut(safeLeft(head, n), suffix);
         const auto keep = static_cast<qsizetype>(std::ceil(static_cast<double>(n) * 0.6));
-        QString shortened = safeLeft(text, keep) + kEllipsis;
-        if (n - keep >= 1) shortened += safeRight(text, n - keep);
-        return shortened;
+        return joinCut(safeLeft(text, keep), n - keep >= 1 ? safeRight(text, n - keep) : QString());
     };
 
     QString best = kEllipsis;

@@ -13,6 +13,8 @@ using TextMeasure = std::function<double(const QString &)>;
 // keeping a short extension (".mp4") at the end. Text that fits, an empty
 // text and a width that is not a positive finite number give `text` back.
 // Lengths count UTF-16 code units, but a cut never splits a surrogate pair.
+// A name in isolates is cut inside them, and a cut through isolates leaves
+// them balanced (see joinCut).
 QString middleEllipsis(const QString &text, double availableWidth, const TextMeasure &measure);
 
 // A one-line bold title shortened in the middle to the width its layout gives.

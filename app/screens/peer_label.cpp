@@ -1,10 +1,15 @@
 #include "app/screens/peer_label.h"
 
+#include "app/screens/bidi_isolates.h"
 #include "app/screens/middle_ellipsis.h"
+
+#include <QLabel>
 
 namespace quaylet {
 
-QString oneLinePeerName(const QString &name) {
+namespace {
+
+QString oneLine(const QString &name) {
     QString line = name;
     for (QChar &c : line) {
         const auto category = c.category();
@@ -16,10 +21,19 @@ QString oneLinePeerName(const QString &name) {
     return line;
 }
 
+} // namespace
+
+QString oneLinePeerName(const QString &name) { return isolated(oneLine(name)); }
+
 QString shortPeerName(const QString &name) {
     // Counted in characters, not pixels: the same cut in every font.
     const auto length = [](const QString &text) { return double(text.size()); };
-    return middleEllipsis(oneLinePeerName(name), shortPeerNameLength, length);
+    return isolated(middleEllipsis(oneLine(name), shortPeerNameLength, length));
+}
+
+void setTextInOwnDirection(QLabel *label, const QString &text) {
+    label->setLayoutDirection(text.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight);
+    label->setText(text);
 }
 
 } // namespace quaylet

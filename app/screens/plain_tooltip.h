@@ -15,7 +15,9 @@ inline constexpr int plainToolTipLength = 500;
 // wraps long lines. An empty text gives an empty tooltip (none).
 QString plainToolTip(const QString &text);
 
-// What plainToolTip shows of `text`: the text itself, or its middle cut.
+// What plainToolTip shows of `text` as it reads: the text itself, or its
+// middle cut. Each line of the tooltip is in isolates, so that it reads as
+// written in either layout direction.
 QString plainToolTipShown(const QString &text);
 
 } // namespace quaylet

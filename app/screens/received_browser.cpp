@@ -3,11 +3,13 @@
 #include "app/l10n/app_localizations.h"
 #include "app/l10n/toolkit_labels.h"
 #include "app/screens/icons.h"
+#include "app/screens/bidi_isolates.h"
 #include "app/screens/busy_spinner.h"
 #include "app/screens/compact_action_button.h"
 #include "app/screens/elided_label.h"
 #include "app/screens/filter_chip_row.h"
 #include "app/screens/keyboard_focus.h"
+#include "app/screens/peer_label.h"
 #include "app/screens/received_item_delegate.h"
 #include "app/screens/received_items_model.h"
 #include "app/screens/theme.h"
@@ -364,10 +366,18 @@ void MobileReceivedHome::updateTools() {
                      toolkitLabels(l10n.localeName()).back);
     title_->setText(state_.title);
     folderPath_->setVisible(!compact_ && state_.folderPath.has_value());
-    if (state_.folderPath) folderPath_->setText(*state_.folderPath);
+    if (state_.folderPath) {
+        setTextInOwnDirection(folderPath_, *state_.folderPath);
+        // Under the title, at the window's starting edge.
+        folderPath_->setAlignment((isRightToLeft() ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute | Qt::AlignVCenter);
+    }
     // Back at the top, the back button goes with the breadcrumb.
     focusHome_->setVisible(breadcrumb_, !folder_.isEmpty());
-    crumbs_->setText(folder_.split(QLatin1Char('/')).join(QStringLiteral(" / ")));
+    // Folder names from peers, each read as written; the trail runs in the
+    // window's direction.
+    QStringList crumbs = folder_.split(QLatin1Char('/'));
+    for (QString &crumb : crumbs) crumb = isolated(crumb);
+    crumbs_->setText(crumbs.join(QStringLiteral(" / ")));
     selection_->setText(l10n.receivedSelected(quint64(selectedCount_)));
     busySpinner_->setVisible(state_.busy);
     if (state_.busy != busyShield_->isVisible()) {

@@ -1,6 +1,7 @@
 #include "app/screens/received_item_delegate.h"
 
 #include "app/l10n/app_localizations.h"
+#include "app/screens/bidi_isolates.h"
 #include "app/screens/duration_badge.h"
 #include "app/screens/file_types.h"
 #include "app/screens/formatters.h"
@@ -13,6 +14,7 @@
 
 #include <QPainter>
 #include <QPainterPath>
+#include <QStyle>
 #include <QTextLayout>
 
 namespace quaylet {
@@ -50,9 +52,11 @@ void drawLine(QPainter &painter, const QRect &rect, const QString &text, const Q
                      QFontMetrics(font).elidedText(text, Qt::ElideRight, rect.width()));
 }
 
-// Up to `maxLines` lines wrapped at words, the last one cut at the end.
-void drawWrapped(QPainter &painter, const QRect &rect, const QString &text, const QFont &font, const QColor &color,
-                 int maxLines) {
+// Up to `maxLines` lines wrapped at words, the last one cut at the end. Each
+// line of the name is in isolates of its own: it reads as written in every
+// window.
+void drawWrappedName(QPainter &painter, const QRect &rect, const QString &text, const QFont &font, const QColor &color,
+                     int maxLines) {
     const QFontMetrics metrics(font);
     QTextLayout layout(text, font);
     QTextOption option;
@@ -65,8 +69,8 @@ void drawWrapped(QPainter &painter, const QRect &rect, const QString &text, cons
         if (!line.isValid()) break;
         line.setLineWidth(rect.width());
         const bool last = i == maxLines - 1;
-        lines << (last ? metrics.elidedText(text.mid(line.textStart()), Qt::ElideRight, rect.width())
-                       : text.mid(line.textStart(), line.textLength()));
+        lines << (last ? metrics.elidedText(isolated(text.mid(line.textStart()).trimmed()), Qt::ElideRight, rect.width())
+                       : isolated(text.mid(line.textStart(), line.textLength()).trimmed()));
     }
     layout.endLayout();
     const int height = int(lines.size()) * metrics.lineSpacing();
@@ -75,7 +79,7 @@ void drawWrapped(QPainter &painter, const QRect &rect, const QString &text, cons
     painter.setPen(color);
     for (const QString &line : lines) {
         painter.drawText(QRect(rect.left(), y, rect.width(), metrics.lineSpacing()),
-                         Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, line.trimmed());
+                         Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, line);
         y += metrics.lineSpacing();
     }
 }
@@ -146,6 +150,8 @@ void ReceivedItemDelegate::paint(QPainter *painter, const QStyleOptionViewItem &
     if (row < 0 || row >= model_.rowCount()) return;
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing, true);
+    // Texts start where the rows' parts do.
+    painter->setLayoutDirection(option.direction);
     if (listMode_) {
         if (model_.isFolder(row)) paintFolderRow(*painter, option, row);
         else paintFileRow(*painter, option, row);
@@ -186,7 +192,7 @@ void ReceivedItemDelegate::paintFolderTile(QPainter &painter, const QStyleOption
     drawGlyph(painter, parts.square, icons::Icon::folder, int(parts.square.width() * 0.42), grey());
     drawHover(painter, option, parts.square, previewRadius);
     drawFocusRing(painter, option, parts.square, previewRadius);
-    drawLine(painter, parts.name, folder.name, nameFont, rgb(scheme::onSurface));
+    drawLine(painter, parts.name, isolated(folder.name), nameFont, rgb(scheme::onSurface));
     drawLine(painter, parts.detail, fileCountText(folder.fileCount), detailFont, grey());
 }
 
@@ -217,25 +223,29 @@ void ReceivedItemDelegate::paintFileTile(QPainter &painter, const QStyleOptionVi
         drawCheckBadge(painter, parts.square.topRight() + QPointF(-badgeInset - badgeSize / 2.0, badgeInset + badgeSize / 2.0));
     }
     drawFocusRing(painter, option, parts.square, previewRadius);
-    drawLine(painter, parts.name, file.name, nameFont, rgb(scheme::onSurface));
+    drawLine(painter, parts.name, isolated(file.name), nameFont, rgb(scheme::onSurface));
     drawLine(painter, parts.detail, formatBytes(file.size), detailFont, grey());
 }
 
+// A row's parts are laid out left to right, then mirrored for a
+// right-to-left window: the icon at the start, the chevron or check at the end.
 void ReceivedItemDelegate::paintFolderRow(QPainter &painter, const QStyleOptionViewItem &option, int row) const {
     const ReceivedFolder &folder = model_.folderAt(row);
     const QRect area = option.rect.adjusted(0, 2, 0, -2);
+    const auto visual = [&option](const QRect &part) { return QStyle::visualRect(option.direction, option.rect, part); };
+    const bool rightToLeft = option.direction == Qt::RightToLeft;
     drawHover(painter, option, area, 10);
     drawFocusRing(painter, option, area.adjusted(1, 1, -1, -1), 10);
     const QRect content = area.adjusted(rowPadding, 0, -rowPadding, 0);
-    drawGlyph(painter, QRectF(content.left(), content.center().y() - 17, 34, 34), icons::Icon::folder, 26, grey());
+    drawGlyph(painter, visual(QRect(content.left(), content.center().y() - 17, 34, 34)), icons::Icon::folder, 26, grey());
     const QFont countFont = sized(option.font, 12, false);
     const int countWidth = QFontMetrics(countFont).horizontalAdvance(fileCountText(folder.fileCount)) + 8;
     const QRect chevron(content.right() - 24, content.top(), 24, content.height());
     const QRect count(chevron.left() - countWidth, content.top(), countWidth, content.height());
     const QRect name(content.left() + 34 + 12, content.top(), count.left() - content.left() - 46 - 8, content.height());
-    drawLine(painter, name, folder.name, sized(option.font, 14, true), rgb(scheme::onSurface));
-    drawLine(painter, count, fileCountText(folder.fileCount), countFont, grey(), Qt::AlignRight | Qt::AlignVCenter);
-    drawGlyph(painter, chevron, icons::Icon::chevronRight, 22, grey());
+    drawLine(painter, visual(name), isolated(folder.name), sized(option.font, 14, true), rgb(scheme::onSurface));
+    drawLine(painter, visual(count), fileCountText(folder.fileCount), countFont, grey(), Qt::AlignRight | Qt::AlignVCenter);
+    drawGlyph(painter, visual(chevron), rightToLeft ? icons::Icon::chevronLeft : icons::Icon::chevronRight, 22, grey());
 }
 
 void ReceivedItemDelegate::paintFileRow(QPainter &painter, const QStyleOptionViewItem &option, int row) const {
@@ -247,10 +257,11 @@ void ReceivedItemDelegate::paintFileRow(QPainter &painter, const QStyleOptionVie
         painter.setBrush(lightBlue());
         painter.drawRoundedRect(area, 10, 10);
     }
+    const auto visual = [&option](const QRect &part) { return QStyle::visualRect(option.direction, option.rect, part); };
     drawHover(painter, option, area, 10);
     drawFocusRing(painter, option, area.adjusted(1, 1, -1, -1), 10);
     const QRect content = area.adjusted(rowPadding, 0, -rowPadding, 0);
-    drawIconSquare(painter, QRectF(content.left(), content.center().y() - 17, 34, 34), 8, fileIcon(file.name), 20);
+    drawIconSquare(painter, visual(QRect(content.left(), content.center().y() - 17, 34, 34)), 8, fileIcon(file.name), 20);
     const QRect check(content.right() - checkColumn + 1, content.top(), checkColumn, content.height());
     const QRect time(check.left() - 8 - timeColumn, content.top(), timeColumn, content.height());
     const QRect size(time.left() - 8 - sizeColumn, content.top(), sizeColumn, content.height());
@@ -261,9 +272,9 @@ void ReceivedItemDelegate::paintFileRow(QPainter &painter, const QStyleOptionVie
     const QString timeText = formatTimestamp(file.modified, l10nOf(option));
     if (size.left() - 12 - nameLeft >= minNameColumn) {
         const QRect name(nameLeft, content.top(), size.left() - 12 - nameLeft, content.height());
-        drawWrapped(painter, name, file.name, nameFont, rgb(scheme::onSurface), 2);
-        drawLine(painter, size, sizeText, small, grey(), Qt::AlignRight | Qt::AlignVCenter);
-        drawLine(painter, time, timeText, small, grey(), Qt::AlignRight | Qt::AlignVCenter);
+        drawWrappedName(painter, visual(name), file.name, nameFont, rgb(scheme::onSurface), 2);
+        drawLine(painter, visual(size), sizeText, small, grey(), Qt::AlignRight | Qt::AlignVCenter);
+        drawLine(painter, visual(time), timeText, small, grey(), Qt::AlignRight | Qt::AlignVCenter);
     } else {
         // Too narrow for the size and time columns: they go under the name,
         // which keeps the width.
@@ -271,11 +282,15 @@ void ReceivedItemDelegate::paintFileRow(QPainter &painter, const QStyleOptionVie
         const int detailHeight = QFontMetrics(small).height();
         const int top = content.top() + (content.height() - nameHeight - detailHeight) / 2;
         const int width = check.left() - 8 - nameLeft;
-        drawLine(painter, QRect(nameLeft, top, width, nameHeight), file.name, nameFont, rgb(scheme::onSurface));
-        drawLine(painter, QRect(nameLeft, top + nameHeight, width, detailHeight),
+        drawLine(painter, visual(QRect(nameLeft, top, width, nameHeight)), isolated(file.name), nameFont,
+                 rgb(scheme::onSurface));
+        drawLine(painter, visual(QRect(nameLeft, top + nameHeight, width, detailHeight)),
                  sizeText + QStringLiteral(" · ") + timeText, small, grey());
     }
-    if (selected) drawCheckBadge(painter, QPointF(check.center().x() + 0.5, check.center().y() + 0.5));
+    if (selected) {
+        const QRect badge = visual(check);
+        drawCheckBadge(painter, QPointF(badge.center().x() + 0.5, badge.center().y() + 0.5));
+    }
 }
 
 } // namespace quaylet

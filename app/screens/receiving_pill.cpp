@@ -1,6 +1,8 @@
 #include "app/screens/receiving_pill.h"
 
+#include "app/screens/bidi_isolates.h"
 #include "app/screens/icons.h"
+#include "app/screens/peer_label.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
@@ -21,8 +23,11 @@ QString shortText(bool receiving) {
     return receiving ? QStringLiteral("receiving on") : QStringLiteral("receiving off");
 }
 
+// Fixed English that reads left to right in every window, the device's name
+// in it as written.
 QString longText(bool receiving, const std::optional<QString> &deviceName) {
-    return deviceName.value_or(QStringLiteral("This device")) + QStringLiteral(" \u00b7 ") + shortText(receiving);
+    return isolatedLeftToRight((deviceName ? oneLinePeerName(*deviceName) : QStringLiteral("This device")) +
+                               QStringLiteral(" \u00b7 ") + shortText(receiving));
 }
 
 } // namespace
@@ -37,7 +42,7 @@ ReceivingPill::ReceivingPill(QWidget *parent) : QWidget(parent) {
 void ReceivingPill::setState(bool receiving, const std::optional<QString> &deviceName) {
     receiving_ = receiving;
     deviceName_ = deviceName;
-    setAccessibleName(longText(receiving_, deviceName_));
+    setAccessibleName(withoutIsolates(longText(receiving_, deviceName_)));
     updateGeometry();
     update();
 }

@@ -2,8 +2,10 @@
 
 #include "app/l10n/app_localizations.h"
 #include "app/screens/clamped_text.h"
+#include "app/screens/eliding_combo_box.h"
 #include "app/screens/error_dialog.h"
 #include "app/screens/icons.h"
+#include "app/screens/peer_label.h"
 #include "app/screens/screen_scope.h"
 #include "app/screens/theme.h"
 #include "app/screens/theme_scheme.h"
@@ -86,13 +88,13 @@ SyncConfigDialog::SyncConfigDialog(QList<QrPeer> peers, QString profileId,
     deviceLabel->setTextFormat(Qt::PlainText);
     deviceLabel->setStyleSheet(QStringLiteral("font-size: 12px; color: %1;").arg(rgb(scheme::onSurfaceVariant).name()));
     body()->addWidget(deviceLabel);
-    devices_ = new QComboBox;
+    devices_ = new ElidingComboBox;
     devices_->setObjectName(QStringLiteral("syncDevice"));
     devices_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     devices_->setMinimumContentsLength(18);
     devices_->view()->setTextElideMode(Qt::ElideRight);
     deviceLabel->setBuddy(devices_);
-    for (const QrPeer &peer : peers_) devices_->addItem(peer.deviceName(), peer.deviceId());
+    for (const QrPeer &peer : peers_) devices_->addItem(oneLinePeerName(peer.deviceName()), peer.deviceId());
     body()->addWidget(devices_);
     connect(devices_, &QComboBox::currentIndexChanged, this, [this] { refresh(); });
 

@@ -1,6 +1,7 @@
 #include "app/screens/transfer_history.h"
 
 #include "app/l10n/app_localizations.h"
+#include "app/screens/bidi_isolates.h"
 #include "app/screens/formatters.h"
 #include "app/screens/icons.h"
 #include "app/screens/keyboard_focus.h"
@@ -16,6 +17,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QStackedLayout>
+#include <QStyle>
 #include <QStyledItemDelegate>
 #include <QToolTip>
 #include <QVBoxLayout>
@@ -29,13 +31,18 @@ namespace quaylet {
 
 qint64 progressPercent(double progress) { return std::llround(progress * 100.0); }
 
+// The texts of a row are fixed English: each reads left to right in every
+// window, and the file and device names in them read as they were written.
+
 QString transferRowTitle(const TransferItem &row) {
     const bool transferring = row.status == TransferStatus::transferring;
     if (!row.hideFileTotal && transferring && row.fileCount > 1) {
-        return QStringLiteral("%1/%2 files").arg(row.filesDone).arg(row.fileCount);
+        return isolatedLeftToRight(QStringLiteral("%1/%2 files").arg(row.filesDone).arg(row.fileCount));
     }
-    if (row.hideFileTotal && transferring) return row.title + QStringLiteral(" \u00B7 ") + row.deviceName;
-    return row.title;
+    if (row.hideFileTotal && transferring) {
+        return isolatedLeftToRight(isolated(row.title) + QStringLiteral(" \u00B7 ") + isolated(row.deviceName));
+    }
+    return isolated(row.title);
 }
 
 QString transferMessage(const TransferItem &row) {
@@ -49,28 +56,32 @@ QString transferMessage(const TransferItem &row) {
     if (row.status == TransferStatus::failed) {
         QString text = QStringLiteral("Failed at %1%").arg(progressPercent(row.progress));
         if (!part.isEmpty()) text += dot + part;
-        return text + dot + row.deviceName;
+        return isolatedLeftToRight(text + dot + isolated(row.deviceName));
     }
-    QString text = (row.incoming ? QStringLiteral("Received from ") : QStringLiteral("Sent to ")) + row.deviceName + dot;
+    QString text =
+        (row.incoming ? QStringLiteral("Received from ") : QStringLiteral("Sent to ")) + isolated(row.deviceName) + dot;
     if (!part.isEmpty()) text += part + dot;
-    return text + formatBytes(row.hideFileTotal ? row.transferredBytes : row.totalBytes);
+    return isolatedLeftToRight(text + formatBytes(row.hideFileTotal ? row.transferredBytes : row.totalBytes));
 }
 
 QString syncProgressStatus(const TransferItem &row) {
     const QString sizes = formatBytes(row.currentFileSent) + QStringLiteral(" / ") + formatBytes(row.currentFileSize);
     const QString dot = QStringLiteral(" \u00B7 ");
-    if (row.fileActive && !row.currentFileName.isEmpty()) return row.currentFileName + dot + sizes;
+    if (row.fileActive && !row.currentFileName.isEmpty()) return isolatedLeftToRight(isolated(row.currentFileName) + dot + sizes);
     if (row.resuming) {
-        return (row.currentFileName.isEmpty() ? QStringLiteral("Checking file") : row.currentFileName) + dot + sizes;
+        const QString name = row.currentFileName.isEmpty() ? QStringLiteral("Checking file") : isolated(row.currentFileName);
+        return isolatedLeftToRight(name + dot + sizes);
     }
     if (row.reconfirmedCount < row.filesPreviouslySynced) {
-        return QStringLiteral("%1 of %2 saved files verified").arg(row.reconfirmedCount).arg(row.filesPreviouslySynced);
+        return isolatedLeftToRight(
+            QStringLiteral("%1 of %2 saved files verified").arg(row.reconfirmedCount).arg(row.filesPreviouslySynced));
     }
-    return QStringLiteral("%1 this session \u00B7 %2 before").arg(row.filesDone).arg(row.filesPreviouslySynced);
+    return isolatedLeftToRight(
+        QStringLiteral("%1 this session \u00B7 %2 before").arg(row.filesDone).arg(row.filesPreviouslySynced));
 }
 
 QString syncProgressFileCount(const TransferItem &row) {
-    return QStringLiteral("%1 / %2 files").arg(row.syncProcessed).arg(row.syncTotal);
+    return isolatedLeftToRight(QStringLiteral("%1 / %2 files").arg(row.syncProcessed).arg(row.syncTotal));
 }
 
 QString syncTransferredSizeLabel(const TransferItem &row, const AppLocalizations &l10n) {
@@ -79,11 +90,12 @@ QString syncTransferredSizeLabel(const TransferItem &row, const AppLocalizations
 
 QList<TransferProgressLine> transferProgressLines(const TransferItem &row) {
     QList<TransferProgressLine> lines;
-    lines.append({row.progress, formatBytes(row.transferredBytes) + QStringLiteral(" / ") + formatBytes(row.totalBytes)});
+    lines.append({row.progress, isolatedLeftToRight(formatBytes(row.transferredBytes) + QStringLiteral(" / ") +
+                                                    formatBytes(row.totalBytes))});
     if (row.fileCount >= 2 && row.currentFileSize >= 1) {
         QString label = formatBytes(row.currentFileSent) + QStringLiteral(" / ") + formatBytes(row.currentFileSize);
-        if (!row.currentFileName.isEmpty()) label += QStringLiteral(" \u00B7 ") + row.currentFileName;
-        lines.append({row.fileProgress(), label});
+        if (!row.currentFileName.isEmpty()) label += QStringLiteral(" \u00B7 ") + isolated(row.currentFileName);
+        lines.append({row.fileProgress(), isolatedLeftToRight(label)});
     }
     return lines;
 }
@@ -100,7 +112,7 @@ HistoryRowLook HistoryRowLook::of(const TransferItem &row, const AppLocalization
     } else if (look.sync) {
         look.syncSize = syncTransferredSizeLabel(row, l10n);
         look.syncCount = syncProgressFileCount(row);
-        look.syncSpeed = row.transferSpeedLabel();
+        look.syncSpeed = isolatedLeftToRight(row.transferSpeedLabel());
         look.syncStatus = syncProgressStatus(row);
     } else {
         look.lines = transferProgressLines(row);
@@ -158,7 +170,7 @@ const QFont &resumeFont() {
 
 int lineHeight(const QFont &font) { return int(std::ceil(QFontMetricsF(font).height())); }
 
-QString retryNote() { return QStringLiteral("Trying again\u2026"); }
+QString retryNote() { return isolatedLeftToRight(QStringLiteral("Trying again\u2026")); }
 
 void drawElided(QPainter &painter, const QRect &rect, const QFont &font, QRgb ink, const QString &text,
                 Qt::Alignment align = Qt::AlignLeft) {
@@ -213,10 +225,12 @@ void TransferProgress::paint(QPainter &painter, const QRect &rect, const History
         painter.drawRoundedRect(track, 3, 3);
         const double fraction = std::clamp(std::isfinite(line.progress) ? line.progress : 0.0, 0.0, 1.0);
         if (fraction > 0) {
-            // Never narrower than its rounded ends, never past the track.
-            const double width = std::max(5.0, track.width() * fraction);
+            // Never narrower than its rounded ends, never past the track; it
+            // grows from the line's start, the right in a right-to-left window.
+            const double width = std::min(track.width(), std::max(5.0, track.width() * fraction));
+            const double left = painter.layoutDirection() == Qt::RightToLeft ? track.right() - width : track.left();
             painter.setBrush(QColor::fromRgba(theme::brandBlue));
-            painter.drawRoundedRect(QRectF(track.left(), track.top(), std::min(width, track.width()), 5), 3, 3);
+            painter.drawRoundedRect(QRectF(left, track.top(), width, 5), 3, 3);
         }
         y += 5;
         if (!line.label.isEmpty()) {
@@ -247,10 +261,12 @@ void SyncProgress::paint(QPainter &painter, const QRect &rect, const HistoryRowL
     const int rowHeight = lineHeight(smallFont(11, QFont::Bold));
     const int speedWidth =
         std::min(rect.width() / 2, int(std::ceil(QFontMetricsF(smallFont(11)).horizontalAdvance(look.syncSpeed))));
-    drawElided(painter, QRect(rect.left(), y, rect.width() - speedWidth - 10, rowHeight), smallFont(11, QFont::Bold),
-               titleInk, look.syncCount);
-    drawElided(painter, QRect(rect.right() - speedWidth + 1, y, speedWidth, rowHeight), smallFont(11), labelInk,
-               look.syncSpeed, Qt::AlignRight);
+    // The count at the start, the speed at the end of the line.
+    const Qt::LayoutDirection direction = painter.layoutDirection();
+    drawElided(painter, QStyle::visualRect(direction, rect, QRect(rect.left(), y, rect.width() - speedWidth - 10, rowHeight)),
+               smallFont(11, QFont::Bold), titleInk, look.syncCount);
+    drawElided(painter, QStyle::visualRect(direction, rect, QRect(rect.right() - speedWidth + 1, y, speedWidth, rowHeight)),
+               smallFont(11), labelInk, look.syncSpeed, Qt::AlignRight);
     y += rowHeight + 4;
     const int statusHeight = lineHeight(smallFont(10));
     drawElided(painter, QRect(rect.left(), y, rect.width(), statusHeight), smallFont(10), statusInk, look.syncStatus);
@@ -277,7 +293,7 @@ public:
         if (!index.isValid() || index.row() >= rows_.size()) return {};
         const HistoryRowLook &look = rows_[index.row()].look;
         if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole) {
-            return look.title + QStringLiteral(", ") + (look.message.isEmpty() ? look.percent : look.message);
+            return withoutIsolates(look.title + QStringLiteral(", ") + (look.message.isEmpty() ? look.percent : look.message));
         }
         return {};
     }
@@ -343,7 +359,10 @@ struct RowGeometry {
     QRect close;
 };
 
-RowGeometry geometryOf(const QRect &rect, const HistoryRowLook &look, const QString &resumeLabel) {
+// Laid out left to right, then mirrored for a right-to-left window: the mark
+// at the start, the controls at the end.
+RowGeometry geometryOf(const QRect &rect, const HistoryRowLook &look, const QString &resumeLabel,
+                       Qt::LayoutDirection direction) {
     RowGeometry g;
     g.mark = QRect(rect.left() + padX, rect.top() + padY - 4 + (lineHeight(titleFont()) - markSize + 8) / 2, markSize,
                    markSize);
@@ -366,6 +385,9 @@ RowGeometry geometryOf(const QRect &rect, const HistoryRowLook &look, const QStr
     const int textLeft = g.mark.right() + 1 + markGap;
     const int textRight = right == rect.right() - padX + 1 ? right : right - controlGap;
     g.text = QRect(textLeft, rect.top() + padY, std::max(0, textRight - textLeft), rect.height() - 2 * padY);
+    for (QRect *part : {&g.mark, &g.text, &g.percent, &g.resume, &g.close}) {
+        if (!part->isNull()) *part = QStyle::visualRect(direction, rect, *part);
+    }
     return g;
 }
 
@@ -390,9 +412,11 @@ public:
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override {
         const HistoryRowLook &look = list_->historyModel()->entry(index.row()).look;
         const QString resume = AppLocalizations::of(list_).actionResume();
-        const RowGeometry g = geometryOf(option.rect, look, resume);
+        const RowGeometry g = geometryOf(option.rect, look, resume, list_->layoutDirection());
         painter->save();
         painter->setRenderHint(QPainter::Antialiasing);
+        // Texts and bars start where the row's geometry does.
+        painter->setLayoutDirection(list_->layoutDirection());
         if (index.row() > 0) {
             painter->setPen(QColor::fromRgba(divider));
             painter->drawLine(option.rect.left() + padX, option.rect.top(), option.rect.right() - padX, option.rect.top());
@@ -526,7 +550,8 @@ HistoryList::Control HistoryList::controlAt(const QModelIndex &index, const QPoi
 QRect HistoryList::controlRect(const QModelIndex &index, Control control) const {
     if (!index.isValid()) return {};
     const RowGeometry g =
-        geometryOf(visualRect(index), model_->entry(index.row()).look, AppLocalizations::of(this).actionResume());
+        geometryOf(visualRect(index), model_->entry(index.row()).look, AppLocalizations::of(this).actionResume(),
+                   layoutDirection());
     switch (control) {
     case Control::resume: return g.resume;
     case Control::remove: return g.close;
@@ -622,7 +647,8 @@ QString HistoryList::toolTipAt(const QModelIndex &index, const QPoint &point) co
 QString HistoryList::cutTextsAt(const QModelIndex &index, const QPoint &point) const {
     if (!index.isValid()) return {};
     const HistoryRowLook &look = model_->entry(index.row()).look;
-    const QRect text = geometryOf(visualRect(index), look, AppLocalizations::of(this).actionResume()).text;
+    const QRect text =
+        geometryOf(visualRect(index), look, AppLocalizations::of(this).actionResume(), layoutDirection()).text;
     if (!text.contains(point)) return {};
     const bool message = look.status != TransferStatus::transferring && !look.message.isEmpty();
     const bool cut = QFontMetricsF(titleFont()).horizontalAdvance(look.title) > text.width() ||

@@ -5,10 +5,12 @@
 #include "app/home/home_state.h"
 #include "app/home/sync_controller.h"
 #include "app/l10n/app_localizations.h"
+#include "app/screens/bidi_isolates.h"
 #include "app/screens/clamped_text.h"
 #include "app/screens/elided_label.h"
 #include "app/screens/icons.h"
 #include "app/screens/keyboard_focus.h"
+#include "app/screens/peer_label.h"
 #include "app/screens/progress_spinner.h"
 #include "app/screens/scrolling_column.h"
 #include "app/screens/theme.h"
@@ -281,8 +283,9 @@ void SyncProfileTile::setState(const SyncConfig &profile, const std::optional<Qr
                                                                           : icons::Icon::folder));
         shownSource_ = profile.source;
     }
-    title_->setText(profile.title());
-    subtitle_->setText(peer ? peer->deviceName() : QStringLiteral("Device needs to be paired again"));
+    title_->setText(isolated(profile.title()));
+    subtitle_->setText(peer ? oneLinePeerName(peer->deviceName())
+                            : isolatedLeftToRight(QStringLiteral("Device needs to be paired again")));
     // Starting the sync turns delete off, and a device removed meanwhile
     // turns Sync off: neither passes the focus on.
     focusHome_->setEnabled(delete_, !running || paused);

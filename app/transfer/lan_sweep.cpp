@@ -1,6 +1,7 @@
 #include "app/transfer/lan_sweep.h"
 
 #include "app/transfer/json_object.h"
+#include "app/transfer/peer_client.h"
 #include "app/transfer/qr_identity_io.h"
 #include "platform/async.h"
 #include "platform/clock.h"
@@ -23,7 +24,6 @@ namespace {
 
 using nlohmann::ordered_json;
 
-constexpr qint64 maxAnswerBytes = 256 * 1024; // an identity is a few hundred bytes
 // Each probe holds a socket until it ends. All of them at once would pass the
 // usual limit of 1,024 open files from about four networks on, and the later
 // probes would fail unseen; 256 at a time still sweep two networks within
@@ -235,7 +235,8 @@ QCoro::Task<QStringList> scanLanReceivers(TransferContext context, const platfor
     clientOptions.connectTimeout = options.stepTimeout;
     clientOptions.headTimeout = options.stepTimeout;
     clientOptions.bodyTimeout = options.stepTimeout;
-    clientOptions.maxAnswerBytes = maxAnswerBytes;
+    // An identity is a few hundred bytes; up to 256 probes hold their answers at once.
+    clientOptions.maxAnswerBytes = smallAnswerBytes;
     clientOptions.acceptCertificate = platform::anyCertificate();
     clientOptions.clock = context.clock;
 

@@ -30,21 +30,27 @@ struct PeerRequest {
     QString statusFailure;
     QByteArray body = {};
     platform::HttpHeaders headers = {};
+    qint64 maxAnswerBytes = smallAnswerBytes;
 };
 
 // Asks the peer's candidate hosts in order and gives what `read` makes of the
 // first 200 answer it accepts; `read` throws to reject an answer and go on to
-// the next host. When every host failed, the most telling failure follows
-// `failure`.
+// the next host. A host that answers busy is asked again a few times first.
+// When every host failed, the most telling failure follows `failure`.
 template <typename T>
 QCoro::Task<T> askCandidateHosts(TransferContext context, QrPeer peer, PeerRequest request,
                                  std::function<T(const platform::HttpsResponse &)> read, QString failure) {
     HostFailures failures;
     for (const QString &host : peer.candidateHosts()) {
         auto client = pinnedClient(context, peer, request.kind);
+        const QUrl url = platform::httpsUrl(host, peer.port(), request.path);
+        auto start = [client = client.get(), &url, &request] {
+            auto pending = client->send(request.method, url, request.headers, request.body);
+            pending->setMaxAnswerBytes(request.maxAnswerBytes);
+            return pending;
+        };
         try {
-            const auto answer = co_await client->request(request.method, platform::httpsUrl(host, peer.port(), request.path),
-                                                         request.headers, request.body);
+            const auto answer = co_await answerWhenNotBusy(context, peer.deviceName(), start);
             client->close();
             if (answer.status != 200) throw platform::QuayletError(request.statusFailure.arg(answer.status));
             co_return read(answer);
@@ -135,6 +141,8 @@ QCoro::Task<QStringList> verifyReceivedSyncFiles(TransferContext context, QList<
     PeerRequest verify{QByteArrayLiteral("POST"), QStringLiteral("/api/sync/verify"), PeerCall::syncQuestion,
                        QStringLiteral("Bulk Sync verification failed (%1)"), QByteArray::fromStdString(request.dump()),
                        jsonContentType};
+    // The answer lists some of the ids asked about.
+    for (const UploadFile &file : files) verify.maxAnswerBytes += jsonTextBytes(file.fileId) + 1;
     const QString failure = QStringLiteral("Could not verify files on ") + peer.deviceName() + QStringLiteral(": ");
     co_return co_await askCandidateHosts<QStringList>(std::move(context), std::move(peer), std::move(verify),
                                                       currentFileIds, failure);

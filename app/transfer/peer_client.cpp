@@ -1,8 +1,12 @@
 #include "app/transfer/peer_client.h"
 
+#include "app/transfer/json_object.h"
+
+#include "platform/clock.h"
 #include "platform/errors.h"
 #include "platform/https_client.h"
 
+#include <QRandomGenerator>
 #include <algorithm>
 
 namespace quaylet {
@@ -28,14 +32,69 @@ std::unique_ptr<platform::HttpsClient> pinnedClient(const TransferContext &conte
     options.connectTimeout = connectTimeoutFor(call);
     options.idleTimeout = peerIdleTimeout;
     options.acceptCertificate = platform::pinnedCertificate(peer.fingerprint());
+    options.maxAnswerBytes = smallAnswerBytes;
     options.clock = context.clock;
     return std::make_unique<platform::HttpsClient>(std::move(options));
 }
 
+qint64 jsonTextBytes(const QString &text) {
+    qint64 bytes = 2; // the quotes
+    for (const char byte : text.toUtf8()) {
+        // A control character may take a six-byte escape, a quote or a
+        // backslash one byte more.
+        if (uchar(byte) < 0x20) {
+            bytes += 6;
+        } else if (byte == '"' || byte == '\\') {
+            bytes += 2;
+        } else {
+            bytes += 1;
+        }
+    }
+    return bytes;
+}
+
+std::chrono::milliseconds busyWait(int failedTries, double random) {
+    const std::chrono::milliseconds base = 500ms * (1 << std::clamp(failedTries - 1, 0, 3)); // 0.5, 1, 2, then 4 s
+    return base + std::chrono::milliseconds(qint64(double(base.count()) * std::clamp(random, 0.0, 1.0)));
+}
+
+QString busyMessage(const QString &deviceName) {
+    return deviceName + QStringLiteral(" is busy with other transfers; try again shortly.");
+}
+
+bool answersBusy(const platform::HttpsResponse &answer) {
+    if (answer.status != 503) return false;
+    try {
+        const auto body = strictJsonObject(answer.body, QStringLiteral("The busy answer"));
+        const auto error = body.find("error");
+        return error != body.end() && error->is_string() && error->get<std::string>() == "server_busy";
+    } catch (const platform::FormatError &) {
+        return false;
+    }
+}
+
+QCoro::Task<platform::HttpsResponse> answerWhenNotBusy(TransferContext context, QString deviceName,
+                                                       std::function<std::shared_ptr<platform::HttpsRequest>()> start) {
+    platform::Clock &clock = context.clock ? *context.clock : platform::systemClock();
+    for (int tries = 1;; ++tries) {
+        try {
+            platform::HttpsResponse answer = co_await start()->response();
+            if (!answersBusy(answer)) co_return answer;
+        } catch (const platform::ClosedBeforeHandshakeError &) {
+        }
+        if (tries >= busyTries) throw platform::PeerBusyError(busyMessage(deviceName));
+        const double random = context.random ? context.random() : QRandomGenerator::global()->generateDouble();
+        co_await clock.delay(busyWait(tries, random));
+    }
+}
+
 namespace {
 
+constexpr int busyRank = 3;
+
 int tellingRank(const std::exception &failure) {
-    if (dynamic_cast<const platform::CertificateMismatchError *>(&failure)) return 3;
+    if (dynamic_cast<const platform::CertificateMismatchError *>(&failure)) return 4;
+    if (dynamic_cast<const platform::PeerBusyError *>(&failure)) return busyRank;
     if (dynamic_cast<const platform::HostNotFoundError *>(&failure)) return 0;
     if (dynamic_cast<const platform::NetworkError *>(&failure)) return 1;
     return 2; // the host answered, but not as the call needs
@@ -51,7 +110,8 @@ void HostFailures::add(const std::exception &failure) {
 }
 
 void HostFailures::raise(const QString &prefix) const {
-    if (rank_ == 3) throw platform::CertificateMismatchError(prefix + text_);
+    if (rank_ == 4) throw platform::CertificateMismatchError(prefix + text_);
+    if (rank_ == busyRank) throw platform::PeerBusyError(text_);
     throw platform::NetworkError(prefix + text_);
 }
 

@@ -6,11 +6,16 @@
 #include <QString>
 #include <chrono>
 #include <exception>
+#include <functional>
 #include <memory>
+
+#include <qcoro/qcorotask.h>
 
 namespace platform {
 class HttpsClient;
-}
+class HttpsRequest;
+struct HttpsResponse;
+} // namespace platform
 
 namespace quaylet {
 
@@ -41,21 +46,57 @@ std::chrono::milliseconds answerWaitFor(qint64 bytes);
 // answer's head and its whole body.
 inline constexpr std::chrono::milliseconds sweepStepTimeout{400};
 
+// The longest answer a peer may give to a call that names no files or only a
+// few (an upload's outcome, an identity, a pairing): its requests set more
+// when their answers grow with what they offer.
+inline constexpr qint64 smallAnswerBytes = 64 * 1024;
+
+// Bytes of `text` written as a JSON string: its UTF-8, the quotes, and the
+// escapes it may need at the most.
+qint64 jsonTextBytes(const QString &text);
+
 // A client for one call to `peer` that trusts only the certificate whose
-// fingerprint the peer's identity records, on the context's clock.
+// fingerprint the peer's identity records, on the context's clock. Its
+// answers are bounded to smallAnswerBytes unless a request sets its own.
 std::unique_ptr<platform::HttpsClient> pinnedClient(const TransferContext &context, const QrPeer &peer, PeerCall call);
+
+// How often a request is sent to a peer that answers it is busy, at most.
+inline constexpr int busyTries = 6;
+
+// The wait after the `failedTries`-th busy answer: from half a second,
+// doubling up to 4 seconds, and up to as much again by `random` (in [0, 1)),
+// so that senders turned away together do not all come back together.
+std::chrono::milliseconds busyWait(int failedTries, double random);
+
+// "Desk is busy with other transfers; try again shortly."
+QString busyMessage(const QString &deviceName);
+
+// A 503 answer whose "error" is "server_busy": the peer has no room for the
+// request now.
+bool answersBusy(const platform::HttpsResponse &answer);
+
+// Sends the request that `start` makes and answers its answer. While the peer
+// answers busy, or closes the connection before the TLS handshake (what a
+// receiver does once it has turned an address away too often of late), it
+// waits busyWait on the context's clock and sends it again; after busyTries
+// tries it fails with a PeerBusyError carrying busyMessage. Other failures
+// reach the caller at once.
+QCoro::Task<platform::HttpsResponse> answerWhenNotBusy(TransferContext context, QString deviceName,
+                                                       std::function<std::shared_ptr<platform::HttpsRequest>()> start);
 
 // The failures of one call's candidate hosts, keeping the one that tells most
 // about why the call failed: another certificate than the recorded one (maybe
-// someone else at that address), then an answer the call could not use (a
-// status), then a connection that failed (refused, timed out, cut), then a
-// name that could not be resolved. Among equals the later one is kept.
+// someone else at that address), then a device that is busy, then an answer
+// the call could not use (a status), then a connection that failed (refused,
+// timed out, cut), then a name that could not be resolved. Among equals the
+// later one is kept.
 class HostFailures {
 public:
     void add(const std::exception &failure);
 
-    // Throws the most telling failure's text after `prefix`: a
-    // CertificateMismatchError when it was one, else a NetworkError.
+    // Throws the most telling failure: a busy device's PeerBusyError as it
+    // is (the device was reached), else its text after `prefix`, as a
+    // CertificateMismatchError when it was one, else as a NetworkError.
     [[noreturn]] void raise(const QString &prefix) const;
 
 private:

@@ -3,6 +3,7 @@
 #include "app/transfer/received_files.h"
 
 #include <QStringList>
+#include <functional>
 
 namespace platform {
 class FolderPicker;
@@ -34,12 +35,20 @@ struct ReceiptExportResult {
 };
 
 // Asks for a folder (no dialog for an empty list) and moves each file there:
-// a copy made on a worker, then deleteReceivedFile. A file whose name is taken
+// a copy made on a worker under a hidden name, flushed to the disk and only
+// then given the file's name, then deleteReceivedFile. A file whose name is taken
 // in the folder is left alone and fails with "Bad state: A file with this name
 // already exists."; every failure becomes a line of `failures` and the next
 // file follows. Only a failure of the folder dialog itself reaches the caller.
 // `picker` must outlive the move.
 QCoro::Task<ReceiptExportResult> moveReceiptsToFolder(TransferContext ctx, QList<LocalFile> files,
                                                       platform::FolderPicker &picker);
+
+namespace detail {
+// The same, copying each file's bytes with `copyBytes` (see receipt_carry.h).
+QCoro::Task<ReceiptExportResult> moveReceiptsToFolder(TransferContext ctx, QList<LocalFile> files,
+                                                      platform::FolderPicker &picker,
+                                                      std::function<bool(int from, int to)> copyBytes);
+} // namespace detail
 
 } // namespace quaylet

@@ -1,6 +1,7 @@
 // Moving received files out to a folder of the user's choice (declared in
 // receipt_export.h).
 #include "app/l10n/app_localizations.h"
+#include "app/transfer/receipt_carry.h"
 #include "app/transfer/receipt_export.h"
 #include "app/transfer/received_files_tree.h"
 #include "platform/dialogs.h"
@@ -17,19 +18,42 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <vector>
 
 namespace quaylet {
 
 namespace {
 
-constexpr size_t copyBufferBytes = 1024 * 1024;
+// Where a copy is made before it takes its name in the chosen folder: hidden,
+// and of a length that fits beside any name.
+constexpr char moveCopyTemplate[] = "/.quaylet-move-XXXXXX";
+
+bool syncFolderOf(const QByteArray &path) {
+    const qsizetype slash = path.lastIndexOf('/');
+    const QByteArray folder = slash > 0 ? path.left(slash) : QByteArray("/");
+    const FileDescriptor opened(::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    return opened.isOpen() && ::fsync(opened.get()) == 0;
+}
+
+// Gives the finished copy its name unless something took the name meanwhile.
+bool renameIfFree(const QByteArray &from, const QByteArray &to) {
+    if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0) return true;
+    if (errno != EINVAL && errno != ENOSYS) return false;
+    // A file system without the no-replace rename (some removable drives).
+    if (::access(to.constData(), F_OK) == 0 || errno != ENOENT) {
+        errno = EEXIST;
+        return false;
+    }
+    return ::rename(from.constData(), to.constData()) == 0;
+}
 
 // Runs on a worker: copies the received file at `relativePath` under `root`
 // (reached without following links) to `destination`, which must not exist,
-// keeping its modification time and permissions. Answers the failure's text, or none; a
-// half-made copy is removed.
-std::optional<QString> copyReceipt(QString root, QString relativePath, QString destination) {
+// keeping its modification time and permissions. The bytes go to a hidden
+// copy beside it that takes the name only once it is whole and on the disk,
+// so a move cut by a kill or a power cut never leaves a partial file under
+// the name, nor deletes the received file before its copy is safe. Answers
+// the failure's text, or none; a half-made copy is removed.
+std::optional<QString> copyReceipt(QString root, QString relativePath, QString destination, detail::CopyBytes copyBytes) {
     try {
         ReceivedTree tree(root);
         const ReceivedEntry at = tree.locate(relativePath);
@@ -38,36 +62,30 @@ std::optional<QString> copyReceipt(QString root, QString relativePath, QString d
         struct stat status {};
         if (::fstat(from.get(), &status) != 0) return QStringLiteral("Could not read %1: %2").arg(at.path(), platform::systemErrorText(errno));
         const QByteArray target = QFile::encodeName(destination);
-        FileDescriptor to(::open(target.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                                status.st_mode & 0777));
+        QByteArray copy = target.left(target.lastIndexOf('/')) + moveCopyTemplate;
+        FileDescriptor to(::mkostemp(copy.data(), O_CLOEXEC));
         if (!to.isOpen()) return QStringLiteral("Could not create %1: %2").arg(destination, platform::systemErrorText(errno));
-        std::vector<char> buffer(copyBufferBytes);
-        for (;;) {
-            const ssize_t got = ::read(from.get(), buffer.data(), buffer.size());
-            if (got < 0 && errno == EINTR) continue;
-            const bool written = got >= 0 && [&] {
-                for (ssize_t done = 0; done < got;) {
-                    const ssize_t put = ::write(to.get(), buffer.data() + done, size_t(got - done));
-                    if (put < 0 && errno == EINTR) continue;
-                    if (put <= 0) return false;
-                    done += put;
-                }
-                return true;
-            }();
-            if (!written) {
-                const QString error = platform::systemErrorText(errno);
-                to.reset();
-                ::unlink(target.constData());
-                return QStringLiteral("Could not copy %1 to %2: %3").arg(at.path(), destination, error);
-            }
-            if (got == 0) break;
+        auto fail = [&](const QString &what) {
+            const QString error = platform::systemErrorText(errno);
+            to.reset();
+            ::unlink(copy.constData());
+            return what.arg(at.path(), destination, error);
+        };
+        if (::fchmod(to.get(), status.st_mode & 0777) != 0 || !copyBytes(from.get(), to.get())) {
+            return fail(QStringLiteral("Could not copy %1 to %2: %3"));
         }
         const struct timespec times[2] = {{0, UTIME_OMIT}, status.st_mtim};
         ::futimens(to.get(), times);
-        if (!to.close()) {
-            const QString error = platform::systemErrorText(errno);
-            ::unlink(target.constData());
-            return QStringLiteral("Could not copy %1 to %2: %3").arg(at.path(), destination, error);
+        if (::fsync(to.get()) != 0 || !to.close()) return fail(QStringLiteral("Could not copy %1 to %2: %3"));
+        if (!renameIfFree(copy, target)) {
+            if (errno == EEXIST) {
+                ::unlink(copy.constData());
+                return QStringLiteral("A file with this name already exists.");
+            }
+            return fail(QStringLiteral("Could not copy %1 to %2: %3"));
+        }
+        if (!syncFolderOf(target)) {
+            return QStringLiteral("Could not copy %1 to %2: %3").arg(at.path(), destination, platform::systemErrorText(errno));
         }
         return std::nullopt;
     } catch (const platform::QuayletError &error) {
@@ -98,6 +116,11 @@ QString ReceiptExportResult::summary(const AppLocalizations &l10n) const {
 
 QCoro::Task<ReceiptExportResult> moveReceiptsToFolder(TransferContext ctx, QList<LocalFile> files,
                                                       platform::FolderPicker &picker) {
+    return detail::moveReceiptsToFolder(std::move(ctx), std::move(files), picker, detail::copyAllBytes);
+}
+
+QCoro::Task<ReceiptExportResult> detail::moveReceiptsToFolder(TransferContext ctx, QList<LocalFile> files,
+                                                              platform::FolderPicker &picker, CopyBytes copyBytes) {
     ReceiptExportResult result;
     if (files.isEmpty()) co_return result;
     const std::optional<QString> folder = co_await picker.chooseFolder();
@@ -114,7 +137,7 @@ QCoro::Task<ReceiptExportResult> moveReceiptsToFolder(TransferContext ctx, QList
                 throw platform::StateError(QStringLiteral("A file with this name already exists."));
             }
             const std::optional<QString> copyError =
-                co_await QtConcurrent::run(copyReceipt, listedRoot(file), file.relativePath, destination);
+                co_await QtConcurrent::run(copyReceipt, listedRoot(file), file.relativePath, destination, copyBytes);
             if (copyError) throw platform::FileSystemError(*copyError, destination);
             co_await deleteReceivedFile(ctx, file);
             result.moved.append(file.path);

@@ -284,6 +284,32 @@ qsizetype partSuffixBytes(std::optional<qint64> modifiedMilliseconds) {
     return modifiedMilliseconds ? QString::number(*modifiedMilliseconds).size() + 6 : 5;
 }
 
+namespace {
+
+// Every folder segment fitted to maxNameBytes, the last one to what its part
+// suffix leaves.
+QString fittedRelativePath(const QString &safePath, qsizetype reserve) {
+    QStringList segments = safePath.split(QLatin1Char('/'));
+    for (qsizetype s = 0; s < segments.size(); ++s) {
+        const bool last = s + 1 == segments.size();
+        segments[s] = fitName(segments[s], maxNameBytes - (last ? reserve : 0));
+    }
+    return segments.join(QLatin1Char('/'));
+}
+
+} // namespace
+
+QString receivedRelativePath(const std::optional<QString> &relativePath, const std::optional<QString> &folder,
+                             const QString &fileName, std::optional<qint64> modifiedMilliseconds) {
+    return fittedRelativePath(safeRelativePath(relativePath, folder, fileName), partSuffixBytes(modifiedMilliseconds));
+}
+
+QString numberedRelativePath(const QString &path, int number, std::optional<qint64> modifiedMilliseconds) {
+    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+    const QString numbered = numberedName(path.mid(slash + 1), number);
+    return path.left(slash + 1) + fitName(numbered, maxNameBytes - partSuffixBytes(modifiedMilliseconds));
+}
+
 QStringList receivedRelativePaths(const QStringList &paths, const QList<std::optional<qint64>> &modifiedMilliseconds) {
     QStringList fitted;
     QList<qsizetype> reserves;
@@ -291,12 +317,7 @@ QStringList receivedRelativePaths(const QStringList &paths, const QList<std::opt
     reserves.reserve(paths.size());
     for (qsizetype i = 0; i < paths.size(); ++i) {
         const qsizetype reserve = partSuffixBytes(i < modifiedMilliseconds.size() ? modifiedMilliseconds[i] : std::nullopt);
-        QStringList segments = paths[i].split(QLatin1Char('/'));
-        for (qsizetype s = 0; s < segments.size(); ++s) {
-            const bool last = s + 1 == segments.size();
-            segments[s] = fitName(segments[s], maxNameBytes - (last ? reserve : 0));
-        }
-        fitted.append(segments.join(QLatin1Char('/')));
+        fitted.append(fittedRelativePath(paths[i], reserve));
         reserves.append(reserve);
     }
     return distinctRelativePaths(fitted, reserves);
@@ -333,7 +354,7 @@ QStringList distinctRelativePaths(const QStringList &paths, const QList<qsizetyp
 }
 
 QString freeNameIn(const QString &folder, const QString &name) {
-    for (int i = 1; i <= 20; ++i) {
+    for (int i = 1; i <= lastNumberedName; ++i) {
         const QString candidate = i == 1 ? name : numberedName(name, i);
         struct stat status {};
         // lstat: a dangling link still takes its name.

@@ -71,9 +71,12 @@ struct CarryResult {
 // name, and removes the old folder when it is empty then. Entries move by
 // rename; across file systems each is copied (times and modes kept, flushed to
 // disk) and only then deleted. An entry that cannot move stays where it was,
-// and so does a partial copy never. Nothing happens when both name the same
-// folder (through a link too) or the old one does not exist. Throws when the
-// new folder cannot be made or the old one cannot be read.
+// and so does a partial copy never. A carry cut by the end of the application
+// leaves no part of a file under a name the listing shows, and the next carry
+// between the same folders goes on into the entries it began. Nothing happens
+// when both name the same folder (through a link too) or the old one does not
+// exist. Throws when the new folder cannot be made or the old one cannot be
+// read.
 QCoro::Task<CarryResult> carryReceipts(QString oldFolder, QString newFolder);
 
 // The first of name, "stem (2).ext" ... "stem (20).ext" that nothing in the
@@ -92,6 +95,9 @@ QString numberedName(const QString &name, int number);
 // reserve, when reserves are given (one per path).
 QStringList distinctRelativePaths(const QStringList &paths, const QList<qsizetype> &reserves = {});
 
+// Numbered names of one file go up to " (20)", as everywhere names clash.
+inline constexpr int lastNumberedName = 20;
+
 // The most bytes a name may take on the disk.
 constexpr qsizetype maxNameBytes = 255;
 
@@ -106,11 +112,23 @@ qsizetype partSuffixBytes(std::optional<qint64> modifiedMilliseconds);
 
 // The one mapping from the safe relative paths of a session's files (or of a
 // sync check's) to where they lie under the received folder, in request order:
-// every folder segment fitted to maxNameBytes, every file name fitted so that
-// its part file's name fits as well, then made distinct. Session opening and
-// sync checks both use it, so a resumed upload finds its part file and a sync
-// check looks where the file was put.
+// each fitted as receivedRelativePath fits it, then made distinct. Session
+// opening and sync checks both use it, so a resumed upload finds its part file
+// and a sync check looks where the file was put.
 QStringList receivedRelativePaths(const QStringList &paths, const QList<std::optional<qint64>> &modifiedMilliseconds);
+
+// Where one declared file lies under the received folder when its session (or
+// sync check) holds no other file of that path: safeRelativePath of what was
+// declared, every folder segment fitted to maxNameBytes and the file name
+// fitted so that its part file's name fits as well. A sync run, which sends
+// every file in a session of its own, asks this to learn where each of its
+// files will land.
+QString receivedRelativePath(const std::optional<QString> &relativePath, const std::optional<QString> &folder,
+                             const QString &fileName, std::optional<qint64> modifiedMilliseconds);
+
+// The path with its last segment in the n-th numbered form, fitted beside the
+// part suffix of that modification time.
+QString numberedRelativePath(const QString &path, int number, std::optional<qint64> modifiedMilliseconds);
 
 // Sets a file's modification time to the instant given in milliseconds since
 // the epoch. Throws FileSystemError when the file system refuses it or cannot

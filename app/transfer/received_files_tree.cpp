@@ -99,6 +99,7 @@ std::shared_ptr<const FileDescriptor> ReceivedTree::openSegments(const QStringLi
             if (!make) return notOpen();
             if (::mkdirat(parent, name.constData(), 0777) == 0) {
                 made->append(path);
+                made_.push_back({opened_.back(), name});
             } else if (errno != EEXIST) {
                 fail(QStringLiteral("Cannot create the folder"), path, errno);
             }
@@ -117,11 +118,23 @@ std::shared_ptr<const FileDescriptor> ReceivedTree::openFolder(const QString &re
 QCoro::Task<std::shared_ptr<const FileDescriptor>> ReceivedTree::makeFolder(QString relativeFolder,
                                                                              platform::FileSync &sync) {
     QStringList made;
+    made_.clear();
     std::shared_ptr<const FileDescriptor> folder = openSegments(segmentsOf(relativeFolder), true, &made);
     // A file flushed into a new folder later would vanish with the folder's
     // own entry in a power cut, so each entry is flushed into its parent.
     for (const QString &path : made) co_await sync.syncFolder(QDir::cleanPath(path + QStringLiteral("/..")));
     co_return folder;
+}
+
+void ReceivedTree::removeMadeFoldersIfEmpty() noexcept {
+    if (made_.empty()) return;
+    for (auto folder = made_.crbegin(); folder != made_.crend(); ++folder) {
+        if (::unlinkat(folder->parent->get(), folder->name.constData(), AT_REMOVEDIR) != 0) break;
+    }
+    made_.clear();
+    // The folders kept open may be gone now.
+    opened_.clear();
+    openedSegments_.clear();
 }
 
 ReceivedEntry ReceivedTree::locate(const QString &relativePath) {

@@ -75,6 +75,12 @@ public:
 
     QString pathOf(const QString &relativePath) const;
 
+    // Removes the folders that the last makeFolder or locateMaking made,
+    // deepest first, while they are empty: what failed to arrive leaves no
+    // folders behind, and a folder something else went into meanwhile
+    // stays. Never fails.
+    void removeMadeFoldersIfEmpty() noexcept;
+
 private:
     // The segments of a relative path ("" has none); a segment that is
     // empty, "." or ".." throws, as nothing below may name the folder itself
@@ -90,6 +96,12 @@ private:
     // The folders opened by the last call: the root, then one per segment.
     QStringList openedSegments_;
     std::vector<std::shared_ptr<const FileDescriptor>> opened_;
+    // Each folder the last making call made: its parent, open, and its name.
+    struct MadeFolder {
+        std::shared_ptr<const FileDescriptor> parent;
+        QByteArray name;
+    };
+    std::vector<MadeFolder> made_;
 };
 
 // The status of a name in an open folder, without following a link; a

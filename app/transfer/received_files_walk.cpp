@@ -79,11 +79,6 @@ struct Listed {
     LocalFile file;
 };
 
-// How deep the listing goes. Folders are made from their parent's descriptor,
-// so no path limit bounds how deep a sender can nest them; the walk holds one
-// open folder and a few frames per level and must not run out of either.
-constexpr int kMaxListedDepth = 256;
-
 // Lists one folder and, depth first, the folders in it. Each sub-folder is
 // opened from its parent's descriptor without following a link, so a link
 // swapped in for a folder while the walk runs leads nowhere.
@@ -105,7 +100,8 @@ bool walkFolder(int folderFd, const QString &root, const QString &relativeFolder
         }
         if (S_ISDIR(status.st_mode)) {
             // Nothing inside the shared-imports folder is listed, so it is not read.
-            if (isInSharedImports(relativePath) || depth + 1 >= kMaxListedDepth) return true;
+            // A file in it would have depth + 2 segments.
+            if (isInSharedImports(relativePath) || depth + 2 > maxListedPathSegments) return true;
             const int inner = ::openat(dirFd, nativeName, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
             if (inner < 0) {
                 if (errno == ENOENT || errno == ELOOP || errno == ENOTDIR) return true; // gone, or no folder now
@@ -129,7 +125,17 @@ bool walkFolder(int folderFd, const QString &root, const QString &relativeFolder
 } // namespace
 
 bool listedAsReceived(const QString &name, const QString &relativePath) {
-    return !isSkippedName(name) && !isInSharedImports(relativePath);
+    return !isSkippedName(name) && !isInSharedImports(relativePath) &&
+           relativePath.count(QLatin1Char('/')) < maxListedPathSegments;
+}
+
+QString depthRefusal(const QString &relativePath, const QString &fileName) {
+    const qsizetype folders = relativePath.count(QLatin1Char('/'));
+    if (folders < maxListedPathSegments) return {};
+    return QStringLiteral("Could not store %1: it would lie %2 folders deep, and received files lie at most %3 folders deep.")
+        .arg(fileName)
+        .arg(folders)
+        .arg(maxListedPathSegments - 1);
 }
 
 WalkResult walkReceivedFiles(const QString &rootPath) {

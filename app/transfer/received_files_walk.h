@@ -15,9 +15,21 @@ struct WalkResult {
     QString errorPath;
 };
 
+// The most segments the relative path of a listed file has: the listing goes
+// no deeper, and a session refuses a file that would lie deeper. Folders are
+// made from their parent's descriptor, so no path limit bounds how deep a
+// sender can nest them; the walk holds one open folder and a few frames per
+// level and must not run out of either.
+inline constexpr qsizetype maxListedPathSegments = 256;
+
 // Whether the listing shows a regular file of this name at this path: hidden
-// files, part files and the shared-imports folder are left out.
+// files, part files, the shared-imports folder and files deeper than the
+// listing goes are left out.
 bool listedAsReceived(const QString &name, const QString &relativePath);
+
+// Why a file whose relative path lies deeper than the listing goes is not
+// received, for the sender to read; empty when it does not.
+QString depthRefusal(const QString &relativePath, const QString &fileName);
 
 // Every listed received file under the root, without following links.
 WalkResult walkReceivedFiles(const QString &root);

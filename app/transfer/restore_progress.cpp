@@ -14,9 +14,7 @@ namespace quaylet::detail {
 
 QString numberedRelativePath(const ReceivedFile &file, int number) {
     const QString &offered = file.offeredPath.isEmpty() ? file.relativePath : file.offeredPath;
-    const qsizetype slash = offered.lastIndexOf(QLatin1Char('/'));
-    const QString numbered = numberedName(offered.mid(slash + 1), number);
-    return offered.left(slash + 1) + fitName(numbered, maxNameBytes - partSuffixBytes(file.modifiedMilliseconds));
+    return quaylet::numberedRelativePath(offered, number, file.modifiedMilliseconds);
 }
 
 QString everyNameTaken(const ReceivedFile &file) {
@@ -70,7 +68,7 @@ QCoro::Task<bool> placeCompletedFile(const ReceivedFile &file, ReceivedEntry at,
     // holding the new name before anyone is told.
     co_await sync->syncFile(partPath);
     if (beforeRename) beforeRename();
-    if (file.sha256) {
+    if (file.keepsOtherFiles()) {
         if (!renameIfFree(at, partName, file.targetName())) co_return false;
     } else {
         renameReplacing(at, partName, file.targetName());

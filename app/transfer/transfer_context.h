@@ -2,6 +2,7 @@
 
 #include <QHostAddress>
 #include <QString>
+#include <functional>
 
 namespace platform {
 class Preferences;
@@ -35,6 +36,9 @@ struct TransferContext {
     // What hashes files the receiver already holds; null means the receiver's
     // own threads.
     platform::FileHasher *hasher = nullptr;
+    // Uniform in [0, 1): spreads out the waits before asking a busy peer again;
+    // empty means the system's random source.
+    std::function<double()> random;
 };
 
 } // namespace quaylet

@@ -29,6 +29,16 @@ std::optional<platform::VoidCompleter> &startUnderWay() {
     return pending;
 }
 
+// What is decoded from a body read whole counts in the budget beside it
+// until its records are stored: a session request at its 32 MiB limit in the
+// shape senders make (about 120,000 files) holds about 140 MB of it, a send
+// of 100,000 files about 105 MB.
+platform::HttpsServerLimits receiverLimits() {
+    platform::HttpsServerLimits limits;
+    limits.wholeBodyBudgetBytes = 160LL * 1024 * 1024;
+    return limits;
+}
+
 QCoro::Task<void> waitForStartUnderWay() {
     while (auto pending = startUnderWay()) co_await *pending;
 }
@@ -84,7 +94,8 @@ QCoro::Task<std::shared_ptr<TransferServer>> TransferServer::start(TransferConte
 
 QCoro::Task<std::shared_ptr<TransferServer>> TransferServer::startNow(TransferContext ctx, QString deviceId) {
     const TlsIdentity identity = co_await loadTlsIdentity(ctx, deviceId);
-    auto server = std::make_unique<platform::HttpsServer>(identity.certificatePem, identity.privateKeyPem);
+    auto server =
+        std::make_unique<platform::HttpsServer>(identity.certificatePem, identity.privateKeyPem, receiverLimits());
 
     // Requests can arrive while the received folder is being resolved; they
     // reach the instance once it exists (until then they hear "not ready").

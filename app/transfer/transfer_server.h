@@ -119,7 +119,7 @@ private:
     std::optional<nlohmann::ordered_json> info_;
     QString root_;
     std::unique_ptr<platform::HttpsServer> server_;
-    detail::SessionTable sessions_;
+    detail::SessionTable sessions_{ctx_.clock};
     QHash<QString, std::shared_ptr<detail::PartFileWriter>> writers_;
 };
 

@@ -5,6 +5,7 @@
 #include "platform/receiver_pool.h"
 
 #include <QtConcurrent/QtConcurrentRun>
+#include <algorithm>
 #include <qcoro/qcorofuture.h>
 
 namespace quaylet::detail {
@@ -26,38 +27,49 @@ QByteArray compactText(const ordered_json &body) {
     return QByteArray(text.data(), qsizetype(text.size()));
 }
 
+// The answers that list every file are written as text, value by value: a
+// document of a hundred thousand entries would take tens of megabytes.
+void appendJsonString(QByteArray &text, const QString &value) {
+    text += compactText(ordered_json(utf8(value)));
+}
+
 QByteArray sessionOpenedOnWorker(const QString &sessionId, const QStringList &fileIds) {
-    ordered_json urls = ordered_json::array();
-    for (const QString &fileId : fileIds) {
-        ordered_json entry = ordered_json::object();
-        entry["fileId"] = utf8(fileId);
-        entry["url"] = utf8(QStringLiteral("/api/upload/") + sessionId + QLatin1Char('/') + fileId);
-        urls.push_back(std::move(entry));
+    QByteArray text;
+    text.reserve(64 + fileIds.size() * (2 * sessionId.size() + 80));
+    text += "{\"sessionId\":";
+    appendJsonString(text, sessionId);
+    text += ",\"uploadUrls\":[";
+    const QString urlStart = QStringLiteral("/api/upload/") + sessionId + QLatin1Char('/');
+    for (qsizetype i = 0; i < fileIds.size(); ++i) {
+        text += i == 0 ? "{\"fileId\":" : ",{\"fileId\":";
+        appendJsonString(text, fileIds[i]);
+        text += ",\"url\":";
+        appendJsonString(text, urlStart + fileIds[i]);
+        text += '}';
     }
-    ordered_json answer = ordered_json::object();
-    answer["sessionId"] = utf8(sessionId);
-    answer["uploadUrls"] = std::move(urls);
-    return compactText(answer);
+    text += "]}";
+    return text;
 }
 
 QByteArray sessionStatusOnWorker(const QString &sessionId, const std::vector<FileState> &files) {
-    bool allCompleted = true;
-    ordered_json entries = ordered_json::array();
-    for (const FileState &file : files) {
-        allCompleted = allCompleted && file.completed;
-        ordered_json entry = ordered_json::object();
-        entry["fileId"] = utf8(file.fileId);
-        entry["status"] = file.completed ? "completed" : "in_progress";
-        entry["bytesReceived"] = file.bytesReceived;
-        entry["sizeBytes"] = file.sizeBytes;
-        entry["errorMessage"] = "";
-        entries.push_back(std::move(entry));
+    const bool allCompleted =
+        std::all_of(files.cbegin(), files.cend(), [](const FileState &file) { return file.completed; });
+    QByteArray text;
+    text.reserve(qsizetype(96 + files.size() * 150));
+    text += "{\"sessionId\":";
+    appendJsonString(text, sessionId);
+    text += allCompleted ? ",\"overallStatus\":\"completed\",\"files\":[" : ",\"overallStatus\":\"in_progress\",\"files\":[";
+    for (size_t i = 0; i < files.size(); ++i) {
+        const FileState &file = files[i];
+        text += i == 0 ? "{\"fileId\":" : ",{\"fileId\":";
+        appendJsonString(text, file.fileId);
+        text += file.completed ? ",\"status\":\"completed\"" : ",\"status\":\"in_progress\"";
+        text += ",\"bytesReceived\":" + QByteArray::number(file.bytesReceived);
+        text += ",\"sizeBytes\":" + QByteArray::number(file.sizeBytes);
+        text += ",\"errorMessage\":\"\"}";
     }
-    ordered_json answer = ordered_json::object();
-    answer["sessionId"] = utf8(sessionId);
-    answer["overallStatus"] = allCompleted ? "completed" : "in_progress";
-    answer["files"] = std::move(entries);
-    return compactText(answer);
+    text += "]}";
+    return text;
 }
 
 } // namespace

@@ -1,7 +1,9 @@
 // The routes of the transfer API, and the small ones answered in place.
 #include "app/transfer/transfer_server.h"
 
+#include "app/transfer/json_object.h"
 #include "app/transfer/received_files.h"
+#include "app/transfer/received_files_walk.h"
 #include "app/transfer/session_ids.h"
 #include "app/transfer/transfer_server_answers.h"
 #include "platform/clock.h"
@@ -41,7 +43,29 @@ QStringList pathSegments(const QByteArray &path) {
 
 QCoro::Task<ordered_json> readJsonObject(std::shared_ptr<platform::HttpExchange> exchange, qint64 limit) {
     const platform::HeldBody body = co_await exchange->readAll(limit);
-    co_return detail::parseJsonObject(body.bytes());
+    co_return strictJsonObject(body.bytes(), QStringLiteral("The request body"));
+}
+
+// A request that this receiver has no room for right now, but will have: the
+// sender waits a little and asks again.
+QCoro::Task<void> answerBusy(std::shared_ptr<platform::HttpExchange> exchange, QString message) {
+    co_await respondJson(exchange, 503, detail::errorObject(QStringLiteral("server_busy"), message));
+}
+
+QString noRoomForBody() { return QStringLiteral("The receiver is busy with other requests; try again shortly"); }
+
+// The decoded request, or none when the budget had no room for what it holds.
+template <typename Request>
+QCoro::Task<std::optional<Request>> unlessNoRoom(QCoro::Task<Request> decoding) {
+    try {
+        co_return co_await std::move(decoding);
+    } catch (const platform::ServerBusyError &) {
+    }
+    co_return std::nullopt;
+}
+
+QString noRoomForSession() {
+    return QStringLiteral("The receiver holds as many sessions of other senders as it can; try again shortly");
 }
 
 // Hands the event loop back every few milliseconds of a long step, so that
@@ -102,10 +126,13 @@ QCoro::Task<void> TransferServer::answerPair(std::shared_ptr<platform::HttpExcha
 }
 
 QCoro::Task<void> TransferServer::answerSyncVerify(std::shared_ptr<platform::HttpExchange> exchange) {
-    platform::HeldBody body = co_await exchange->readAll(maxSyncVerifyBodyBytes);
-    detail::SyncVerifyRequest request = co_await detail::decodeSyncVerifyRequest(std::move(body));
+    // The body's share of the budget counts its decoded entries until the
+    // answer is made.
+    const platform::HeldBody body = co_await exchange->readAll(maxSyncVerifyBodyBytes);
+    std::optional<detail::SyncVerifyRequest> request = co_await unlessNoRoom(detail::decodeSyncVerifyRequest(body));
+    if (!request) co_return co_await answerBusy(exchange, noRoomForBody());
     const QStringList current =
-        co_await verifySyncFilesInDirectory(std::move(request.files), std::move(request.folderName), root_);
+        co_await verifySyncFilesInDirectory(std::move(request->files), std::move(request->folderName), root_);
     ordered_json ids = ordered_json::array();
     for (const QString &id : current) ids.push_back(utf8(id));
     ordered_json answer = ordered_json::object();
@@ -114,20 +141,31 @@ QCoro::Task<void> TransferServer::answerSyncVerify(std::shared_ptr<platform::Htt
 }
 
 QCoro::Task<void> TransferServer::openSession(std::shared_ptr<platform::HttpExchange> exchange) {
+    // The body's share of the budget counts the records decoded from it
+    // until they are stored in the table, which bounds them from then on.
     platform::HeldBody body = co_await exchange->readAll(maxSessionBodyBytes);
     // Every entry is decoded before anything on disk is touched, so one bad
     // entry fails the request as a whole. Two files of one session never
     // share a target (nor a part file): the decoding gives later ones
     // numbered names, decided by the entries alone, so opening the same
     // session again maps them the same way and finds their part files.
-    detail::SessionRequest request = co_await detail::decodeSessionRequest(std::move(body));
-    QString sessionId = request.sessionId ? safeFileName(*request.sessionId) : QString();
+    std::optional<detail::SessionRequest> request = co_await unlessNoRoom(detail::decodeSessionRequest(body));
+    if (!request) co_return co_await answerBusy(exchange, noRoomForBody());
+    QString sessionId = request->sessionId ? safeFileName(*request->sessionId) : QString();
     // A session of a sender that sent no id is one that no other sender's can
     // take, as the ids senders make themselves.
     if (sessionId.isEmpty()) sessionId = detail::newSessionId(*ctx_.clock);
 
-    const std::shared_ptr<detail::Session> session = co_await restoreSession(sessionId, std::move(request));
-    sessions_.insert(sessionId, session);
+    // Refused before anything on disk is touched when the table has no room;
+    // the room is asked for again once the files are restored.
+    const QHostAddress owner = exchange->peerAddress();
+    qint64 bytes = 0;
+    for (const auto &file : request->files) bytes += file->heldBytes();
+    if (!sessions_.hasRoomFor(sessionId, qsizetype(request->files.size()), bytes, owner))
+        co_return co_await answerBusy(exchange, noRoomForSession());
+    const std::shared_ptr<detail::Session> session = co_await restoreSession(sessionId, std::move(*request));
+    if (!sessions_.insert(sessionId, session, owner)) co_return co_await answerBusy(exchange, noRoomForSession());
+    body = {};
 
     QStringList fileIds;
     fileIds.reserve(qsizetype(session->files.size()));
@@ -143,17 +181,18 @@ QCoro::Task<std::shared_ptr<detail::Session>> TransferServer::restoreSession(QSt
     const std::shared_ptr<detail::Session> previous = sessions_.peek(sessionId);
     QSet<QString> taken;
     taken.reserve(qsizetype(request.files.size()));
-    for (const detail::ReceivedFile &file : request.files) taken.insert(file.relativePath);
+    for (const auto &file : request.files) taken.insert(file->relativePath);
 
     auto session = std::make_shared<detail::Session>();
     session->files.reserve(request.files.size());
     ReceivedTree tree(root_);
     EventLoopTurns turns;
-    for (detail::ReceivedFile &file : request.files) {
-        auto record = std::make_shared<detail::ReceivedFile>(std::move(file));
+    for (std::shared_ptr<detail::ReceivedFile> &record : request.files) {
+        // A file the listing would never show is refused before anything is made for it.
+        if (record->refusal.isEmpty()) record->refusal = detail::depthRefusal(record->relativePath, record->fileName);
         try {
-            const bool targetIsThisFile =
-                record->sha256 && co_await detail::chooseTarget(record, &taken, &tree, &hasher());
+            const bool targetIsThisFile = record->refusal.isEmpty() && record->keepsOtherFiles() &&
+                                          co_await detail::chooseTarget(record, &taken, &tree, &hasher());
             // A whole part file completed here is a receipt as much as a
             // finished upload is, and is reported like one.
             if (record->refusal.isEmpty() &&

@@ -8,6 +8,7 @@
 #include "platform/https_server.h"
 #include "platform/receiver_pool.h"
 
+#include <QScopeGuard>
 #include <QSet>
 
 #include <cerrno>
@@ -114,6 +115,9 @@ QCoro::Task<void> TransferServer::upload(std::shared_ptr<platform::HttpExchange>
 
     platform::FileSync &sync = fileSync();
     ReceivedTree tree(root_);
+    // However this request ends, folders it made that nothing went into
+    // (it failed before its part file, or its bytes were thrown away) go.
+    const auto madeFolders = qScopeGuard([&tree] { tree.removeMadeFoldersIfEmpty(); });
     const ReceivedEntry at = co_await tree.locateMaking(record->relativePath, sync);
     const QString partName = record->partName();
     const QString part = at.folderPath + QLatin1Char('/') + partName;

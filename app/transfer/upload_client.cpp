@@ -2,6 +2,7 @@
 
 #include "app/transfer/file_read_ahead.h"
 #include "app/transfer/json_object.h"
+#include "app/transfer/json_records.h"
 #include "app/transfer/peer_client.h"
 #include "app/transfer/received_files.h"
 
@@ -140,22 +141,121 @@ struct Held {
     bool inProgress = false;
 };
 
-QCoro::Task<QHash<QString, Held>> receivedSoFar(platform::HttpsClient &client, QString host, int port,
-                                                QString sessionId) {
-    const platform::HttpsResponse response = co_await client.request(
-        QByteArrayLiteral("GET"), platform::httpsUrl(host, port, QStringLiteral("/api/session/%1/status").arg(sessionId)));
+// Where one call meets the receiver: the host that accepted the session and
+// the client that serves the rest of the call.
+struct PeerLink {
+    TransferContext context;
+    QString deviceName;
+    platform::HttpsClient *client = nullptr;
+    QString host;
+    int port = 0;
+};
+
+// The session answer as far as the call needs it.
+struct OpenedSession {
+    QString sessionId;
+    struct Upload {
+        qsizetype file; // in the call's list
+        std::optional<QString> url; // absent or not text: a failure once it is needed
+    };
+    std::vector<Upload> uploads; // in the answer's order
+};
+
+// Answers that list the offered files grow with them: a session's upload URLs
+// name the session and each file, its status gives a few fields per file.
+// 1 MiB is left for all else.
+qint64 fileListAnswerBytes(const QList<UploadFile> &files, const QString &sessionId) {
+    qint64 bytes = 1024 * 1024;
+    const qint64 perFile = 256 + jsonTextBytes(sessionId);
+    for (const UploadFile &file : files) bytes += perFile + 2 * jsonTextBytes(file.fileId);
+    return bytes;
+}
+
+// Opening a session again after the receiver dropped it, as often in a row
+// as this without a file ending in between.
+constexpr int maxReopensInARow = 3;
+
+QCoro::Task<platform::HttpsResponse> askForSession(PeerLink link, QByteArray requestBody,
+                                                   std::chrono::milliseconds answerWait, qint64 maxAnswerBytes) {
+    auto start = [&link, &requestBody, answerWait, maxAnswerBytes] {
+        platform::HttpHeaders headers;
+        headers.append({QByteArrayLiteral("content-type"), QByteArrayLiteral("application/json; charset=utf-8")});
+        auto request = link.client->send(QByteArrayLiteral("POST"),
+                                         platform::httpsUrl(link.host, link.port, QStringLiteral("/api/session")),
+                                         headers, requestBody);
+        // Opening a session, the receiver may check every file it already holds.
+        request->setAnswerWait(answerWait);
+        request->setMaxAnswerBytes(maxAnswerBytes);
+        return request;
+    };
+    co_return co_await answerWhenNotBusy(link.context, link.deviceName, start);
+}
+
+// Decodes the records as they are read; an upload URL for a file that was not
+// offered fails the call before anything is sent.
+OpenedSession readSessionAnswer(const QByteArray &body, const QString &ownSessionId,
+                                const QHash<QString, qsizetype> &offered) {
+    OpenedSession opened;
+    const ordered_json answer =
+        readJsonRecords(body, QStringLiteral("The receiver's answer"), "uploadUrls", [&](ordered_json element) {
+            if (!element.is_object()) wrongType("uploadUrls");
+            const QString fileId = textField(element, "fileId");
+            const auto match = offered.constFind(fileId);
+            if (match == offered.cend()) {
+                throw FormatError(QStringLiteral("The receiver asked for a file that was not offered (%1).").arg(fileId));
+            }
+            const auto url = element.find("url");
+            opened.uploads.push_back({*match, url != element.end() && url->is_string()
+                                                  ? std::optional(QString::fromStdString(url->get<std::string>()))
+                                                  : std::nullopt});
+        });
+    opened.sessionId = ownSessionId;
+    if (auto it = answer.find("sessionId"); it != answer.end() && !it->is_null()) {
+        if (!it->is_string()) wrongType("sessionId");
+        opened.sessionId = QString::fromStdString(it->get<std::string>());
+    }
+    auto urls = answer.find("uploadUrls");
+    if (urls == answer.end() || !urls->is_array()) wrongType("uploadUrls");
+    return opened;
+}
+
+// The same request as the first, on the host that took it: the receiver
+// restores what it holds of every file.
+QCoro::Task<OpenedSession> reopenSession(PeerLink link, QByteArray requestBody, std::chrono::milliseconds answerWait,
+                                         qint64 maxAnswerBytes, QString ownSessionId,
+                                         const QHash<QString, qsizetype> &offered) {
+    const platform::HttpsResponse answer = co_await askForSession(link, std::move(requestBody), answerWait, maxAnswerBytes);
+    if (answer.status != 201) throw platform::QuayletError(QStringLiteral("Receiver rejected the session (%1)").arg(answer.status));
+    co_return readSessionAnswer(answer.body, ownSessionId, offered);
+}
+
+// What the receiver holds of each offered file; nothing when it does not know
+// the session (404). Entries of files not offered are passed over.
+QCoro::Task<std::optional<QHash<QString, Held>>> receivedSoFar(PeerLink link, QString sessionId, qint64 maxAnswerBytes,
+                                                               const QHash<QString, qsizetype> &offered) {
+    const QUrl url = platform::httpsUrl(link.host, link.port, QStringLiteral("/api/session/%1/status").arg(sessionId));
+    auto start = [&link, &url, maxAnswerBytes] {
+        auto request = link.client->send(QByteArrayLiteral("GET"), url);
+        request->setMaxAnswerBytes(maxAnswerBytes);
+        return request;
+    };
+    const platform::HttpsResponse response = co_await answerWhenNotBusy(link.context, link.deviceName, start);
+    if (response.status == 404) co_return std::nullopt;
     QHash<QString, Held> counts;
     if (response.status != 200) co_return counts;
-    const ordered_json answer = answerObject(response.body, false);
+    const ordered_json answer =
+        readJsonRecords(response.body, QStringLiteral("The receiver's answer"), "files", [&](ordered_json entry) {
+            if (!entry.is_object()) wrongType("files");
+            const QString fileId = textField(entry, "fileId");
+            const qint64 count = countField(entry, "bytesReceived").value_or(0);
+            if (!offered.contains(fileId)) return;
+            const auto status = entry.find("status");
+            const bool inProgress =
+                status != entry.end() && status->is_string() && status->get<std::string>() == "in_progress";
+            counts.insert(fileId, Held{count, inProgress});
+        });
     auto files = answer.find("files");
-    if (files == answer.end() || files->is_null()) co_return counts;
-    if (!files->is_array()) wrongType("files");
-    for (const auto &entry : *files) {
-        if (!entry.is_object()) wrongType("files");
-        const auto status = entry.find("status");
-        const bool inProgress = status != entry.end() && status->is_string() && status->get<std::string>() == "in_progress";
-        counts.insert(textField(entry, "fileId"), Held{countField(entry, "bytesReceived").value_or(0), inProgress});
-    }
+    if (files != answer.end() && !files->is_null() && !files->is_array()) wrongType("files");
     co_return counts;
 }
 
@@ -197,18 +297,18 @@ platform::StreamedBody chunkedUpload(const UploadFile &file, qint64 offset, std:
     return body;
 }
 
-// Delivers one file from `offset`, resuming after a 409 that carries the
-// receiver's count. Answers whether the receiver confirmed the file (200); a
-// 409 count at or past the size ends the file unconfirmed.
-QCoro::Task<bool> uploadFrom(platform::HttpsClient &client, UploadFile file, QString host, qint64 offset,
-                             std::function<void(qint64)> onSent, int port, QString url) {
-    for (int requests = 0;; ++requests) {
-        if (requests == 3) throw NetworkError(QStringLiteral("Upload could not resume for ") + file.fileName);
+enum class UploadEnd { confirmed, unconfirmed, sessionGone };
 
+// Delivers one file from `offset`, resuming after a 409 that carries the
+// receiver's count. A 200 confirms the file; a 409 count at or past the size
+// ends it unconfirmed; a 404 says the receiver no longer has the session.
+QCoro::Task<UploadEnd> uploadFrom(PeerLink link, UploadFile file, qint64 offset, std::function<void(qint64)> onSent,
+                                  QString url) {
+    auto start = [&link, &file, &offset, &onSent, &url] {
         platform::HttpHeaders headers;
         headers.append({QByteArrayLiteral("x-file-offset"), QByteArray::number(offset)});
-        auto request = client.sendStreamed(QByteArrayLiteral("POST"), platform::httpsUrl(host, port, url), headers,
-                                           chunkedUpload(file, offset, onSent));
+        auto request = link.client->sendStreamed(QByteArrayLiteral("POST"), platform::httpsUrl(link.host, link.port, url),
+                                                 headers, chunkedUpload(file, offset, onSent));
         // The client's idle limit is the upload's watchdog: 60 seconds without a
         // byte moving. A receiver may first hash the part it holds before it
         // takes the body, and may hash the whole file before it answers the
@@ -219,15 +319,20 @@ QCoro::Task<bool> uploadFrom(platform::HttpsClient &client, UploadFile file, QSt
             return std::make_exception_ptr(
                 NetworkError(QStringLiteral("No upload progress for %1 seconds.").arg(limit.count() / 1000), true));
         });
-        const platform::HttpsResponse response = co_await request->response();
+        return request;
+    };
+    for (int requests = 0;; ++requests) {
+        if (requests == 3) throw NetworkError(QStringLiteral("Upload could not resume for ") + file.fileName);
+        const platform::HttpsResponse response = co_await answerWhenNotBusy(link.context, link.deviceName, start);
 
-        if (response.status == 200) co_return true;
+        if (response.status == 200) co_return UploadEnd::confirmed;
+        if (response.status == 404) co_return UploadEnd::sessionGone;
         const ordered_json answer = answerObject(response.body, true);
         const std::optional<qint64> count = countField(answer, "bytesReceived");
         if (response.status != 409 || !count) {
             throw NetworkError(QStringLiteral("Upload failed (%1)").arg(response.status));
         }
-        if (*count >= file.sizeBytes) co_return false;
+        if (*count >= file.sizeBytes) co_return UploadEnd::unconfirmed;
         offset = std::max<qint64>(0, *count);
         onSent(offset);
     }
@@ -297,25 +402,27 @@ QCoro::Task<QStringList> uploadFiles(TransferContext context, QList<UploadFile> 
 
     const QString ownSessionId = sessionIdFor(context, files, peer);
     const QByteArray requestBody = sessionRequestBody(ownSessionId, senderName, files, hashes, verifyChecksum);
+    const std::chrono::milliseconds sessionAnswerWait = answerWaitFor(state->batchTotal);
+    const qint64 listAnswerBytes = fileListAnswerBytes(files, ownSessionId);
+    // A large batch would otherwise search its list once per file.
+    QHash<QString, qsizetype> firstWithId;
+    firstWithId.reserve(files.size());
+    for (qsizetype i = 0; i < files.size(); ++i) {
+        if (!firstWithId.contains(files[i].fileId)) firstWithId.insert(files[i].fileId, i);
+    }
 
     std::unique_ptr<platform::HttpsClient> client;
-    QString host;
+    PeerLink link{context, peer.deviceName(), nullptr, {}, peer.port()};
     platform::HttpsResponse sessionAnswer;
     HostFailures failures;
     for (const QString &candidate : peer.candidateHosts()) {
         auto attempt = pinnedClient(context, peer, PeerCall::upload);
+        link.client = attempt.get();
+        link.host = candidate;
         try {
-            platform::HttpHeaders headers;
-            headers.append({QByteArrayLiteral("content-type"), QByteArrayLiteral("application/json; charset=utf-8")});
-            auto request = attempt->send(QByteArrayLiteral("POST"),
-                                         platform::httpsUrl(candidate, peer.port(), QStringLiteral("/api/session")),
-                                         headers, requestBody);
-            // Opening a session, the receiver may check every file it already holds.
-            request->setAnswerWait(answerWaitFor(state->batchTotal));
-            platform::HttpsResponse answer = co_await request->response();
+            platform::HttpsResponse answer = co_await askForSession(link, requestBody, sessionAnswerWait, listAnswerBytes);
             if (answer.status == 201) {
                 client = std::move(attempt);
-                host = candidate;
                 sessionAnswer = std::move(answer);
                 break;
             }
@@ -328,52 +435,50 @@ QCoro::Task<QStringList> uploadFiles(TransferContext context, QList<UploadFile> 
     if (!client) {
         failures.raise(QStringLiteral("Could not reach ") + peer.deviceName() + QStringLiteral(" on any shared address: "));
     }
+    OpenedSession session = readSessionAnswer(std::exchange(sessionAnswer.body, {}), ownSessionId, firstWithId);
 
-    const ordered_json answer = answerObject(sessionAnswer.body, false);
-    QString sessionId = ownSessionId;
-    if (auto it = answer.find("sessionId"); it != answer.end() && !it->is_null()) {
-        if (!it->is_string()) wrongType("sessionId");
-        sessionId = QString::fromStdString(it->get<std::string>());
-    }
-
-    const QHash<QString, Held> held = co_await receivedSoFar(*client, host, peer.port(), sessionId);
-
-    auto urls = answer.find("uploadUrls");
-    if (urls == answer.end() || !urls->is_array()) wrongType("uploadUrls");
-    // A large batch would otherwise search its list once per file.
-    QHash<QString, qsizetype> firstWithId;
-    firstWithId.reserve(files.size());
-    for (qsizetype i = 0; i < files.size(); ++i) {
-        if (!firstWithId.contains(files[i].fileId)) firstWithId.insert(files[i].fileId, i);
-    }
     QStringList confirmed;
     QSet<QString> confirmedIds;
-    for (const auto &element : *urls) {
-        if (!element.is_object()) wrongType("uploadUrls");
-        const QString fileId = textField(element, "fileId");
-        const auto match = firstWithId.constFind(fileId);
-        if (match == firstWithId.cend()) {
-            throw FormatError(QStringLiteral("The receiver asked for a file that was not offered (%1).").arg(fileId));
+    QSet<QString> ended; // files that ended in this call, confirmed or not
+    int reopens = 0;     // since the last file ended
+    for (;;) {
+        std::optional<QHash<QString, Held>> held = co_await receivedSoFar(link, session.sessionId, listAnswerBytes, firstWithId);
+        // A receiver that keeps saying so of the session it has just opened:
+        // every file starts from 0.
+        if (!held && reopens == maxReopensInARow) held.emplace();
+
+        bool sessionGone = !held;
+        for (auto upload = session.uploads.cbegin(); !sessionGone && upload != session.uploads.cend(); ++upload) {
+            const UploadFile &file = files[upload->file];
+            if (ended.contains(file.fileId)) continue;
+            const Held have = held->value(file.fileId);
+            const qint64 start = std::clamp<qint64>(have.bytes, 0, file.sizeBytes);
+            state->report(file, state->finishedBytes + start, start);
+            UploadEnd end = UploadEnd::confirmed;
+            // A part file that holds every byte but is still in progress is sent
+            // its empty tail: the receiver then completes it (200) or says why not.
+            if (start < file.sizeBytes || have.inProgress) {
+                if (!upload->url) wrongType("url");
+                auto onSent = [state, file](qint64 sent) { state->report(file, state->finishedBytes + sent, sent); };
+                end = co_await uploadFrom(link, file, start, onSent, *upload->url);
+            }
+            sessionGone = end == UploadEnd::sessionGone;
+            if (sessionGone) break;
+            reopens = 0;
+            ended.insert(file.fileId);
+            state->filesDone += 1;
+            state->finishedBytes += file.sizeBytes;
+            state->report(file, state->finishedBytes, file.sizeBytes);
+            if (end == UploadEnd::confirmed && !confirmedIds.contains(file.fileId)) {
+                confirmedIds.insert(file.fileId);
+                confirmed.append(file.fileId);
+                if (onDelivered) onDelivered(file);
+            }
         }
-        const UploadFile file = files[*match];
-        const Held have = held.value(fileId);
-        const qint64 start = std::clamp<qint64>(have.bytes, 0, file.sizeBytes);
-        state->report(file, state->finishedBytes + start, start);
-        bool delivered = true;
-        // A part file that holds every byte but is still in progress is sent
-        // its empty tail: the receiver then completes it (200) or says why not.
-        if (start < file.sizeBytes || have.inProgress) {
-            auto onSent = [state, file](qint64 sent) { state->report(file, state->finishedBytes + sent, sent); };
-            delivered = co_await uploadFrom(*client, file, host, start, onSent, peer.port(), textField(element, "url"));
-        }
-        state->filesDone += 1;
-        state->finishedBytes += file.sizeBytes;
-        state->report(file, state->finishedBytes, file.sizeBytes);
-        if (delivered && !confirmedIds.contains(fileId)) {
-            confirmedIds.insert(fileId);
-            confirmed.append(fileId);
-            if (onDelivered) onDelivered(file);
-        }
+        if (!sessionGone) break;
+        if (reopens == maxReopensInARow) throw NetworkError(QStringLiteral("Upload failed (404)"));
+        ++reopens;
+        session = co_await reopenSession(link, requestBody, sessionAnswerWait, listAnswerBytes, ownSessionId, firstWithId);
     }
 
     // Fewer confirmed than offered: the next call reopens this session.

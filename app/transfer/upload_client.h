@@ -71,7 +71,12 @@ inline constexpr qint64 uploadChunkBytes = 65536;
 // ask for, or whose upload ends with a 409 count at or past its size, ends
 // without confirmation. The call completes when every file the session asked
 // for has ended; it fails (with a readable NetworkError, FormatError or
-// FileSystemError) otherwise.
+// FileSystemError) otherwise; a PeerBusyError says the device was reached but
+// stayed busy through a few waits.
+//
+// A receiver that answers an upload or the status read 404 has dropped the
+// session: the same session request goes to it again and the call goes on
+// from what it holds, up to three times in a row without a file ending.
 //
 // The session id is kept in the preferences until a call has confirmed every
 // offered file, so a repeated call (a retry, a resumed row) reopens the same

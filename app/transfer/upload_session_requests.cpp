@@ -1,124 +1,216 @@
 // Decoding of the JSON bodies of session openings and sync checks.
 #include "app/transfer/upload_sessions.h"
 
-#include "app/transfer/json_object.h"
+#include "app/transfer/file_list_reader.h"
 #include "app/transfer/received_files.h"
 #include "platform/errors.h"
 #include "platform/https_server.h"
+#include "platform/receiver_pool.h"
 
+#include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
 #include <qcoro/qcorofuture.h>
 
-#include <cmath>
-#include <limits>
-
 namespace quaylet::detail {
-
-using nlohmann::ordered_json;
 
 namespace {
 
-QString keyName(const char *key) { return QStringLiteral("\"%1\"").arg(QString::fromUtf8(key)); }
-
-[[noreturn]] void wrongType(const char *where, const char *key, const char *expected) {
-    throw platform::FormatError(QStringLiteral("%1%2 must be %3")
-                                    .arg(QString::fromUtf8(where), keyName(key), QString::fromUtf8(expected)));
-}
-
-std::optional<QString> optionalText(const ordered_json &object, const char *key, const char *where) {
-    auto it = object.find(key);
-    if (it == object.end() || it->is_null()) return std::nullopt;
-    if (!it->is_string()) wrongType(where, key, "a text");
-    return QString::fromStdString(it->get_ref<const std::string &>());
-}
-
-QString requiredText(const ordered_json &object, const char *key, const char *where) {
-    auto value = optionalText(object, key, where);
-    if (!value) wrongType(where, key, "a text");
-    return *value;
-}
-
-// JSON numbers become whole numbers; a fraction is dropped (toward zero).
-std::optional<qint64> optionalNumber(const ordered_json &object, const char *key, const char *where) {
-    auto it = object.find(key);
-    if (it == object.end() || it->is_null()) return std::nullopt;
-    if (it->is_number_integer()) return it->get<qint64>();
-    if (it->is_number_unsigned()) {
-        const auto value = it->get<std::uint64_t>();
-        if (value > std::uint64_t(std::numeric_limits<qint64>::max())) wrongType(where, key, "a number in range");
-        return qint64(value);
-    }
-    if (it->is_number_float()) {
-        const double value = std::trunc(it->get<double>());
-        // 2^63 is exactly representable; anything at or above it does not fit.
-        if (!(value >= -9223372036854775808.0 && value < 9223372036854775808.0))
-            wrongType(where, key, "a number in range");
-        return qint64(value);
-    }
-    wrongType(where, key, "a number");
-}
-
-qint64 requiredNumber(const ordered_json &object, const char *key, const char *where) {
-    auto value = optionalNumber(object, key, where);
-    if (!value) wrongType(where, key, "a number");
-    return *value;
-}
-
-// "files" may be absent or null (no files); otherwise a list of objects.
-const ordered_json &fileList(const ordered_json &body) {
-    static const ordered_json empty = ordered_json::array();
-    auto it = body.find("files");
-    if (it == body.end() || it->is_null()) return empty;
-    if (!it->is_array()) wrongType("", "files", "a list");
-    for (const auto &entry : *it) {
-        if (!entry.is_object()) throw platform::FormatError(QStringLiteral("Every entry of \"files\" must be an object"));
-    }
-    return *it;
-}
-
 constexpr const char *fileEntry = "A file's ";
+
+// What a text holds on the heap: its characters' room and the header before them.
+qint64 textBytes(const QString &text) {
+    return text.capacity() > 0 ? 2 * qint64(text.capacity()) + 32 : 0;
+}
+
+qint64 queryBytes(const SyncFileQuery &file) {
+    return qint64(sizeof(SyncFileQuery)) + textBytes(file.fileId) + textBytes(file.fileName) +
+           (file.relativePath ? textBytes(*file.relativePath) : 0);
+}
+
+// Keeps what decoding builds within the room the body's share may grow to.
+// Asking takes a lock, so it is asked once per step of growth, and at the end.
+class DecodingCharge {
+public:
+    DecodingCharge(qint64 bodyBytes, const DecodingRoom &room) : bodyBytes_(bodyBytes), room_(room) {}
+
+    void setTextRoom(qint64 bytes) {
+        textRoom_ = bytes;
+        ask(false);
+    }
+    void add(qint64 bytes) {
+        built_ += bytes;
+        ask(false);
+    }
+    void setListRoom(qint64 bytes) {
+        listRoom_ = bytes;
+        ask(false);
+    }
+    void settle() { ask(true); }
+
+private:
+    static constexpr qint64 step = 256 * 1024;
+
+    void ask(bool now) {
+        const qint64 total = bodyBytes_ + textRoom_ + built_ + listRoom_;
+        if (!room_ || total <= asked_ || (!now && total < asked_ + step)) return;
+        if (!room_(total)) {
+            throw platform::ServerBusyError(
+                QStringLiteral("No memory was left for decoding the request body: answered 503"));
+        }
+        asked_ = total;
+    }
+
+    const qint64 bodyBytes_;
+    const DecodingRoom &room_;
+    qint64 textRoom_ = 0;
+    qint64 built_ = 0;
+    qint64 listRoom_ = 0;
+    qint64 asked_ = 0;
+};
+
+constexpr std::string_view sessionBodyKeys[] = {"sessionId", "folderName", "verifyByMetadata"};
+enum SessionBodyKey { sessionIdKey, sessionFolderKey, verifyByMetadataKey };
+constexpr std::string_view sessionEntryKeys[] = {"fileName", "fileId", "sizeBytes", "relativePath", "sha256",
+                                                 "modifiedMilliseconds"};
+enum SessionEntryKey { fileNameKey, fileIdKey, sizeKey, relativePathKey, sha256Key, modifiedKey };
+
+// What a sender's folder adds before the path of each of its files.
+QString folderPrefix(const std::optional<QString> &folderName) {
+    return safeRelativePath(QStringLiteral("x"), folderName, std::nullopt).chopped(1);
+}
+
+// The records of a session request as its entries are read, each with its
+// safe relative path made at once under the "folderName" read before "files"
+// (where senders put it); a body that names it only later has the folder of
+// every path put right once it is read whole.
+class SessionFiles : public FileListSink {
+public:
+    SessionFiles(const JsonFields &body, DecodingCharge &charge, qsizetype maxFiles)
+        : body_(body), charge_(charge), maxFiles_(maxFiles) {}
+
+    std::vector<std::shared_ptr<ReceivedFile>> files;
+
+    void listStarts() override {
+        files.clear();
+        const JsonField &folder = body_.at(sessionFolderKey);
+        folderName_ = folder.kind == JsonField::Kind::text ? std::optional<QString>(folder.text) : std::nullopt;
+    }
+    void entryRead(JsonFields &entry) override {
+        if (qsizetype(files.size()) >= maxFiles_) {
+            throw platform::BodyTooLargeError(QStringLiteral("A session may hold at most %1 files.").arg(maxFiles_));
+        }
+        auto file = std::make_shared<ReceivedFile>();
+        file->fileName = safeFileName(entry.requiredText(fileNameKey));
+        file->fileId = entry.requiredText(fileIdKey);
+        file->sizeBytes = entry.requiredNumber(sizeKey);
+        file->relativePath = safeRelativePath(entry.optionalText(relativePathKey), folderName_, file->fileName);
+        file->sha256 = entry.optionalText(sha256Key);
+        file->modifiedMilliseconds = entry.optionalNumber(modifiedKey);
+        charge_.add(file->heldBytes());
+        files.push_back(std::move(file));
+        charge_.setListRoom(qint64(files.capacity() * sizeof(files[0])));
+    }
+    void textRoom(qint64 bytes) override { charge_.setTextRoom(bytes); }
+
+    // Puts every path under `folderName` instead of the folder it was made under.
+    void moveUnder(const std::optional<QString> &folderName) {
+        const QString made = folderPrefix(folderName_);
+        const QString wanted = folderPrefix(folderName);
+        if (made == wanted) return;
+        for (const auto &file : files) file->relativePath = wanted + file->relativePath.mid(made.size());
+    }
+
+private:
+    const JsonFields &body_;
+    DecodingCharge &charge_;
+    const qsizetype maxFiles_;
+    std::optional<QString> folderName_; // the folder the paths were made under
+};
+
+constexpr std::string_view verifyBodyKeys[] = {"folderName"};
+constexpr std::string_view verifyEntryKeys[] = {"fileId", "fileName", "sizeBytes", "relativePath",
+                                                "modifiedMilliseconds"};
+enum VerifyEntryKey { queryIdKey, queryNameKey, querySizeKey, queryPathKey, queryModifiedKey };
+
+class VerifyFiles : public FileListSink {
+public:
+    explicit VerifyFiles(DecodingCharge &charge) : charge_(charge) {}
+
+    std::vector<SyncFileQuery> files;
+
+    void listStarts() override { files.clear(); }
+    void entryRead(JsonFields &entry) override {
+        SyncFileQuery file;
+        file.fileId = entry.requiredText(queryIdKey);
+        file.fileName = entry.requiredText(queryNameKey);
+        file.sizeBytes = entry.requiredNumber(querySizeKey);
+        file.relativePath = entry.optionalText(queryPathKey);
+        file.modifiedMilliseconds = entry.optionalNumber(queryModifiedKey);
+        charge_.add(queryBytes(file) - qint64(sizeof(SyncFileQuery)));
+        files.push_back(std::move(file));
+        charge_.setListRoom(qint64(files.capacity() * sizeof(SyncFileQuery)));
+    }
+    void textRoom(qint64 bytes) override { charge_.setTextRoom(bytes); }
+
+private:
+    DecodingCharge &charge_;
+};
+
+// Where each file is received: its safe path, fitted and made distinct among
+// the session's files. A record keeps the text it has when the placement
+// leaves it as it was, so the copies the placement made all go with its
+// lists and sets, which count beside the records while they exist.
+void placeSessionFiles(std::vector<std::shared_ptr<ReceivedFile>> &files, DecodingCharge &charge) {
+    QStringList paths;
+    QList<std::optional<qint64>> times;
+    paths.reserve(qsizetype(files.size()));
+    times.reserve(qsizetype(files.size()));
+    qint64 placing = 0;
+    for (const auto &file : files) {
+        paths.append(file->relativePath);
+        times.append(file->modifiedMilliseconds);
+        // A fitted copy of each path, and its places in the lists and sets.
+        placing += textBytes(file->relativePath) + 200;
+    }
+    charge.add(placing);
+    charge.settle();
+    paths = receivedRelativePaths(paths, times);
+    for (size_t i = 0; i < files.size(); ++i) {
+        if (paths[qsizetype(i)] != files[i]->relativePath) files[i]->relativePath = paths[qsizetype(i)];
+    }
+}
 
 } // namespace
 
-ordered_json parseJsonObject(const QByteArray &body) { return strictJsonObject(body, QStringLiteral("The request body")); }
+SessionRequest readSessionRequest(const QByteArray &body, const DecodingRoom &room, qsizetype maxFiles) {
+    DecodingCharge charge(body.size(), room);
+    JsonFields fields(sessionBodyKeys, "");
+    JsonFields entry(sessionEntryKeys, fileEntry);
+    SessionFiles files(fields, charge, maxFiles);
+    readFileList(body, fields, entry, files);
 
-SessionRequest parseSessionRequest(const ordered_json &body) {
     SessionRequest request;
-    request.sessionId = optionalText(body, "sessionId", "");
-    const auto folderName = optionalText(body, "folderName", "");
-    auto verify = body.find("verifyByMetadata");
-    const bool verifyByMetadata = verify != body.end() && verify->is_boolean() && verify->get<bool>();
-
-    const auto &entries = fileList(body);
-    request.files.reserve(entries.size());
-    for (const auto &entry : entries) {
-        ReceivedFile file;
-        file.fileName = safeFileName(requiredText(entry, "fileName", fileEntry));
-        file.fileId = requiredText(entry, "fileId", fileEntry);
-        file.sizeBytes = requiredNumber(entry, "sizeBytes", fileEntry);
-        file.relativePath = safeRelativePath(optionalText(entry, "relativePath", fileEntry), folderName, file.fileName);
-        file.sha256 = optionalText(entry, "sha256", fileEntry);
-        file.modifiedMilliseconds = optionalNumber(entry, "modifiedMilliseconds", fileEntry);
-        file.verifyByMetadata = verifyByMetadata;
-        request.files.push_back(std::move(file));
-    }
+    request.sessionId = fields.optionalText(sessionIdKey);
+    files.moveUnder(fields.optionalText(sessionFolderKey));
+    // Only the JSON value true asks for it.
+    const bool verifyByMetadata = fields.isTrue(verifyByMetadataKey);
+    for (const auto &file : files.files) file->verifyByMetadata = verifyByMetadata;
+    placeSessionFiles(files.files, charge);
+    request.files = std::move(files.files);
     return request;
 }
 
-SyncVerifyRequest parseSyncVerifyRequest(const ordered_json &body) {
+SyncVerifyRequest readSyncVerifyRequest(const QByteArray &body, const DecodingRoom &room) {
+    DecodingCharge charge(body.size(), room);
+    JsonFields fields(verifyBodyKeys, "");
+    JsonFields entry(verifyEntryKeys, fileEntry);
+    VerifyFiles files(charge);
+    readFileList(body, fields, entry, files);
+    charge.settle();
+
     SyncVerifyRequest request;
-    request.folderName = optionalText(body, "folderName", "");
-    const auto &entries = fileList(body);
-    request.files.reserve(entries.size());
-    for (const auto &entry : entries) {
-        SyncFileQuery file;
-        file.fileId = requiredText(entry, "fileId", fileEntry);
-        file.fileName = requiredText(entry, "fileName", fileEntry);
-        file.sizeBytes = requiredNumber(entry, "sizeBytes", fileEntry);
-        file.relativePath = optionalText(entry, "relativePath", fileEntry);
-        file.modifiedMilliseconds = optionalNumber(entry, "modifiedMilliseconds", fileEntry);
-        request.files.push_back(std::move(file));
-    }
+    request.folderName = fields.optionalText(0);
+    request.files = std::move(files.files);
     return request;
 }
 
@@ -127,51 +219,39 @@ namespace {
 template <typename Request>
 struct Decoded {
     Request request;
-    QString error; // a format error's text; empty on success
+    std::exception_ptr failure;
 };
 
 // Runs on a worker: takes and gives values only, and never throws. The
 // result is shared, not copied: a future hands out copies of its result, and
 // copying a hundred thousand records would hold the event loop.
-template <typename Request, typename Parse>
-std::shared_ptr<Decoded<Request>> decodeOnWorker(const QByteArray &body, Parse parse) {
+template <typename Request, typename Read>
+std::shared_ptr<Decoded<Request>> decodeOnWorker(const platform::HeldBody &body, Read read) {
     auto decoded = std::make_shared<Decoded<Request>>();
+    const DecodingRoom room = [&body](qint64 bytes) { return body.holdAtLeast(bytes); };
     try {
-        decoded->request = parse(parseJsonObject(body));
-    } catch (const platform::FormatError &error) {
-        decoded->error = error.message();
+        decoded->request = read(body.bytes(), room);
+    } catch (const platform::QuayletError &) {
+        decoded->failure = std::current_exception();
     } catch (const std::exception &) {
-        decoded->error = QStringLiteral("The request body could not be read.");
+        decoded->failure = std::make_exception_ptr(
+            platform::FormatError(QStringLiteral("The request body could not be read.")));
     }
     return decoded;
-}
-
-SessionRequest parseAndPlaceSessionRequest(const ordered_json &body) {
-    SessionRequest request = parseSessionRequest(body);
-    QStringList paths;
-    QList<std::optional<qint64>> times;
-    paths.reserve(qsizetype(request.files.size()));
-    times.reserve(qsizetype(request.files.size()));
-    for (const ReceivedFile &file : request.files) {
-        paths.append(file.relativePath);
-        times.append(file.modifiedMilliseconds);
-    }
-    paths = receivedRelativePaths(paths, times);
-    for (size_t i = 0; i < request.files.size(); ++i) request.files[i].relativePath = paths[qsizetype(i)];
-    return request;
 }
 
 // Plain functions, not coroutines: GCC 12 destroys values moved into a lambda
 // inside a co_await expression twice.
 QFuture<std::shared_ptr<Decoded<SessionRequest>>> startDecodingSession(platform::HeldBody body) {
-    return QtConcurrent::run([body = std::move(body)] {
-        return decodeOnWorker<SessionRequest>(body.bytes(), parseAndPlaceSessionRequest);
+    return QtConcurrent::run(&platform::receiverPool(), [body = std::move(body)] {
+        return decodeOnWorker<SessionRequest>(
+            body, [](const QByteArray &bytes, const DecodingRoom &room) { return readSessionRequest(bytes, room); });
     });
 }
 
 QFuture<std::shared_ptr<Decoded<SyncVerifyRequest>>> startDecodingSyncVerify(platform::HeldBody body) {
-    return QtConcurrent::run([body = std::move(body)] {
-        return decodeOnWorker<SyncVerifyRequest>(body.bytes(), parseSyncVerifyRequest);
+    return QtConcurrent::run(&platform::receiverPool(), [body = std::move(body)] {
+        return decodeOnWorker<SyncVerifyRequest>(body, readSyncVerifyRequest);
     });
 }
 
@@ -180,15 +260,59 @@ QFuture<std::shared_ptr<Decoded<SyncVerifyRequest>>> startDecodingSyncVerify(pla
 QCoro::Task<SessionRequest> decodeSessionRequest(platform::HeldBody body) {
     QFuture<std::shared_ptr<Decoded<SessionRequest>>> running = startDecodingSession(std::move(body));
     const std::shared_ptr<Decoded<SessionRequest>> decoded = co_await running;
-    if (!decoded->error.isEmpty()) throw platform::FormatError(decoded->error);
+    if (decoded->failure) std::rethrow_exception(decoded->failure);
     co_return std::move(decoded->request);
 }
 
 QCoro::Task<SyncVerifyRequest> decodeSyncVerifyRequest(platform::HeldBody body) {
     QFuture<std::shared_ptr<Decoded<SyncVerifyRequest>>> running = startDecodingSyncVerify(std::move(body));
     const std::shared_ptr<Decoded<SyncVerifyRequest>> decoded = co_await running;
-    if (!decoded->error.isEmpty()) throw platform::FormatError(decoded->error);
+    if (decoded->failure) std::rethrow_exception(decoded->failure);
     co_return std::move(decoded->request);
+}
+
+namespace {
+
+int hexDigitValue(QChar c) {
+    if (c >= QLatin1Char('0') && c <= QLatin1Char('9')) return c.unicode() - '0';
+    if (c >= QLatin1Char('a') && c <= QLatin1Char('f')) return c.unicode() - 'a' + 10;
+    return -1;
+}
+
+// The bytes that a lower-case hexadecimal SHA-256 names; none for any other text.
+std::optional<std::array<unsigned char, 32>> digestNamedBy(const QString &text) {
+    std::array<unsigned char, 32> digest{};
+    if (text.size() != qsizetype(2 * digest.size())) return std::nullopt;
+    for (size_t i = 0; i < digest.size(); ++i) {
+        const int high = hexDigitValue(text[qsizetype(2 * i)]);
+        const int low = hexDigitValue(text[qsizetype(2 * i + 1)]);
+        if (high < 0 || low < 0) return std::nullopt;
+        digest[i] = static_cast<unsigned char>(high * 16 + low);
+    }
+    return digest;
+}
+
+} // namespace
+
+ExpectedSha256::ExpectedSha256(const QString &text) {
+    if (const auto digest = digestNamedBy(text)) {
+        digest_ = *digest;
+        isDigest_ = true;
+    }
+}
+
+bool ExpectedSha256::operator==(const QString &text) const {
+    if (!isDigest_) return false;
+    const auto digest = digestNamedBy(text);
+    return digest && *digest == digest_;
+}
+
+qint64 ReceivedFile::heldBytes() const {
+    // The block of its shared pointer, its place in the session's list, its
+    // node in the index.
+    const bool offeredShared = offeredPath.constData() == relativePath.constData();
+    return qint64(sizeof(ReceivedFile)) + 32 + 16 + 64 + textBytes(fileId) + textBytes(fileName) +
+           textBytes(relativePath) + (offeredShared ? 0 : textBytes(offeredPath)) + textBytes(refusal);
 }
 
 QString ReceivedFile::targetName() const { return relativePath.mid(relativePath.lastIndexOf(QLatin1Char('/')) + 1); }
@@ -203,7 +327,8 @@ QString ReceivedFile::partRelativePath() const {
 void Session::add(std::shared_ptr<ReceivedFile> file) {
     // A later record of an id the session already has is never uploaded to:
     // uploads name the first.
-    if (!byId.contains(file->fileId)) byId.insert(file->fileId, file);
+    if (!byId.contains(file->fileId)) byId.insert(file->fileId, qsizetype(files.size()));
+    heldBytes += file->heldBytes();
     files.push_back(std::move(file));
 }
 

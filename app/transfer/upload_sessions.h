@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/transfer/received_files.h"
 #include "app/transfer/received_files_tree.h"
 #include "platform/file_hash.h"
 
@@ -7,12 +8,12 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <array>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
 
-#include <nlohmann/json.hpp>
 #include <qcoro/qcorotask.h>
 
 namespace platform {
@@ -47,7 +48,23 @@ QCoro::Task<QStringList> verifySyncFilesInDirectory(std::vector<SyncFileQuery> f
 
 namespace detail {
 
-// One file of an upload session; changed only by uploads of it.
+// The SHA-256 a sender gave for a file, as the 32 bytes it names. Hashes are
+// compared as text, exactly: one equals only its lower-case hexadecimal form,
+// and a text that is not such a form is kept as one that equals nothing.
+class ExpectedSha256 {
+public:
+    ExpectedSha256(const QString &text); // NOLINT: assigned from the text as sent
+    bool operator==(const QString &text) const;
+    bool operator==(const ExpectedSha256 &other) const = default;
+
+private:
+    std::array<unsigned char, 32> digest_{};
+    bool isDigest_ = false;
+};
+
+// One file of an upload session; changed only by uploads of it. A session
+// holds up to hundreds of thousands: the flags sit beside the hash so that
+// the record fits in as little memory as its fields need.
 struct ReceivedFile {
     QString fileId;
     QString fileName;
@@ -55,12 +72,12 @@ struct ReceivedFile {
     // Where the session put it before a different file already there moved
     // it to a numbered name; the numbered names count from this one.
     QString offeredPath;
-    std::optional<QString> sha256;
-    std::optional<qint64> modifiedMilliseconds;
+    std::optional<ExpectedSha256> sha256;
     bool verifyByMetadata = false;
+    bool completed = false;
+    std::optional<qint64> modifiedMilliseconds;
     qint64 sizeBytes = 0;
     qint64 bytesReceived = 0;
-    bool completed = false;
     // For a file with a hash: the hash of the bytes its part file held when
     // an upload of it last stopped, so the next one goes on from there
     // instead of reading them again.
@@ -72,26 +89,39 @@ struct ReceivedFile {
     // empty when it can.
     QString refusal;
 
+    // An ordinary send (its hash given, no metadata shortcut asked for) never
+    // replaces a different file: it takes a numbered name beside it. A sync
+    // session's file replaces its own older copy, hash or not.
+    bool keepsOtherFiles() const { return sha256 && !verifyByMetadata; }
+
     QString partName() const;   // the part file's name in the target's folder
     QString targetName() const; // the last segment of relativePath
     QString partRelativePath() const;
+    // The memory the record takes in a session: itself, its places in the
+    // session's list and index, and its texts.
+    qint64 heldBytes() const;
 };
 
 // Records are shared so that an upload that is running while its session is
 // opened again keeps working on the record it started with.
 struct Session {
     std::vector<std::shared_ptr<ReceivedFile>> files; // in request order
-    // The first record of each file id, so an upload finds its record at
-    // once however many the session holds.
-    QHash<QString, std::shared_ptr<ReceivedFile>> byId;
+    // Where in `files` the first record of each file id is, so an upload
+    // finds its record at once however many the session holds.
+    QHash<QString, qsizetype> byId;
+    qint64 heldBytes = 0; // of its records, as they were added
 
     void add(std::shared_ptr<ReceivedFile> file);
-    std::shared_ptr<ReceivedFile> find(const QString &fileId) const { return byId.value(fileId); }
+    std::shared_ptr<ReceivedFile> find(const QString &fileId) const {
+        const auto found = byId.constFind(fileId);
+        return found == byId.cend() ? nullptr : files[size_t(*found)];
+    }
 };
 
 struct SessionRequest {
     std::optional<QString> sessionId; // as sent, not yet sanitised
-    std::vector<ReceivedFile> files;
+    // Made once, on the worker that decodes them, and stored as they are.
+    std::vector<std::shared_ptr<ReceivedFile>> files;
 };
 
 struct SyncVerifyRequest {
@@ -99,20 +129,37 @@ struct SyncVerifyRequest {
     std::vector<SyncFileQuery> files;
 };
 
-// Decoding of request bodies. Every failure throws FormatError with a text
-// that says which key is wrong.
-nlohmann::ordered_json parseJsonObject(const QByteArray &body);
-SessionRequest parseSessionRequest(const nlohmann::ordered_json &body);
-SyncVerifyRequest parseSyncVerifyRequest(const nlohmann::ordered_json &body);
+// The most files one session request may name: the session table's bound of
+// records, so that no request is decoded only to be dropped from the table.
+inline constexpr qsizetype maxSessionFiles = 200'000;
 
-// The same on a worker, so that a request of many thousands of files does
-// not hold the event loop; a session request's files come back with the
-// relative paths under which they are received (receivedRelativePaths). The
-// body's share of the server's budget is held until the decoding ends.
+// What decoding a body may hold beside it, asked with the bytes held in all
+// (the body's own and what is built from it so far): false when there is no
+// room for them.
+using DecodingRoom = std::function<bool(qint64 bytes)>;
+
+// Decoding of request bodies, value by value: only what the records keep is
+// built, keys that are not read are skipped however large, and nesting is
+// bounded as for every JSON from outside. The keys of an object may come in
+// any order. Every entry is read before anything is restored or stored, so
+// one bad entry fails the request as a whole. A body that is not a JSON
+// object or has a key of the wrong type throws FormatError with a text that
+// says which key; a session request of more than `maxFiles` files throws
+// BodyTooLargeError as soon as the count passes it; no room for what is built
+// throws ServerBusyError. A session request's files come back with the
+// relative paths under which they are received (receivedRelativePaths).
+SessionRequest readSessionRequest(const QByteArray &body, const DecodingRoom &room = {},
+                                  qsizetype maxFiles = maxSessionFiles);
+SyncVerifyRequest readSyncVerifyRequest(const QByteArray &body, const DecodingRoom &room = {});
+
+// The same on the receiver's own workers, so that a request of many thousands
+// of files does not hold the event loop, with what is built charged to the
+// body's share of the server's budget. The share grows and stays as large
+// until the last copy of `body` goes: keep one until the records are stored.
 QCoro::Task<SessionRequest> decodeSessionRequest(platform::HeldBody body);
 QCoro::Task<SyncVerifyRequest> decodeSyncVerifyRequest(platform::HeldBody body);
 
-// Where a file that carries its hash (an ordinary send) is received, so that
+// Where a file of an ordinary send (keepsOtherFiles) is received, so that
 // it never replaces a different file: its own path when nothing is there or
 // the file there is this one (same size and hash); else the first numbered
 // form of its name, " (2)" to " (20)", that is free or holds this file,
@@ -124,8 +171,7 @@ QCoro::Task<SyncVerifyRequest> decodeSyncVerifyRequest(platform::HeldBody body);
 QCoro::Task<bool> chooseTarget(std::shared_ptr<ReceivedFile> file, QSet<QString> *taken, ReceivedTree *tree,
                                platform::FileHasher *hasher);
 
-// Numbered names of one file go up to " (20)", as everywhere names clash.
-inline constexpr int lastNumberedName = 20;
+using quaylet::lastNumberedName;
 
 // The n-th numbered form of the path the session offered a file, fitted like
 // every received name.
@@ -148,16 +194,16 @@ QCoro::Task<bool> restoreProgress(std::shared_ptr<ReceivedFile> file, ReceivedTr
 // Completes a part file that holds the whole file: answers false and changes
 // nothing when there is none or its length is not the file's size; answers
 // false and deletes it when its hash differs; answers false, keeping it, when
-// a file with a hash finds its target taken meanwhile; else moves it into
-// place (placeCompletedFile) and answers true.
+// a file that keeps other files finds its target taken meanwhile; else moves
+// it into place (placeCompletedFile) and answers true.
 QCoro::Task<bool> saveCompletedReceipt(std::shared_ptr<ReceivedFile> file, ReceivedTree *tree, platform::FileSync *sync,
                                        platform::FileHasher *hasher);
 
 // Moves a part file that holds the whole file and passed its checks to its
 // target: its modification time set, its bytes flushed, renamed, the folder
-// flushed. A file that carries a hash only takes a free name (answers false,
-// moving nothing, when its target appeared meanwhile); one without (a sync
-// run's) replaces what is there. `beforeRename`, when given, runs after the
+// flushed. A file that keeps other files only takes a free name (answers
+// false, moving nothing, when its target appeared meanwhile); a sync
+// session's replaces what is there. `beforeRename`, when given, runs after the
 // flush and may throw to stop the move.
 QCoro::Task<bool> placeCompletedFile(const ReceivedFile &file, ReceivedEntry at, platform::FileSync *sync,
                                      std::function<void()> beforeRename = {});

@@ -54,7 +54,7 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     quaylet::detail::SyncVerifyRequest request;
     try {
-        request = quaylet::detail::parseSyncVerifyRequest(quaylet::detail::parseJsonObject(fuzz::bytes(data, size)));
+        request = quaylet::detail::readSyncVerifyRequest(fuzz::bytes(data, size));
     } catch (const platform::FormatError &) {
         return 0;
     }

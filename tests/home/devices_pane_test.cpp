@@ -77,7 +77,7 @@ TEST(DevicesPane, SelectingAndTestingGoThroughThePairingControllerAndShowOnRefre
     h.settle();
     EXPECT_EQ(h.fields().selectedPeerId, QStringLiteral("b"));
     h.pane->refresh();
-    EXPECT_EQ(list->title(), QStringLiteral("Device b"));
+    EXPECT_EQ(withoutIsolates(list->title()), QStringLiteral("Device b"));
 
     h.network->hold = true;
     list->testButton()->click();

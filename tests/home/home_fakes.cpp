@@ -274,7 +274,7 @@ FakeDialogs::FakeDialogs() : english_(registeredAppLocalizations(u"en")(QStringL
 
 QCoro::Task<void> FakeDialogs::showActionableError(std::exception_ptr error, QString message,
                                                    std::optional<QString> suggestedAction) {
-    popups << message;
+    popups << quaylet::withoutIsolates(message);
     popupErrors << platform::describeError(error);
     suggestions << suggestedAction.value_or(QString());
     open_ = platform::VoidCompleter();

@@ -7,6 +7,7 @@
 #include "app/home/identity_loader.h"
 #include "app/home/startup_controller.h"
 #include "app/l10n/app_localizations.h"
+#include "app/screens/bidi_isolates.h"
 #include "platform/clock.h"
 #include "platform/preferences.h"
 #include "tests/support/fake_url_opener.h"
@@ -198,17 +199,23 @@ public:
     FakeDialogs();
     QCoro::Task<void> showActionableError(std::exception_ptr error, QString message,
                                           std::optional<QString> suggestedAction) override;
-    void showNote(const QString &text) override { notes << text; }
+    void showNote(const QString &text) override {
+        shownNotes << text;
+        notes << quaylet::withoutIsolates(text);
+    }
     const quaylet::AppLocalizations &localizations() const override { return *english_; }
     QCoro::Task<void> openLegalPage() override;
 
     void closePopup();
     bool popupOpen() const { return open_ && !open_->isCompleted(); }
 
-    QStringList popups;       // messages, in order
+    // What popups and notes say, in order, without the isolate marks around
+    // the names in them (shownNotes keeps the notes as shown, marks and all).
+    QStringList popups;       // messages
     QStringList popupErrors;  // the failures' texts
     QStringList suggestions;
     QStringList notes;
+    QStringList shownNotes;
     int legalPagesOpened = 0;
 
 private:

@@ -456,7 +456,7 @@ TEST(HomeRemovePeer, ForgetsTheDeviceItsSelectionAndItsProfilesButKeepsTheLastDe
     EXPECT_EQ(h.dialogs->notes, QStringList{h.l10n().peerRemoved("Device a")});
 }
 
-TEST(HomePeerNames, NotesCutLongNamesAndPutThemOnOneLine) {
+TEST(HomePeerNames, NotesCutLongNamesPutThemOnOneLineAndIsolateThem) {
     Paired h;
     QrPeer longName(QStringLiteral("l"), QString(60, 'x') + QStringLiteral("\nline two ") + QString(60, 'y'),
                     QStringLiteral("linux"), QStringLiteral("192.168.1.2"), QString(64, 'a'), {}, 42443, farFuture());
@@ -465,7 +465,9 @@ TEST(HomePeerNames, NotesCutLongNamesAndPutThemOnOneLine) {
     EXPECT_FALSE(note.contains(QLatin1Char('\n')));
     EXPECT_TRUE(note.contains(QStringLiteral("…")));
     const QString shown = shortPeerName(longName.deviceName());
-    EXPECT_EQ(note, h.l10n().peerRemoved(shown));
-    EXPECT_EQ(shown.size(), shortPeerNameLength);
-    EXPECT_TRUE(shown.startsWith(QStringLiteral("xxx")) && shown.endsWith(QStringLiteral("yyy")));
+    EXPECT_EQ(h.dialogs->shownNotes.first(), h.l10n().peerRemoved(shown));
+    EXPECT_TRUE(isWholeIsolate(shown)) << "reads as written in a right-to-left sentence too";
+    const QString read = withoutIsolates(shown);
+    EXPECT_EQ(read.size(), shortPeerNameLength);
+    EXPECT_TRUE(read.startsWith(QStringLiteral("xxx")) && read.endsWith(QStringLiteral("yyy")));
 }

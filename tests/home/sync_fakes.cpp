@@ -24,6 +24,7 @@ QCoro::Task<qint64> FakeSyncDevice::syncMetadataVersion(QrPeer) {
     failIfUnreachable("version");
     if (versionFailures > 0) {
         --versionFailures;
+        if (answersBusy) throw platform::PeerBusyError(QStringLiteral("Office is busy with other transfers; try again shortly."));
         throw platform::NetworkError(QStringLiteral("version: timed out"), true);
     }
     co_return version;
@@ -36,6 +37,7 @@ QCoro::Task<QStringList> FakeSyncDevice::verifyReceivedSyncFiles(QList<UploadFil
     failIfUnreachable("verify");
     if (verifyFailures > 0) {
         --verifyFailures;
+        if (answersBusy) throw platform::PeerBusyError(QStringLiteral("Office is busy with other transfers; try again shortly."));
         throw platform::NetworkError(QStringLiteral("verify: timed out"), true);
     }
     QStringList current;

@@ -55,6 +55,7 @@ public:
     qint64 version = 2;
     int versionFailures = 0; // the next this many version calls fail
     int verifyFailures = 0;
+    bool answersBusy = false; // the failures say the device is busy instead of timing out
     bool unreachable = false; // every call fails
     bool holdUploads = false;
     // How long each upload takes on the fake clock (time jumps, no timers fire).

@@ -448,4 +448,19 @@ TEST_F(SyncFixture, TheRescanTakesOnlyTheSameDeviceAndRunsOnWithItsNewAddress) {
     EXPECT_NE(h.preferences.getString(QStringLiteral("saved_peers")).value_or(QString()).indexOf("10.0.0.9"), -1);
 }
 
+TEST_F(SyncFixture, ABusyDeviceWasReachedSoTheRunFailsWithoutASweep) {
+    const SyncConfig profile = folderProfile(makeFolder(2));
+    addProfiles({profile});
+    device->verifyFailures = 5; // the whole series
+    device->answersBusy = true;
+    QCoro::Task<void> running = sync().syncConfig(profile);
+    for (int i = 0; i < 12 && !running.isReady(); ++i) advance(std::chrono::seconds(6)); // every retry wait
+    if (!h.dialogs->popups.isEmpty()) h.dialogs->closePopup();
+    settleUntil([&running] { return running.isReady(); });
+
+    EXPECT_EQ(h.network->sweeps, 0);
+    EXPECT_TRUE(device->uploads.empty());
+    EXPECT_EQ(syncRow()->status, TransferStatus::failed);
+}
+
 } // namespace

@@ -4,6 +4,7 @@
 #include "app/home/desk_home.h"
 #include "app/home/home_layout.h"
 #include "app/screens/app_banner_menu.h"
+#include "app/screens/bidi_isolates.h"
 #include "app/screens/legal.h"
 #include "app/screens/receiving_pill.h"
 #include "host/main_window.h"
@@ -36,7 +37,7 @@ TEST(HomeWindow, AfterTheSplashShowsTheDeskAndThePrivacyPageFromTheMenu) {
         QTest::qWait(5);
     }
     ASSERT_NE(pill(), nullptr) << "the desk shows after the splash";
-    EXPECT_EQ(pill()->shownText(), QStringLiteral("box \u00b7 receiving on"));
+    EXPECT_EQ(quaylet::withoutIsolates(pill()->shownText()), QStringLiteral("box \u00b7 receiving on"));
     EXPECT_EQ(window.windowIcon().isNull(), false);
 
     quaylet::AppBannerMenu *menu = window.findChild<quaylet::HomeLayout *>()->deskHome()->libraryMenu(0);

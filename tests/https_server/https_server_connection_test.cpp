@@ -191,6 +191,7 @@ TEST_F(HttpsServerConnectionTest, OverTheLimitTheIdlestConnectionMakesRoomAndOne
     for (int i = 0; i < 3; ++i) {
         clients.push_back(std::make_unique<TlsClient>(port()));
         ASSERT_TRUE(clients.back()->waitEncrypted());
+        spinEvents(20); // the server's side of the handshake has ended too
         clock_.advance(1s);
     }
     ASSERT_TRUE(waitUntil([&] { return server_->connectionCount() == 3; }));

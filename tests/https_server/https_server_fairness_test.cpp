@@ -8,6 +8,7 @@
 #include "platform/clock.h"
 #include "platform/errors.h"
 
+#include <future>
 #include <nlohmann/json.hpp>
 
 using namespace httptest;
@@ -38,20 +39,28 @@ struct Desk {
     platform::VoidCompleter gate;          // "/busy" waits here
     std::vector<platform::HeldBody> kept;  // "/keep" holds its body here after answering
     qint64 wholeBodyLimit = 4 << 20;
+    int busyReads = 0;                     // reads that failed with ServerBusyError
 };
 
-// "/busy" works until the gate opens, without reading; "/echo" and "/keep"
-// read the body whole and answer its size; anything else answers at once.
+// "/busy" works until the gate opens, without reading; "/echo", "/keep" and
+// "/session" read the body whole and answer its size ("/session" with 201);
+// anything else answers at once.
 QCoro::Task<void> serveDesk(std::shared_ptr<Desk> desk, std::shared_ptr<HttpExchange> exchange) {
     const QByteArray path = exchange->path();
     if (path == "/busy") {
         ++desk->busyCalls;
         co_await desk->gate;
-    } else if (path == "/echo" || path == "/keep") {
-        platform::HeldBody body = co_await exchange->readAll(desk->wholeBodyLimit);
+    } else if (path == "/echo" || path == "/keep" || path == "/session") {
+        platform::HeldBody body;
+        try {
+            body = co_await exchange->readAll(desk->wholeBodyLimit);
+        } catch (const platform::ServerBusyError &) {
+            ++desk->busyReads;
+            throw;
+        }
         const QByteArray size = QByteArray::number(body.bytes().size());
         if (path == "/keep") desk->kept.push_back(std::move(body));
-        co_return co_await exchange->respond(200, {}, size);
+        co_return co_await exchange->respond(path == "/session" ? 201 : 200, {}, size);
     }
     co_await exchange->respond(200, {}, QByteArrayLiteral("ok"));
 }
@@ -244,70 +253,151 @@ TEST_F(HttpsServerFairnessTest, AtTheGlobalLimitTheConnectionIdleLongestMakesRoo
     for (auto *client : {busy.get(), idle[1].get(), idle[2].get(), second.get()}) EXPECT_TRUE(client->nextResponse());
 }
 
-TEST_F(HttpsServerFairnessTest, BodiesReadWholeShareOneBudgetAndAHostOverItsShareIsAnswered503) {
+TEST_F(HttpsServerFairnessTest, TrickledBodiesHoldWhatArrivedNotWhatTheyDeclareAndAThirdHostIsServed) {
+    start({});
+    desk_->wholeBodyLimit = 32 << 20;
+    constexpr qint64 declared = 32 << 20;
+    const QByteArray piece(1100, 't');
+
+    // Two hosts each start two session-sized bodies and trickle them, keeping
+    // the pace a waiting request must keep.
+    std::vector<std::unique_ptr<TlsClient>> tricklers;
+    for (const QHostAddress &from : {hostile, otherHostile}) {
+        for (int i = 0; i < 2; ++i) {
+            tricklers.push_back(connect(from));
+            tricklers.back()->write(postHead("/echo", declared) + piece);
+        }
+    }
+    qint64 sent = piece.size();
+    ASSERT_TRUE(waitUntil([&] { return server_->wholeBodyBytesHeld() == 4 * sent; }));
+    for (int step = 0; step < 6; ++step) {
+        clock_.advance(20s);
+        for (auto &trickler : tricklers) trickler->write(piece);
+        sent += piece.size();
+        ASSERT_TRUE(waitUntil([&] { return server_->wholeBodyBytesHeld() == 4 * sent; })) << step;
+    }
+
+    // A third host's session request is read whole beside them and answered,
+    // and nobody had to give way for it.
+    const QByteArray session(24 << 20, 's');
+    TlsClient third(port(), QHostAddress(QStringLiteral("127.0.0.4")));
+    ASSERT_TRUE(third.waitEncrypted());
+    third.write(postHead("/session", session.size()) + session);
+    auto answer = third.nextResponse();
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->status, 201);
+    EXPECT_EQ(answer->body, QByteArray::number(session.size()));
+    for (auto &trickler : tricklers) {
+        EXPECT_TRUE(trickler->isConnected());
+        EXPECT_TRUE(trickler->received().isEmpty());
+    }
+    EXPECT_EQ(server_->wholeBodyBytesHeld(), 4 * sent);
+}
+
+TEST_F(HttpsServerFairnessTest, AFullBudgetClosesTheBodiesThatHoldTheMostForTheFewestBytesASecond) {
     HttpsServerLimits limits;
-    limits.wholeBodyBudgetBytes = 5 << 20;
+    limits.wholeBodyBudgetBytes = 3 << 20;
     limits.wholeBodyBudgetPerAddressBytes = 2 << 20;
     start(limits);
-    constexpr qint64 declared = 1 << 20;
-    constexpr qint64 sent = 600 * 1024;
-
-    // A host holds its share of the budget at most: two declared MiB, or three
-    // chunked bodies of 600 KiB (a fourth is refused once it grows past the share).
-    struct Holder {
-        const char *name;
-        QHostAddress from;
-        QByteArray head;
-        QByteArray body; // sent, and never finished
-        int held;
-    } holders[] = {
-        {"declared length", hostile, postHead("/echo", declared), QByteArray(sent, 'd'), 2},
-        {"chunked", otherHostile, chunkedHead("/echo"), chunk(sent), 3},
+    constexpr qint64 mib = 1 << 20;
+    const QHostAddress fourth(QStringLiteral("127.0.0.4"));
+    // Answered 503, and closed once the drain after an early answer is over.
+    auto isRefused = [](TlsClient &client) {
+        auto response = client.nextResponse();
+        return response && response->status == 503 && response->header("connection") == "close";
     };
-    constexpr int perHost = 6;
-    std::vector<std::unique_ptr<TlsClient>> clients;
-    for (const auto &h : holders) {
-        SCOPED_TRACE(h.name);
-        int refused = 0;
-        for (int i = 0; i < perHost; ++i) {
-            clients.push_back(connect(h.from));
-            clients.back()->write(h.head + h.body);
-            // Each is either held, or answered 503 and closed, before the next one comes.
-            waitUntil([&] { return !clients.back()->received().isEmpty() || clients.back()->pendingWrite() == 0; });
-            spinEvents(20);
-            if (auto response = takeResponse(clients.back()->received())) {
-                EXPECT_EQ(response->status, 503);
-                EXPECT_EQ(response->header("connection"), "close");
-                ++refused;
-            }
-        }
-        EXPECT_EQ(refused, perHost - h.held);
-    }
-    // The bound: the budget, plus what each connection's socket may buffer.
-    EXPECT_EQ(server_->wholeBodyBytesHeld(), 2 * declared + 3 * sent);
-    EXPECT_LE(server_->wholeBodyBytesHeld() + server_->bufferedRequestBytes(),
-              limits.wholeBodyBudgetBytes + qint64(clients.size()) * 4 * limits.bodyChunkBytes);
 
-    // The paired device's request has room beside them, and it keeps the body after its answer.
-    const QByteArray body(declared, 'p');
+    // Bodies of three hosts, sent in bursts a second apart; two stall, the
+    // third goes on sending.
+    auto stalledLongest = connect(hostile);
+    stalledLongest->write(postHead("/echo", 2 * mib) + QByteArray(mib, 'a'));
+    ASSERT_TRUE(waitUntil([&] { return server_->wholeBodyBytesHeld() == mib; }));
+    clock_.advance(1s);
+    auto stalled = connect(otherHostile);
+    stalled->write(postHead("/echo", 2 * mib) + QByteArray(mib, 'b'));
+    ASSERT_TRUE(waitUntil([&] { return server_->wholeBodyBytesHeld() == 2 * mib; }));
+    clock_.advance(1s);
+    auto sending = connect(fourth);
+    sending->write(postHead("/echo", 2 * mib) + QByteArray(mib / 2, 'c'));
+    ASSERT_TRUE(waitUntil([&] { return server_->wholeBodyBytesHeld() == 5 * mib / 2; }));
+    clock_.advance(1s);
+
+    // The paired device's body finds no room: the body stalled longest gives
+    // way and is answered 503; the device's body is read, answered and kept.
     TlsClient device(port(), paired);
     ASSERT_TRUE(device.waitEncrypted());
-    device.write(postHead("/keep", body.size()) + body);
+    device.write(postHead("/keep", mib) + QByteArray(mib, 'p'));
     auto answer = device.nextResponse();
     ASSERT_TRUE(answer);
     EXPECT_EQ(answer->status, 200);
-    EXPECT_EQ(answer->body, QByteArray::number(declared));
-    // The budget in all is now taken, however little the next host holds.
-    EXPECT_EQ(statusOf(QHostAddress(QStringLiteral("127.0.0.4")), postHead("/echo", declared) + body), 503);
+    EXPECT_TRUE(isRefused(*stalledLongest));
+    EXPECT_TRUE(stalled->isConnected() && sending->isConnected());
+    EXPECT_EQ(server_->wholeBodyBytesHeld(), 5 * mib / 2);
+
+    // The sending body fills the budget. Then the stalled one's next bytes find
+    // no room, and as nobody costs more than it, it gives way itself.
+    sending->write(QByteArray(mib / 2, 'c'));
+    ASSERT_TRUE(waitUntil([&] { return server_->wholeBodyBytesHeld() == 3 * mib; }));
+    clock_.advance(1s);
+    stalled->write(QByteArray(1024, 'b'));
+    EXPECT_TRUE(isRefused(*stalled));
+    EXPECT_TRUE(sending->isConnected());
+    EXPECT_EQ(server_->wholeBodyBytesHeld(), 2 * mib);
+
+    // A body read whole is never closed for others any more, and what is
+    // decoded from it (on a worker) may close bodies still being read to make
+    // room; beyond what they free, it is refused and holds what it held.
+    ASSERT_EQ(desk_->kept.size(), 1u);
+    const platform::HeldBody &kept = desk_->kept.front();
+    auto holdOnWorker = [&kept](qint64 bytes) {
+        return std::async(std::launch::async, [&kept, bytes] { return kept.holdAtLeast(bytes); }).get();
+    };
+    EXPECT_TRUE(holdOnWorker(5 * mib / 2));
+    EXPECT_TRUE(isRefused(*sending));
+    EXPECT_EQ(server_->wholeBodyBytesHeld(), 5 * mib / 2);
+    EXPECT_FALSE(holdOnWorker(3 * mib + 1));
+    EXPECT_EQ(server_->wholeBodyBytesHeld(), 5 * mib / 2);
     // A declared length over the request's own limit is refused as too large, and takes nothing.
     EXPECT_EQ(statusOf(paired, postHead("/echo", desk_->wholeBodyLimit + 1)), 500);
 
-    // The budget comes back as bodies go: the holders' when they hang up, the
-    // kept body's when the handler drops it.
-    for (auto &client : clients) client->socket().abort();
-    ASSERT_TRUE(waitUntil([&] { return server_->wholeBodyBytesHeld() == declared; }));
     desk_->kept.clear();
     EXPECT_EQ(server_->wholeBodyBytesHeld(), 0);
+    EXPECT_EQ(desk_->busyReads, 3);
+    clock_.advance(std::chrono::milliseconds(limits.drainAfterEarlyAnswerMs));
+    for (auto *refused : {stalledLongest.get(), stalled.get(), sending.get()}) EXPECT_TRUE(refused->waitDisconnected());
+}
+
+TEST_F(HttpsServerFairnessTest, AHostHoldingMoreThanItsShareWithSeveralBodiesGivesWayFirst) {
+    HttpsServerLimits limits;
+    limits.wholeBodyBudgetBytes = 3 << 20;
+    limits.wholeBodyBudgetPerAddressBytes = 1 << 20;
+    start(limits);
+    constexpr qint64 kib = 1024;
+
+    // One host's body stalls for long; another host then sends three bodies at
+    // once, more than its share, into room that nobody else needs yet.
+    auto loner = connect(hostile);
+    loner->write(postHead("/echo", 1 << 20) + QByteArray(512 * kib, 'l'));
+    ASSERT_TRUE(waitUntil([&] { return server_->wholeBodyBytesHeld() == 512 * kib; }));
+    clock_.advance(10s);
+    std::vector<std::unique_ptr<TlsClient>> greedy;
+    for (int i = 0; i < 3; ++i) {
+        greedy.push_back(connect(otherHostile));
+        greedy.back()->write(postHead("/echo", 1 << 20) + QByteArray(600 * kib, 'g'));
+    }
+    ASSERT_TRUE(waitUntil([&] { return server_->wholeBodyBytesHeld() == 2312 * kib; }));
+
+    // When the paired device needs room, the host over its share gives it,
+    // though the loner's stalled body costs more.
+    EXPECT_EQ(statusOf(paired, postHead("/echo", 1 << 20) + QByteArray(1 << 20, 'p')), 200);
+    auto answered = [&] {
+        return std::count_if(greedy.begin(), greedy.end(), [](auto &client) { return !client->received().isEmpty(); });
+    };
+    ASSERT_TRUE(waitUntil([&] { return answered() == 1; }));
+    spinEvents(20);
+    EXPECT_EQ(answered(), 1);
+    EXPECT_TRUE(loner->isConnected());
+    EXPECT_TRUE(loner->received().isEmpty());
 }
 
 } // namespace

@@ -1,7 +1,10 @@
 #include "tests/https_server/https_test_support.h"
 
+#include "platform/tls_socket.h"
+
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QThreadPool>
 #include <openssl/evp.h>
 #include <openssl/pem.h>
 #include <openssl/rsa.h>
@@ -69,6 +72,8 @@ bool waitUntil(const std::function<bool()> &condition) {
 
 void spinEvents(int rounds) {
     for (int i = 0; i < rounds; ++i) {
+        // A server's handshake steps run on their workers and come back as events.
+        platform::tlsHandshakePool().waitForDone();
         QCoreApplication::sendPostedEvents();
         QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 2);
     }
@@ -81,10 +86,10 @@ QByteArray Response::header(const QByteArray &name) const {
     return {};
 }
 
-std::optional<Response> takeResponse(QByteArray &buffer) {
-    const qsizetype headEnd = buffer.indexOf("\r\n\r\n");
+std::optional<Response> takeResponse(const QByteArray &buffer, qsizetype &offset) {
+    const qsizetype headEnd = buffer.indexOf("\r\n\r\n", offset);
     if (headEnd < 0) return std::nullopt;
-    const QList<QByteArray> lines = buffer.left(headEnd).split('\n');
+    const QList<QByteArray> lines = buffer.mid(offset, headEnd - offset).split('\n');
     Response response;
     const QList<QByteArray> statusLine = lines.first().trimmed().split(' ');
     if (statusLine.size() < 2) throw std::runtime_error("bad status line");
@@ -100,7 +105,14 @@ std::optional<Response> takeResponse(QByteArray &buffer) {
     }
     if (buffer.size() < headEnd + 4 + length) return std::nullopt;
     response.body = buffer.mid(headEnd + 4, length);
-    buffer.remove(0, headEnd + 4 + length);
+    offset = headEnd + 4 + length;
+    return response;
+}
+
+std::optional<Response> takeResponse(QByteArray &buffer) {
+    qsizetype offset = 0;
+    std::optional<Response> response = takeResponse(buffer, offset);
+    if (response) buffer.remove(0, offset);
     return response;
 }
 
@@ -111,7 +123,9 @@ TlsClient::TlsClient(quint16 port, const QHostAddress &from) {
     // Nagle's rule for the server to see them.
     QObject::connect(&socket_, &QAbstractSocket::connected, &socket_,
                      [this] { socket_.setSocketOption(QAbstractSocket::LowDelayOption, 1); });
-    QObject::connect(&socket_, &QIODevice::readyRead, &socket_, [this] { received_ += socket_.readAll(); });
+    QObject::connect(&socket_, &QIODevice::readyRead, &socket_, [this] {
+        if (reading_) received_ += socket_.readAll();
+    });
     QObject::connect(&socket_, &QAbstractSocket::errorOccurred, &socket_,
                      [this](QAbstractSocket::SocketError error) {
                          if (!sawError_) lastError_ = error;
@@ -126,6 +140,17 @@ bool TlsClient::waitEncrypted() {
 }
 
 void TlsClient::write(const QByteArray &bytes) { socket_.write(bytes); }
+
+void TlsClient::stopReading() {
+    reading_ = false;
+    socket_.setReadBufferSize(16 * 1024);
+}
+
+void TlsClient::resumeReading() {
+    reading_ = true;
+    socket_.setReadBufferSize(0);
+    received_ += socket_.readAll();
+}
 
 std::optional<Response> TlsClient::nextResponse() {
     std::optional<Response> response;

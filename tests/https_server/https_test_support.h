@@ -26,8 +26,9 @@ const TlsIdentity &otherIdentity();
 // Runs the event loop until `condition` holds; false when it still does not
 // hold after a generous safety limit (a hang guard, not a measured time).
 bool waitUntil(const std::function<bool()> &condition);
-// Lets the event loop run `rounds` times, so a misbehaving server has every
-// chance to do what a check says it must not.
+// Lets the event loop run `rounds` times, each after the server's handshake
+// workers are done, so a misbehaving server has every chance to do what a
+// check says it must not.
 void spinEvents(int rounds = 200);
 
 struct Response {
@@ -40,6 +41,8 @@ struct Response {
 // Parses one response from the front of `buffer` and removes it; nothing while
 // it is incomplete.
 std::optional<Response> takeResponse(QByteArray &buffer);
+// The same from `offset` on, which moves past it: for a long stream of answers.
+std::optional<Response> takeResponse(const QByteArray &buffer, qsizetype &offset);
 
 class TlsClient {
 public:
@@ -50,6 +53,10 @@ public:
     // The next whole response, or nothing when none arrives.
     std::optional<Response> nextResponse();
     bool waitDisconnected();
+    // Takes nothing more from the connection until resumeReading(): what the
+    // server sends waits in the kernel's buffers, and then in the server's.
+    void stopReading();
+    void resumeReading();
     bool isConnected() const { return socket_.state() == QAbstractSocket::ConnectedState; }
     qint64 pendingWrite() const { return socket_.bytesToWrite() + socket_.encryptedBytesToWrite(); }
     QAbstractSocket::SocketError lastError() const { return lastError_; }
@@ -61,6 +68,7 @@ private:
     QByteArray received_;
     QAbstractSocket::SocketError lastError_ = QAbstractSocket::UnknownSocketError;
     bool sawError_ = false;
+    bool reading_ = true;
 };
 
 } // namespace httptest

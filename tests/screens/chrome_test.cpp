@@ -1,9 +1,11 @@
 #include "app/screens/app_banner_menu.h"
 #include "app/screens/app_mark.h"
+#include "app/screens/bidi_isolates.h"
 #include "app/screens/blinking.h"
 #include "app/screens/brand_mark.h"
 #include "app/screens/compact_action_button.h"
 #include "app/screens/elided_label.h"
+#include "app/screens/eliding_combo_box.h"
 #include "app/screens/filter_chip_row.h"
 #include "app/screens/pane_tab_bar.h"
 #include "app/screens/receiving_pill.h"
@@ -12,7 +14,10 @@
 #include "scoped_widget.h"
 #include "tests/support/test_support.h"
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QMenu>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 #include <cmath>
@@ -25,7 +30,12 @@ using screentest::Scoped;
 namespace {
 
 // One character, one pixel: texts fit by their length.
-double byLength(const QString &text) { return text.size(); }
+// Isolate marks have no width.
+double byLength(const QString &text) { return withoutIsolates(text).size(); }
+
+std::optional<QString> read(const std::optional<QString> &shown) {
+    return shown ? std::optional(withoutIsolates(*shown)) : std::nullopt;
+}
 
 TEST(ReceivingPill, ShowsTheLongestTextThatFitsItsRoomLessTheChrome) {
     const QString name = QStringLiteral("Kitchen Mac");
@@ -49,7 +59,7 @@ TEST(ReceivingPill, ShowsTheLongestTextThatFitsItsRoomLessTheChrome) {
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.width);
-        EXPECT_EQ(ReceivingPill::fittingText(c.receiving, c.name, c.width, byLength), c.shown);
+        EXPECT_EQ(read(ReceivingPill::fittingText(c.receiving, c.name, c.width, byLength)), c.shown);
     }
 }
 
@@ -69,7 +79,7 @@ TEST(ReceivingPill, ChoosesItsTextByItsOwnWidth) {
     for (const auto &[width, text] : widths) {
         pill->setFixedWidth(width);
         platform::drainEvents();
-        EXPECT_EQ(pill->shownText(), text) << width;
+        EXPECT_EQ(withoutIsolates(pill->shownText()), text) << width;
     }
     EXPECT_EQ(pill->accessibleName(), QStringLiteral("Kitchen Mac \u00b7 receiving on"));
 }
@@ -194,6 +204,111 @@ TEST(FilterChipRow, ShowsCountsWithTheLabelAsTooltipAndReportsEveryTap) {
     QTest::keyClick(photos, Qt::Key_Return);
     QTest::keyClick(photos, Qt::Key_Space);
     EXPECT_EQ(photoTaps, 2);
+}
+
+// Five chips of wide counts, as thousands of received files give.
+QList<FilterChipOption> wideCounts() {
+    QList<FilterChipOption> options;
+    for (const qint64 count : {5860, 2400, 1300, 1100, 1050}) {
+        options.append({icons::Icon::apps, QStringLiteral("Files"), count, false, {}});
+    }
+    return options;
+}
+
+// Where a chip lies in its row's view: inside, or past an edge with that
+// edge's arrow showing over it.
+::testing::AssertionResult seenOrBehindAnArrow(FilterChipRow *row, int index) {
+    QWidget *view = row->viewport();
+    const QRect box(row->chip(index)->mapTo(view, QPoint(0, 0)), row->chip(index)->size());
+    const bool left = row->scrollArrow(FilterChipRow::Side::left)->isVisible();
+    const bool right = row->scrollArrow(FilterChipRow::Side::right)->isVisible();
+    if ((box.left() >= 0 || left) && (box.right() < view->width() || right)) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "chip " << index << " cut at " << box.left() << ".." << box.right() << " of "
+                                         << view->width() << " without an arrow";
+}
+
+TEST(FilterChipRow, FitsItsRoomTighterWhenShortAndScrollsWithArrowsOnlyWhereChipsHide) {
+    struct Case {
+        int width;
+        bool tight;
+        bool scrolls;
+    };
+    const Case cases[] = {{520, false, false}, {400, true, false}, {300, true, true}};
+    for (const Qt::LayoutDirection direction : {Qt::LeftToRight, Qt::RightToLeft}) {
+        for (const Case &c : cases) {
+            SCOPED_TRACE(testing::Message() << c.width << (direction == Qt::RightToLeft ? " right to left" : ""));
+            Scoped s;
+            s.home->setLayoutDirection(direction);
+            auto *row = s.add(new FilterChipRow);
+            row->setOptions(wideCounts());
+            row->setFixedWidth(c.width);
+            s.show({c.width + 40, 100});
+            EXPECT_EQ(row->tight(), c.tight);
+            // The start shows first; past the end is the arrow, if any.
+            const bool endIsRight = direction == Qt::LeftToRight;
+            EXPECT_EQ(row->scrollArrow(endIsRight ? FilterChipRow::Side::right : FilterChipRow::Side::left)->isVisible(),
+                      c.scrolls);
+            EXPECT_FALSE(row->scrollArrow(endIsRight ? FilterChipRow::Side::left : FilterChipRow::Side::right)->isVisible());
+            for (int i = 0; i < row->count(); ++i) EXPECT_TRUE(seenOrBehindAnArrow(row, i));
+        }
+    }
+}
+
+TEST(FilterChipRow, ANarrowRowBringsEveryChipIntoViewByTabAndByItsArrows) {
+    for (const Qt::LayoutDirection direction : {Qt::LeftToRight, Qt::RightToLeft}) {
+        SCOPED_TRACE(direction == Qt::RightToLeft ? "right to left" : "left to right");
+        Scoped s;
+        s.home->setLayoutDirection(direction);
+        auto *row = s.add(new FilterChipRow);
+        row->setOptions(wideCounts());
+        row->setFixedWidth(260);
+        s.show({300, 100});
+        QWidget *view = row->viewport();
+        const auto clearOfArrows = [&](int index) {
+            const QRect box(row->chip(index)->mapTo(view, QPoint(0, 0)), row->chip(index)->size());
+            const auto covered = [&](FilterChipRow::Side side) {
+                QAbstractButton *arrow = row->scrollArrow(side);
+                return arrow->isVisible() && QRect(arrow->mapTo(row, QPoint(0, 0)), arrow->size())
+                                                 .intersects(QRect(row->chip(index)->mapTo(row, QPoint(0, 0)), box.size()));
+            };
+            return box.left() >= 0 && box.right() < view->width() && !covered(FilterChipRow::Side::left) &&
+                   !covered(FilterChipRow::Side::right);
+        };
+        row->chip(0)->setFocus(Qt::TabFocusReason);
+        for (int i = 1; i < row->count(); ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            ASSERT_EQ(QApplication::focusWidget(), row->chip(i));
+            EXPECT_TRUE(clearOfArrows(i)) << "chip " << i << " reached by Tab";
+        }
+        const FilterChipRow::Side start = direction == Qt::LeftToRight ? FilterChipRow::Side::left : FilterChipRow::Side::right;
+        QAbstractButton *back = row->scrollArrow(start);
+        int clicks = 0;
+        while (back->isVisible() && clicks < 10) {
+            QTest::mouseClick(back, Qt::LeftButton);
+            ++clicks;
+        }
+        EXPECT_LT(clicks, 10) << "the arrow brings the row back to its start";
+        EXPECT_TRUE(clearOfArrows(0)) << "the first chip in view again";
+        EXPECT_EQ(QApplication::focusWidget(), row->chip(row->count() - 1)) << "an arrow takes no focus";
+    }
+}
+
+TEST(ElidingComboBox, CutsALongEntryAtItsEndToTheRoomItHasInEitherDirection) {
+    const QString name = QStringLiteral("Studio laptop with a very long name that does not fit");
+    for (const Qt::LayoutDirection direction : {Qt::LeftToRight, Qt::RightToLeft}) {
+        Scoped s;
+        s.home->setLayoutDirection(direction);
+        auto *box = s.add(new ElidingComboBox);
+        box->setIconSize(QSize(22, 22));
+        box->addItem(icons::toIcon(icons::Icon::computer, 22, Qt::blue), isolated(name));
+        box->setFixedWidth(200);
+        s.show();
+        const QString shown = box->shownText();
+        EXPECT_TRUE(withoutIsolates(shown).startsWith(QStringLiteral("Studio laptop"))) << "the start stays";
+        EXPECT_TRUE(shown.contains(QStringLiteral("\u2026")));
+        EXPECT_LT(box->fontMetrics().horizontalAdvance(shown), box->width() - box->iconSize().width());
+        EXPECT_EQ(box->currentText(), isolated(name)) << "the entry keeps its whole text";
+    }
 }
 
 TEST(CompactActionButton, IsThirtyFourByFortyAndDisabledWithoutAnAction) {

@@ -209,8 +209,9 @@ TEST_F(ScreenFixture, DeviceListPicksByClickEnterOrSpaceAndShowsWhereEachIsPinne
         ASSERT_TRUE(dialog);
         auto *list = child<QListWidget>(dialog, "devices");
         ASSERT_EQ(list->count(), 2);
-        EXPECT_EQ(list->item(0)->text(), QStringLiteral("Device a\n10.0.0.1 · pinned aaaaaaaa"));
-        EXPECT_EQ(list->item(1)->text(), QStringLiteral("Device b\n10.0.0.2 · pinned 1234")) << "a short fingerprint whole";
+        EXPECT_EQ(withoutIsolates(list->item(0)->text()), QStringLiteral("Device a\n10.0.0.1 · pinned aaaaaaaa"));
+        EXPECT_EQ(withoutIsolates(list->item(1)->text()), QStringLiteral("Device b\n10.0.0.2 · pinned 1234"))
+            << "a short fingerprint whole";
         if (key == 0) {
             QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(1)).center());
         } else {

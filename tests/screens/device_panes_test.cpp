@@ -3,6 +3,7 @@
 #include "device_screen_fixture.h"
 
 #include "app/l10n/app_localizations.h"
+#include "app/screens/bidi_isolates.h"
 #include "app/screens/clamped_text.h"
 #include "app/screens/device_dialogs.h"
 #include "app/screens/device_panes.h"
@@ -78,7 +79,7 @@ TEST_F(DeviceListFixture, HeaderAndActionsFollowTheDevicesTheSelectionAndATestRu
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         list->setPeers(c.peers, c.selected, c.testing);
-        EXPECT_EQ(list->title(), c.title);
+        EXPECT_EQ(withoutIsolates(list->title()), c.title);
         EXPECT_EQ(list->testButton()->isEnabled(), c.test);
         EXPECT_EQ(list->deleteButton()->isEnabled(), c.remove);
         EXPECT_EQ(list->connectButton()->isEnabled(), c.connect);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/screens/bidi_isolates.h"
 #include "app/screens/screen_scope.h"
 #include "app/transfer/qr_identity_io.h"
 #include "platform/clock.h"
@@ -37,9 +38,10 @@ protected:
     }
     template <typename T>
     static T *child(const QObject *parent, const QString &name) { return parent->findChild<T *>(name); }
+    // The words of a label, without the isolate marks around names.
     static QString text(const QObject *parent, const QString &name) {
         auto *label = child<QLabel>(parent, name);
-        return label ? label->text() : QStringLiteral("<none>");
+        return label ? quaylet::withoutIsolates(label->text()) : QStringLiteral("<none>");
     }
     QDialog *openDialog() const {
         for (QDialog *dialog : scope.findChildren<QDialog *>()) {

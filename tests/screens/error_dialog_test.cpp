@@ -1,4 +1,5 @@
 #include "app/screens/app_dialog.h"
+#include "app/screens/bidi_isolates.h"
 #include "app/screens/error_dialog.h"
 #include "app/screens/note_overlay.h"
 #include "app/screens/screen_scope.h"
@@ -65,7 +66,7 @@ protected:
     T *child(QWidget *dialog, const char *name) { return dialog->findChild<T *>(QString::fromLatin1(name)); }
     QString text(QWidget *dialog, const char *name) {
         auto *label = child<QLabel>(dialog, name);
-        return label ? label->text() : QStringLiteral("<none>");
+        return label ? withoutIsolates(label->text()) : QStringLiteral("<none>");
     }
     QDialog *openDialog() { return home->findChild<QDialog *>(); }
 };

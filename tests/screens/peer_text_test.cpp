@@ -1,10 +1,13 @@
 // Names that peers choose (device names, file and folder names) are shown as
 // written on every screen that shows one: never read as markup, in labels,
-// tooltips, list entries and dialogs alike.
+// tooltips, list entries and dialogs alike, and in a right-to-left window
+// without their brackets mirrored or their pieces moved.
 #include "device_screen_fixture.h"
+#include "painted_text.h"
 #include "plain_text_check.h"
 
 #include "app/l10n/app_localizations.h"
+#include "app/l10n/localization_scope.h"
 #include "app/screens/device_dialogs.h"
 #include "app/screens/device_panes.h"
 #include "app/screens/error_dialog.h"
@@ -18,6 +21,8 @@
 #include "platform/dialogs.h"
 #include "platform/errors.h"
 
+#include <QApplication>
+#include <QRegularExpression>
 #include <QVBoxLayout>
 
 using namespace quaylet;
@@ -35,17 +40,58 @@ const QList<Hostile> &hostileNames() {
         {"tags", QStringLiteral("<h1>Your bank</h1><b>Enter PIN</b>")},
         {"an image of an endless file", QStringLiteral("Kitchen <img src=\"/dev/zero\">")},
         {"an image of a local path", QStringLiteral("<img src=\"/nonexistent.png\">")},
+        {"an image and dots", QStringLiteral("<img src=\"/dev/zero\"> ...")},
         {"entities", QStringLiteral("&lt;&amp; &quot;Office&quot;")},
         {"10,000 characters", QStringLiteral("<b>Long</b> ") + QString(10'000, QLatin1Char('W'))},
         {"bidi controls", QStringLiteral("\u202Egnp.exe\u202C <i>and</i> \u2067isolated\u2069")},
         {"a line break", QStringLiteral("<u>first</u>\nsecond line")},
+        // A stray end of an isolate must not let the rest of the name out.
+        {"an isolate closed early", QStringLiteral("\u2069<b>let out</b> of its isolate")},
     };
     return names;
 }
 
 // The start of a hostile text as a tooltip must read: one line, as the
 // labels show it, and past any markup a toolkit would swallow.
-QString markerOf(const QString &name) { return oneLinePeerName(name).left(12); }
+QString markerOf(const QString &name) { return withoutIsolates(oneLinePeerName(name)).left(12); }
+
+// Whether every place `marker` appears in `marked` lies inside an isolate.
+bool insideIsolates(const QString &marked, const QString &marker) {
+    for (qsizetype at = marked.indexOf(marker); at >= 0; at = marked.indexOf(marker, at + 1)) {
+        int depth = 0;
+        for (QChar c : QStringView(marked).left(at)) {
+            if (c.unicode() >= 0x2066 && c.unicode() <= 0x2068) ++depth;
+            else if (c.unicode() == 0x2069 && depth > 0) --depth;
+        }
+        if (depth == 0) return false;
+    }
+    return true;
+}
+
+// In a right-to-left window no bracket, ampersand or equals sign of the name
+// is laid out right to left (where it would be drawn mirrored, and the
+// name's ends moved); the name is painted somewhere; tooltips hold it in
+// isolates. The texts around the names have none of those characters.
+void checkReadingOrder(QWidget *into, const QString &marker) {
+    QList<QWidget *> widgets{into};
+    widgets << into->findChildren<QWidget *>();
+    int shown = 0;
+    for (QWidget *w : widgets) {
+        if (!w->isVisible()) continue;
+        const std::string where = std::string(w->metaObject()->className()) + "#" + w->objectName().toStdString();
+        for (const paintedtext::Piece &piece : paintedtext::piecesPaintedBy(w)) {
+            if (piece.rightToLeft && piece.text.contains(QRegularExpression(QStringLiteral("[<>&=]")))) {
+                ADD_FAILURE() << where << " lays out part of the name right to left: " << piece.text.toStdString();
+            }
+            if (!piece.rightToLeft && piece.text.contains(marker.mid(1))) ++shown;
+        }
+        EXPECT_TRUE(insideIsolates(plaintext::markedToolTip(w->toolTip()), marker)) << where << " tooltip";
+    }
+    // A name that reverses itself with overrides has no start to look for.
+    if (!marker.contains(QRegularExpression(QStringLiteral("[\u202A-\u202E]")))) {
+        EXPECT_GT(shown, 0) << "the name is painted somewhere";
+    }
+}
 
 QrPeer named(const QString &id, const QString &name) {
     const QrPeer base = device(id);
@@ -79,24 +125,32 @@ protected:
     // Every screen that shows `name`, built inside `into` (dialogs over it).
     using Build = std::function<void(QWidget *into, const QString &name)>;
 
+    // Each scene in English and in Arabic, right to left.
     // `cutNamesInToolTips`: the scene cuts a long name and shows it whole in a tooltip.
     void check(const char *scene, bool cutNamesInToolTips, const Build &build) {
-        for (const Hostile &hostile : hostileNames()) {
-            SCOPED_TRACE(std::string(scene) + ", " + hostile.what);
-            auto *into = new QWidget(home);
-            // Narrow, so that names are cut and their tooltips are set.
-            into->setFixedWidth(320);
-            new QVBoxLayout(into);
-            build(into, hostile.name);
-            into->show();
-            for (QDialog *dialog : into->findChildren<QDialog *>()) dialog->show();
-            platform::drainEvents();
-            const plaintext::Findings found = plaintext::walk(into, markerOf(hostile.name));
-            if (cutNamesInToolTips && hostile.name.size() > 1'000) {
-                EXPECT_GT(found.tooltipsNaming, 0) << "the whole of a cut name is in a tooltip";
+        for (const bool rightToLeft : {false, true}) {
+            scope.localization().setPreferredLocales({rightToLeft ? QStringLiteral("ar") : QStringLiteral("en")});
+            QApplication::setLayoutDirection(rightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
+            for (const Hostile &hostile : hostileNames()) {
+                SCOPED_TRACE(std::string(scene) + ", " + hostile.what + (rightToLeft ? ", right to left" : ""));
+                auto *into = new QWidget(home);
+                // Narrow, so that names are cut and their tooltips are set.
+                into->setFixedWidth(320);
+                new QVBoxLayout(into);
+                build(into, hostile.name);
+                into->show();
+                for (QDialog *dialog : into->findChildren<QDialog *>()) dialog->show();
+                platform::drainEvents();
+                const plaintext::Findings found = plaintext::walk(into, markerOf(hostile.name));
+                if (cutNamesInToolTips && hostile.name.size() > 1'000) {
+                    EXPECT_GT(found.tooltipsNaming, 0) << "the whole of a cut name is in a tooltip";
+                }
+                if (rightToLeft) checkReadingOrder(into, markerOf(hostile.name));
+                delete into;
             }
-            delete into;
         }
+        scope.localization().setPreferredLocales({QStringLiteral("en")});
+        QApplication::setLayoutDirection(Qt::LeftToRight);
     }
 };
 

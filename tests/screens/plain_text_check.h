@@ -3,6 +3,7 @@
 // Walks a screen for text from a peer shown as anything but plain text:
 // labels that may read markup, and tooltips that the toolkit would take for
 // rich text without being the escaped form that shows the text as written.
+#include "app/screens/bidi_isolates.h"
 #include "app/screens/plain_tooltip.h"
 #include "app/screens/transfer_history.h"
 
@@ -25,13 +26,16 @@ protected:
     }
 };
 
-// The text a tooltip shows, as the toolkit reads it.
-inline QString shownToolTip(const QString &tip) {
+// The text a tooltip shows, as the toolkit reads it, isolate marks and all.
+inline QString markedToolTip(const QString &tip) {
     if (!Qt::mightBeRichText(tip)) return tip;
     NoResources document;
     document.setHtml(tip);
     return document.toPlainText();
 }
+
+// The words a tooltip shows.
+inline QString shownToolTip(const QString &tip) { return quaylet::withoutIsolates(markedToolTip(tip)); }
 
 // A tooltip the toolkit reads as rich text must be the escaped form.
 inline bool safeToolTip(const QString &tip) {
@@ -64,6 +68,7 @@ inline Findings walk(QWidget *root, const QString &marker) {
         const QString where = QString::fromLatin1(w->metaObject()->className()) + QLatin1Char('#') + w->objectName();
         checkToolTip(where, w->toolTip(), marker, found);
         EXPECT_FALSE(w->accessibleName().contains(QStringLiteral("<p style"))) << where.toStdString();
+        EXPECT_EQ(w->accessibleName(), quaylet::withoutIsolates(w->accessibleName())) << where.toStdString();
         EXPECT_FALSE(w->windowTitle().contains(QStringLiteral("<p style"))) << where.toStdString();
         if (auto *label = qobject_cast<QLabel *>(w)) {
             EXPECT_EQ(label->textFormat(), Qt::PlainText)

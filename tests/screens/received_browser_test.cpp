@@ -1,6 +1,7 @@
 // The received-files browser: folder views, its own open folder, the tools
 // and the keyboard, and what it shows when there is nothing.
 #include "app/screens/received_browser.h"
+#include "app/screens/bidi_isolates.h"
 #include "app/screens/busy_spinner.h"
 #include "app/screens/compact_action_button.h"
 #include "app/screens/elided_label.h"
@@ -110,7 +111,7 @@ protected:
     T *child(const char *name) const {
         return browser->findChild<T *>(QString::fromLatin1(name));
     }
-    QString crumbs() const { return child<ElidedLabel>("crumbs")->text(); }
+    QString crumbs() const { return withoutIsolates(child<ElidedLabel>("crumbs")->text()); }
     bool toolEnabled(const char *name) const { return child<QWidget>(name)->isEnabled(); }
 
     platform::FakeClock clock;

@@ -5,6 +5,7 @@
 
 #include "app/home/home_fields.h"
 #include "app/l10n/app_localizations.h"
+#include "app/screens/bidi_isolates.h"
 #include "app/screens/clamped_text.h"
 #include "app/screens/elided_label.h"
 #include "app/screens/progress_spinner.h"
@@ -85,8 +86,8 @@ TEST_F(SyncScreens, ATileFollowsRunningPausedAndItsDevice) {
         EXPECT_EQ(tile->toggleButton()->isEnabled(), c.toggleEnabled);
         EXPECT_EQ(tile->deleteButton()->isEnabled(), c.deleteEnabled);
         EXPECT_EQ(tile->toggleButton()->spinner()->isVisibleTo(tile), c.spinner);
-        EXPECT_EQ(tile->title()->text(), QStringLiteral("Holiday"));
-        EXPECT_EQ(tile->subtitle()->text(), c.paired ? QStringLiteral("Device a") : QStringLiteral("Device needs to be paired again"));
+        EXPECT_EQ(withoutIsolates(tile->title()->text()), QStringLiteral("Holiday"));
+        EXPECT_EQ(withoutIsolates(tile->subtitle()->text()), c.paired ? QStringLiteral("Device a") : QStringLiteral("Device needs to be paired again"));
         EXPECT_EQ(tile->deleteButton()->toolTip(), QStringLiteral("Delete Sync"));
         QTest::mouseClick(tile->toggleButton(), Qt::LeftButton);
         EXPECT_EQ(toggles, c.toggleEnabled ? 1 : 0);
@@ -138,7 +139,7 @@ TEST_F(SyncScreens, TheCardKeepsTheTilesOfProfilesStillThereAndReportsTheirProfi
     card->setProfiles({gallery, one, two}, peers, one.id, true, english());
     EXPECT_FALSE(card->emptyText()->isVisibleTo(card));
     ASSERT_EQ(card->tiles().size(), 3);
-    EXPECT_EQ(card->tiles()[0]->title()->text(), QStringLiteral("Photos/Gallery"));
+    EXPECT_EQ(withoutIsolates(card->tiles()[0]->title()->text()), QStringLiteral("Photos/Gallery"));
     EXPECT_EQ(card->tileOf(one.id)->toggleButton()->label(), QStringLiteral("Resume Sync")) << "paused applies to the running one";
     EXPECT_EQ(card->tileOf(gallery.id)->toggleButton()->label(), QStringLiteral("Sync"));
     EXPECT_FALSE(card->tileOf(two.id)->toggleButton()->isEnabled());
@@ -214,7 +215,7 @@ protected:
 TEST_F(SyncDialog, AFolderProfileNeedsAFolderAndAGalleryOneDropsIt) {
     SyncConfigDialog *dialog = open({device(QStringLiteral("a")), device(QStringLiteral("b"))});
     EXPECT_EQ(dialog->source(), SyncSource::gallery);
-    EXPECT_EQ(dialog->deviceBox()->currentText(), QStringLiteral("Device a"));
+    EXPECT_EQ(withoutIsolates(dialog->deviceBox()->currentText()), QStringLiteral("Device a"));
     EXPECT_TRUE(dialog->addSyncButton()->isEnabled());
     EXPECT_FALSE(dialog->chooseFolderButton()->isVisibleTo(dialog));
 

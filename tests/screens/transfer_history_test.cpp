@@ -1,6 +1,7 @@
 #include "plain_text_check.h"
 
 #include "app/l10n/app_localizations.h"
+#include "app/screens/bidi_isolates.h"
 #include "app/screens/screen_scope.h"
 #include "app/screens/transfer_history.h"
 #include "platform/clock.h"
@@ -62,9 +63,9 @@ TEST(HistoryTexts, TitlesAndSummariesFollowTheRowsState) {
         SCOPED_TRACE(c.name);
         auto item = row("r", Status::queued, c.options);
         c.set(*item);
-        EXPECT_EQ(transferRowTitle(*item), QString::fromUtf8(c.title));
+        EXPECT_EQ(withoutIsolates(transferRowTitle(*item)), QString::fromUtf8(c.title));
         if (item->status != Status::transferring) {
-            EXPECT_EQ(transferMessage(*item), QString::fromUtf8(c.message));
+            EXPECT_EQ(withoutIsolates(transferMessage(*item)), QString::fromUtf8(c.message));
         }
     }
 }
@@ -75,14 +76,14 @@ TEST(HistoryTexts, ASecondLineShowsOnceTheCurrentFileHasASize) {
     item->transferredBytes = 1024;
     item->fileCount = 3;
     ASSERT_EQ(transferProgressLines(*item).size(), 1);
-    EXPECT_EQ(transferProgressLines(*item)[0].label, QStringLiteral("1.0 KB / 11.9 MB"));
+    EXPECT_EQ(withoutIsolates(transferProgressLines(*item)[0].label), QStringLiteral("1.0 KB / 11.9 MB"));
     item->currentFileName = QStringLiteral("b.mov");
     item->currentFileSize = 2048;
     item->currentFileSent = 512;
     const auto lines = transferProgressLines(*item);
     ASSERT_EQ(lines.size(), 2);
     EXPECT_DOUBLE_EQ(lines[1].progress, 0.25);
-    EXPECT_EQ(lines[1].label, QStringLiteral("512 B / 2.0 KB \u00B7 b.mov"));
+    EXPECT_EQ(withoutIsolates(lines[1].label), QStringLiteral("512 B / 2.0 KB \u00B7 b.mov"));
     item->fileCount = 1;
     EXPECT_EQ(transferProgressLines(*item).size(), 1);
 }
@@ -106,12 +107,12 @@ TEST(HistoryTexts, SyncStatusTakesTheFirstThatApplies) {
         options.filesPreviouslySynced = 7;
         auto item = row("s", Status::transferring, options);
         c.set(*item);
-        EXPECT_EQ(syncProgressStatus(*item), QString::fromUtf8(c.status));
+        EXPECT_EQ(withoutIsolates(syncProgressStatus(*item)), QString::fromUtf8(c.status));
     }
     auto item = row("s", Status::transferring, syncRow());
     item->syncProcessed = 4;
     item->syncTotal = 250;
-    EXPECT_EQ(syncProgressFileCount(*item), QStringLiteral("4 / 250 files"));
+    EXPECT_EQ(withoutIsolates(syncProgressFileCount(*item)), QStringLiteral("4 / 250 files"));
 }
 
 class HistoryView : public ::testing::Test {
@@ -243,6 +244,23 @@ TEST_F(HistoryView, ControlsWorkByMouseAndByKeyboard) {
     QTest::keyClick(list, Qt::Key_Delete); // a running row cannot be removed
     EXPECT_EQ(removed, (QStringList{"done", "failed"}));
     EXPECT_EQ(resumed, QStringList{"failed"});
+}
+
+TEST_F(HistoryView, ARightToLeftRowIsMirroredAndItsControlsAnswerWhereTheyAreDrawn) {
+    history->setLayoutDirection(Qt::RightToLeft);
+    items = {row("failed", Status::failed)};
+    history->setItems(items);
+    QApplication::processEvents();
+    HistoryList *list = history->list();
+    const QRect rowRect = list->visualRect(list->model()->index(0, 0));
+    const QPoint resume = centreOf(0, HistoryList::Control::resume);
+    const QPoint remove = centreOf(0, HistoryList::Control::remove);
+    EXPECT_LT(remove.x(), resume.x()) << "remove at the row's end, the left";
+    EXPECT_LT(resume.x(), rowRect.center().x());
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, resume);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, remove);
+    EXPECT_EQ(resumed, QStringList{"failed"});
+    EXPECT_EQ(removed, QStringList{"failed"});
 }
 
 TEST_F(HistoryView, AFailedIncomingRowOffersOnlyRemoval) {

@@ -3,93 +3,22 @@
 // and again while it verifies what came before its resume point, the receiver
 // killed in the middle of a large file and started again, and the sync
 // process asked to end. Each start resumes from the stored checkpoint.
-#include "platform/file_hash.h"
+#include "syncer_run.h"
+
 #include "tests/support/receiver_process.h"
 #include "tests/support/test_support.h"
 
-#include <QDeadlineTimer>
-#include <QDirIterator>
-#include <QFile>
+#include <QDir>
 #include <QHash>
-#include <QProcess>
 #include <QRandomGenerator>
 #include <csignal>
-#include <functional>
 #include <gtest/gtest.h>
 
+using synctest::SyncerRun;
+using synctest::treeDigest;
 using testsupport::ReceiverProcess;
 
 namespace {
-
-// Relative path -> SHA-256 of every file below `root`.
-QHash<QString, QString> treeDigest(const QString &root) {
-    QHash<QString, QString> digests;
-    const QDir base(root);
-    QDirIterator it(root, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        digests.insert(base.relativeFilePath(path), testsupport::run(platform::sha256OfFile(path)));
-    }
-    return digests;
-}
-
-// One start of the sync harness, read line by line.
-class SyncerRun {
-public:
-    SyncerRun(const QString &program, const QStringList &arguments) {
-        process_.setProcessChannelMode(QProcess::SeparateChannels);
-        process_.start(program, arguments);
-    }
-    ~SyncerRun() {
-        if (process_.state() != QProcess::NotRunning) {
-            process_.kill();
-            process_.waitForFinished(30'000);
-        }
-    }
-
-    // Reads lines until `stop` holds for one (true) or the harness ended (false).
-    bool readUntil(const std::function<bool(const QString &)> &stop) {
-        QDeadlineTimer guard(std::chrono::minutes(2)); // only against a hang
-        for (;;) {
-            while (process_.canReadLine()) {
-                const QString line = QString::fromUtf8(process_.readLine()).trimmed();
-                lines.append(line);
-                if (stop && stop(line)) return true;
-            }
-            if (process_.state() == QProcess::NotRunning || guard.hasExpired()) return false;
-            if (!process_.waitForReadyRead(1000) && process_.state() == QProcess::NotRunning) {
-                process_.waitForFinished();
-            }
-        }
-    }
-    int waitForExit() {
-        readUntil({});
-        process_.waitForFinished(60'000);
-        return process_.exitStatus() == QProcess::NormalExit ? process_.exitCode() : -1;
-    }
-    void signal(int number) { ::kill(pid_t(process_.processId()), number); }
-    void killNow() {
-        process_.kill();
-        process_.waitForFinished(30'000);
-        readUntil({}); // what it printed before it died
-    }
-    QString errors() { return QString::fromUtf8(process_.readAllStandardError()); }
-
-    // The keys of lines "<kind> <key> ...".
-    QStringList keysOf(const QString &kind) const {
-        QStringList keys;
-        for (const QString &line : lines) {
-            const QStringList parts = line.split(QLatin1Char(' '));
-            if (parts.size() >= 2 && parts[0] == kind) keys.append(parts[1]);
-        }
-        return keys;
-    }
-
-    QStringList lines;
-
-private:
-    QProcess process_;
-};
 
 // "checkpoint <state> <nextOffset> <verifying> <verificationOffset> <confirmed>"
 struct CheckpointLine {

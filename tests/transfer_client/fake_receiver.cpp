@@ -24,6 +24,11 @@ FakeReceiver::FakeReceiver(const TestCertificate &certificate, const QHostAddres
     configuration.setPeerVerifyMode(QSslSocket::VerifyNone);
     server_.setSslConfiguration(configuration);
     QObject::connect(&server_, &QTcpServer::pendingConnectionAvailable, this, [this] { accept(); });
+    QObject::connect(&server_, &QSslServer::startedEncryptionHandshake, this, [this](QSslSocket *socket) {
+        if (closeBeforeHandshake <= 0) return;
+        --closeBeforeHandshake;
+        socket->abort();
+    });
     if (!server_.listen(address, 0)) qFatal("fake receiver cannot listen");
 }
 
@@ -90,14 +95,47 @@ void FakeReceiver::readFrom(Connection *connection) {
     }
 }
 
+FakeReceiver::Answer FakeReceiver::busy() {
+    return Answer{503, R"({"error":"server_busy","message":"The receiver is busy with other requests; try again shortly","details":{}})",
+                  false, true};
+}
+
 void FakeReceiver::write(QSslSocket *socket, const Answer &answer) {
     QByteArray head = "HTTP/1.1 " + QByteArray::number(answer.status) + " Answer\r\n";
     head += "content-type: application/json; charset=utf-8\r\n";
-    head += "content-length: " +
-            QByteArray::number(answer.declaredLength >= 0 ? answer.declaredLength : answer.body.size()) + "\r\n";
-    if (answer.close) head += "connection: close\r\n";
-    socket->write(head + "\r\n" + answer.body);
+    const bool endsWithConnection = answer.morePieces && answer.declaredLength < 0;
+    if (!endsWithConnection) {
+        head += "content-length: " +
+                QByteArray::number(answer.declaredLength >= 0 ? answer.declaredLength : answer.body.size()) + "\r\n";
+    }
+    if (answer.close || endsWithConnection) head += "connection: close\r\n";
+    const QByteArray bytes = head + "\r\n" + answer.body;
+    answerBytesWritten += bytes.size();
+    socket->write(bytes);
+    if (answer.morePieces) return writePieces(socket, std::make_shared<std::function<QByteArray()>>(answer.morePieces));
     if (answer.close) socket->disconnectFromHost();
+}
+
+// Keeps a little queued in the socket, so what has been written is about what
+// the peer has taken.
+void FakeReceiver::writePieces(QSslSocket *socket, const std::shared_ptr<std::function<QByteArray()>> &pieces) {
+    while (socket->state() == QAbstractSocket::ConnectedState &&
+           socket->bytesToWrite() + socket->encryptedBytesToWrite() < 64 * 1024) {
+        const QByteArray piece = (*pieces)();
+        if (piece.isEmpty()) {
+            socket->disconnectFromHost();
+            return;
+        }
+        answerBytesWritten += piece.size();
+        socket->write(piece);
+    }
+    if (socket->state() != QAbstractSocket::ConnectedState) return;
+    QPointer<QSslSocket> guarded(socket);
+    auto once = std::make_shared<QMetaObject::Connection>();
+    *once = QObject::connect(socket, &QSslSocket::encryptedBytesWritten, this, [this, guarded, pieces, once] {
+        QObject::disconnect(*once);
+        if (guarded) writePieces(guarded, pieces);
+    });
 }
 
 bool FakeReceiver::answerHeld(const Answer &answer) {

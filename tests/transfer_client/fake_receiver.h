@@ -34,7 +34,12 @@ public:
         bool hold = false; // never answer
         bool close = false; // "connection: close", then the connection ends
         qint64 declaredLength = -1; // the content-length sent, when not the body's own
+        // A body made piece by piece as the peer takes it (an empty piece ends
+        // it), after `body`; without a declared length it ends with the connection.
+        std::function<QByteArray()> morePieces;
     };
+    // 503 "server_busy", as a receiver without room for the request answers.
+    static Answer busy();
     // Returns nothing to let the default protocol answer.
     using Script = std::function<std::optional<Answer>(const Request &)>;
 
@@ -52,6 +57,11 @@ public:
     qint64 applicationBytesRead = 0; // bytes after the TLS handshake, over all connections
     int connectionsAccepted = 0;
     qint64 bodyBytesOfCurrentRequest() const { return currentBodyBytes_; }
+    // Answer bytes handed to the sockets, over all answers.
+    qint64 answerBytesWritten = 0;
+    // The next connections are closed before their TLS handshake, as a
+    // receiver that turned their address away too often does.
+    int closeBeforeHandshake = 0;
 
     // The default protocol's state.
     QString sessionId;
@@ -65,6 +75,7 @@ private:
     void readFrom(Connection *connection);
     Answer defaultAnswer(const Request &request);
     void write(QSslSocket *socket, const Answer &answer);
+    void writePieces(QSslSocket *socket, const std::shared_ptr<std::function<QByteArray()>> &pieces);
 
     QSslServer server_;
     Script script_;

@@ -274,22 +274,63 @@ TEST(HttpsClient, SilentPeerFailsEachStepAtItsLimitOnTheInjectedClock) {
     }
 }
 
-TEST(HttpsClient, AnswerLongerThanTheLimitFailsTheRequest) {
-    FakeReceiver receiver(testCertificate(0));
-    receiver.setScript([](const FakeReceiver::Request &request) {
-        return FakeReceiver::Answer{200, QByteArray(request.path == "/long" ? 101 : 100, 'a')};
-    });
-    HttpsClientOptions options = pinnedTo(testCertificate(0).fingerprint);
-    options.maxAnswerBytes = 100;
-    HttpsClient client(options);
-    const auto url = [&](const char *path) { return httpsUrl(QStringLiteral("127.0.0.1"), receiver.port(), QString::fromLatin1(path)); };
-    EXPECT_EQ(testsupport::run(client.request("GET", url("/fits"))).body.size(), 100);
-    try {
-        testsupport::run(client.request("GET", url("/long")));
-        ADD_FAILURE() << "no failure";
-    } catch (const NetworkError &error) {
-        EXPECT_EQ(error.message(), QStringLiteral("The answer of 127.0.0.1 is longer than 100 bytes."));
+// Pieces of `pieceBytes` until `total` bytes have gone.
+std::function<QByteArray()> piecesOf(qint64 total, qint64 pieceBytes = 16 * 1024) {
+    auto left = std::make_shared<qint64>(total);
+    return [left, pieceBytes] {
+        const qint64 size = std::min(*left, pieceBytes);
+        *left -= size;
+        return QByteArray(size, '[');
+    };
+}
+
+TEST(HttpsClient, AnswerLongerThanItsBoundFailsBeforeItIsHeld) {
+    constexpr qint64 bound = 1024 * 1024;
+    constexpr qint64 huge = 57LL * 1024 * 1024;
+    struct Case {
+        const char *name;
+        FakeReceiver::Answer answer;
+        bool fits;
+    };
+    const Case cases[] = {
+        {"declared at the bound", {200, QByteArray(bound, 'a')}, true},
+        // Refused on its head alone: its body never comes.
+        {"declared past the bound", {200, {}, false, false, huge}, false},
+        {"of undeclared length", {200, {}, false, false, -1, piecesOf(huge)}, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeReceiver receiver(testCertificate(0));
+        receiver.setScript([&](const FakeReceiver::Request &) { return c.answer; });
+        // The client's own bound is far larger: the request's holds.
+        HttpsClientOptions options = pinnedTo(testCertificate(0).fingerprint);
+        options.idleTimeout = std::chrono::seconds(5); // ends the wait for a body that never comes
+        HttpsClient client(options);
+        auto request = client.send("GET", httpsUrl(QStringLiteral("127.0.0.1"), receiver.port(), QStringLiteral("/")));
+        request->setMaxAnswerBytes(bound);
+        try {
+            EXPECT_EQ(testsupport::run(request->response()).body.size(), bound);
+            EXPECT_TRUE(c.fits);
+        } catch (const FormatError &error) {
+            EXPECT_FALSE(c.fits);
+            EXPECT_EQ(error.message(), QStringLiteral("The answer of 127.0.0.1 is longer than 1048576 bytes."));
+        }
+        // Refused as it passed the bound: little more than the bound was ever
+        // sent, let alone held (what the sockets on the way buffer aside).
+        if (!c.fits) {
+            EXPECT_LT(receiver.answerBytesWritten, bound + 16 * 1024 * 1024);
+        }
     }
+}
+
+TEST(HttpsClient, ConnectionClosedBeforeTheHandshakeSaysSo) {
+    FakeReceiver receiver(testCertificate(0));
+    receiver.closeBeforeHandshake = 1;
+    receiver.setScript(answerOk());
+    HttpsClient client(pinnedTo(testCertificate(0).fingerprint));
+    const QUrl url = httpsUrl(QStringLiteral("127.0.0.1"), receiver.port(), QStringLiteral("/"));
+    EXPECT_THROW(testsupport::run(client.request("GET", url)), ClosedBeforeHandshakeError);
+    EXPECT_EQ(testsupport::run(client.request("GET", url)).status, 200);
 }
 
 TEST(HttpsClient, RequestThatAsksToCloseDoesNotKeepItsConnection) {

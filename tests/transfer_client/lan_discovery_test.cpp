@@ -1,11 +1,13 @@
 #include "app/transfer/lan_sweep.h"
 #include "app/transfer/peer_calls.h"
+#include "app/transfer/peer_client.h"
 #include "platform/clock.h"
 #include "platform/errors.h"
 #include "platform/network_interfaces.h"
 #include "platform/preferences.h"
 #include "tests/support/test_support.h"
 #include "tests/transfer_client/fake_receiver.h"
+#include "tests/transfer_client/wait_log_clock.h"
 
 #include <QSslKey>
 #include <QSslServer>
@@ -372,13 +374,14 @@ TEST(LanSweep, NoLocalNetworkMeansNoProbe) {
 class PeerCallsTest : public ::testing::Test {
 protected:
     platform::MemoryPreferences preferences;
-    platform::FakeClock clock;
+    testsupport::WaitLogClock clock;
     FakeReceiver receiver{testCertificate(0)};
 
     TransferContext context() {
         TransferContext c;
         c.preferences = &preferences;
         c.clock = &clock;
+        c.random = [] { return 0.5; };
         return c;
     }
     // The first address has no listener on the receiver's port, so it refuses.
@@ -547,6 +550,53 @@ TEST_F(PeerCallsTest, EveryCallNamesTheMostTellingFailureOfItsHosts) {
             EXPECT_EQ(*failure, call.prefix + telling);
         }
     }
+}
+
+TEST_F(PeerCallsTest, EveryCallWaitsForABusyDeviceAndSaysWhenItStaysBusy) {
+    const UploadFile file = smallFile();
+    const ordered_json payload = announcement();
+    // The second address refuses: a busy device says more than that.
+    const QrPeer target = peer({"127.0.0.1", "127.0.0.2"});
+    const QList<std::pair<const char *, std::function<QCoro::Task<void>(std::shared_ptr<QString>)>>> calls = {
+        {"announcement", [&](auto out) { return ending(announcePeer(context(), payload, target), out); }},
+        {"connection test", [&](auto out) { return ending(testPeerConnection(context(), target), out); }},
+        {"sync level", [&](auto out) { return ending(syncMetadataVersionForPeer(context(), target), out); }},
+        {"sync check", [&](auto out) { return ending(verifyReceivedSyncFiles(context(), {file}, "Mine", target), out); }},
+    };
+    for (const int busyAnswers : {2, 1000}) {
+        for (const auto &[name, call] : calls) {
+            SCOPED_TRACE(std::string(name) + (busyAnswers == 2 ? ", busy twice" : ", busy for ever"));
+            clock.waits.clear();
+            receiver.requests.clear();
+            int busyLeft = busyAnswers;
+            receiver.setScript([&](const FakeReceiver::Request &) {
+                if (busyLeft-- > 0) return FakeReceiver::busy();
+                return FakeReceiver::Answer{200, R"({"deviceId":"peer-device","currentFileIds":[]})"};
+            });
+            auto failure = std::make_shared<QString>();
+            testsupport::run(call(failure));
+            if (busyAnswers == 2) {
+                EXPECT_EQ(*failure, QStringLiteral("(no failure)"));
+                EXPECT_EQ(clock.waits, (QList<std::chrono::milliseconds>{750ms, 1500ms}));
+            } else {
+                EXPECT_EQ(*failure, QStringLiteral("Desk is busy with other transfers; try again shortly."));
+                EXPECT_EQ(receiver.requests.size(), busyTries);
+            }
+        }
+    }
+}
+
+TEST_F(PeerCallsTest, AnAnswerLongerThanASmallCallNeedsIsRefused) {
+    answer(200, R"({"deviceId":"peer-device","currentFileIds":[],"padding":")" + QByteArray(smallAnswerBytes, 'x') + "\"}");
+    const UploadFile file = smallFile();
+    const QString longer = QStringLiteral("The answer of 127.0.0.1 is longer than %1 bytes.");
+    const QString small = longer.arg(smallAnswerBytes);
+    EXPECT_EQ(failureOf(announcePeer(context(), announcement(), peer())), "Could not establish reciprocal discovery: " + small);
+    EXPECT_EQ(failureOf(testPeerConnection(context(), peer())), "Could not reach the device: " + small);
+    EXPECT_EQ(failureOf(syncMetadataVersionForPeer(context(), peer())), "Could not verify Sync support: " + small);
+    // A sync check's answer may name each file asked about.
+    EXPECT_EQ(failureOf(verifyReceivedSyncFiles(context(), {file}, "Mine", peer())),
+              "Could not verify files on Desk: " + longer.arg(smallAnswerBytes + 4)); // "f" and a comma
 }
 
 TEST_F(PeerCallsTest, AMismatchOnAnyHostFailsTheCallAsAMismatch) {

@@ -1,9 +1,12 @@
+#include "app/transfer/peer_client.h"
 #include "app/transfer/upload_client.h"
 #include "platform/clock.h"
 #include "platform/errors.h"
 #include "platform/preferences.h"
 #include "tests/support/test_support.h"
 #include "tests/transfer_client/fake_receiver.h"
+#include "tests/transfer_client/send_outcome.h"
+#include "tests/transfer_client/wait_log_clock.h"
 
 #include <QCryptographicHash>
 #include <QFile>
@@ -15,6 +18,8 @@ using nlohmann::ordered_json;
 using testsupport::FakeReceiver;
 using testsupport::testCertificate;
 using Answer = FakeReceiver::Answer;
+using testsupport::SendOutcome;
+using testsupport::watchSend;
 
 namespace {
 
@@ -52,7 +57,7 @@ bool isSessionIdMadeAt(const QString &id, qint64 micros) {
 class UploadTest : public ::testing::Test {
 protected:
     platform::MemoryPreferences preferences;
-    platform::FakeClock clock;
+    testsupport::WaitLogClock clock;
     FakeReceiver receiver{testCertificate(0)};
     testsupport::TempDir dir;
     QList<UploadProgress> progress;
@@ -61,7 +66,13 @@ protected:
         TransferContext c;
         c.preferences = &preferences;
         c.clock = &clock;
+        c.random = [] { return 0.5; };
         return c;
+    }
+    // The peer at another fake receiver than the fixture's.
+    static QrPeer peerAt(const FakeReceiver &other) {
+        return QrPeer(QStringLiteral("p"), QStringLiteral("Desk"), QStringLiteral("linux"), QStringLiteral("127.0.0.1"),
+                      testCertificate(0).fingerprint, {}, other.port(), detail::identityExpiry());
     }
     QrPeer peer(QStringList hosts = {QStringLiteral("127.0.0.1")}, QString fingerprint = {}) {
         return QrPeer(QStringLiteral("peer-device"), QStringLiteral("Desk"), QStringLiteral("linux"), hosts.first(),
@@ -230,14 +241,22 @@ TEST_F(UploadTest, ResumesEveryFileFromTheReceiversCount) {
 }
 
 TEST_F(UploadTest, StatusOtherThan200StartsEveryFileFromZero) {
-    receiver.setScript([](const FakeReceiver::Request &request) -> std::optional<Answer> {
-        if (request.path.endsWith("/status")) return Answer{404, "not json at all"};
-        return std::nullopt;
-    });
+    // A receiver that keeps saying it has no such session is asked again a
+    // few times, then taken at its word.
+    const std::pair<int, int> cases[] = {{500, 1}, {404, 4}}; // status, session requests
     const QByteArray bytes = pattern(1000);
-    send({memoryFile(QStringLiteral("f"), QStringLiteral("f"), bytes)});
-    EXPECT_EQ(receiver.requestsTo("/api/upload/").first().header("x-file-offset"), QByteArray("0"));
-    EXPECT_EQ(receiver.received.value(QStringLiteral("f")), bytes);
+    for (const auto &[status, openings] : cases) {
+        SCOPED_TRACE(status);
+        FakeReceiver fresh(testCertificate(0));
+        fresh.setScript([status = status](const FakeReceiver::Request &request) -> std::optional<Answer> {
+            if (request.path.endsWith("/status")) return Answer{status, "not json at all"};
+            return std::nullopt;
+        });
+        send({memoryFile(QStringLiteral("f"), QStringLiteral("f"), bytes)}, true, peerAt(fresh));
+        EXPECT_EQ(fresh.requestsTo("/api/session").size() - fresh.requestsTo("/api/session/").size(), openings);
+        EXPECT_EQ(fresh.requestsTo("/api/upload/").first().header("x-file-offset"), QByteArray("0"));
+        EXPECT_EQ(fresh.received.value(QStringLiteral("f")), bytes);
+    }
 }
 
 TEST_F(UploadTest, ConflictAnswersDecideWhereTheFileContinues) {
@@ -276,8 +295,7 @@ TEST_F(UploadTest, ConflictAnswersDecideWhereTheFileContinues) {
             return answer;
         });
         progress.clear();
-        QrPeer target(QStringLiteral("p"), QStringLiteral("Desk"), QStringLiteral("linux"), QStringLiteral("127.0.0.1"),
-                      testCertificate(0).fingerprint, {}, fresh.port(), detail::identityExpiry());
+        const QrPeer target = peerAt(fresh);
         const QString failure = failureOf({memoryFile(QStringLiteral("doc"), QStringLiteral("doc.pdf"), bytes)}, true, target);
         EXPECT_EQ(failure, c.failure.isEmpty() ? QStringLiteral("<no failure>") : c.failure);
         QList<QByteArray> offsets;
@@ -402,8 +420,7 @@ TEST_F(UploadTest, AnswersWhatTheReceiverConfirmedAndKeepsTheSessionForTheRest) 
         FakeReceiver fresh(testCertificate(0));
         if (!c.heldOfA.isEmpty()) fresh.received[QStringLiteral("a")] = c.heldOfA;
         if (c.script) fresh.setScript([&](const FakeReceiver::Request &request) { return c.script(fresh, request); });
-        QrPeer target(QStringLiteral("p"), QStringLiteral("Desk"), QStringLiteral("linux"), QStringLiteral("127.0.0.1"),
-                      testCertificate(0).fingerprint, {}, fresh.port(), detail::identityExpiry());
+        const QrPeer target = peerAt(fresh);
         const QStringList confirmed = send({memoryFile(QStringLiteral("a"), QStringLiteral("a"), bytesA),
                                             memoryFile(QStringLiteral("b"), QStringLiteral("b"), bytesB)},
                                            true, target);
@@ -457,6 +474,204 @@ TEST_F(UploadTest, MalformedSessionAnswersFailTheCall) {
         });
         EXPECT_THROW(send({memoryFile(QStringLiteral("f"), QStringLiteral("f"), "x")}), platform::QuayletError);
     }
+}
+
+TEST_F(UploadTest, ReopensASessionTheReceiverDroppedAndGoesOnFromItsParts) {
+    const QByteArray bytesA = pattern(100, 1), bytesB = pattern(200'000, 2);
+    struct Case {
+        const char *name;
+        int statusDrops; // status reads answered 404
+        int uploadDrops; // uploads of b answered 404, each once half its body is kept
+        QList<QByteArray> uploads; // "<fileId>@<offset>" in order
+        int openings;
+        QString failure; // empty: delivered
+    };
+    const Case cases[] = {
+        {"status read after opening", 1, 0, {"a@0", "b@0"}, 2, {}},
+        {"upload in the middle of a file", 0, 1, {"a@0", "b@0", "b@100000"}, 2, {}},
+        // A few openings in a row without a file ending, and no more.
+        {"every upload", 0, 1000, {"a@0", "b@0", "b@100000", "b@150000", "b@175000"}, 4, QStringLiteral("Upload failed (404)")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const QString &key : preferences.keys()) preferences.remove(key);
+        FakeReceiver fresh(testCertificate(0));
+        int statusDrops = c.statusDrops, uploadDrops = c.uploadDrops;
+        fresh.setScript([&](const FakeReceiver::Request &request) -> std::optional<Answer> {
+            const Answer gone = json(404, {{"error", "not_found"}, {"message", "Session not found"}});
+            if (request.path.endsWith("/status") && statusDrops > 0) {
+                --statusDrops;
+                return gone;
+            }
+            if (request.path.endsWith("/b") && uploadDrops > 0) {
+                --uploadDrops;
+                fresh.received[QStringLiteral("b")] += request.body.left(request.body.size() / 2);
+                return gone;
+            }
+            return std::nullopt;
+        });
+        const QString failure = failureOf({memoryFile(QStringLiteral("a"), QStringLiteral("a"), bytesA),
+                                           memoryFile(QStringLiteral("b"), QStringLiteral("b"), bytesB)},
+                                          true, peerAt(fresh));
+        EXPECT_EQ(failure, c.failure.isEmpty() ? QStringLiteral("<no failure>") : c.failure);
+        QList<QByteArray> uploads;
+        for (const auto &upload : fresh.requestsTo("/api/upload/")) {
+            uploads.append(upload.path.split('/').last() + '@' + upload.header("x-file-offset"));
+        }
+        EXPECT_EQ(uploads, c.uploads);
+        QList<QByteArray> openings;
+        for (const auto &request : fresh.requests) {
+            if (request.path == "/api/session") openings.append(request.body);
+        }
+        ASSERT_EQ(openings.size(), c.openings);
+        EXPECT_EQ(openings.count(openings.first()), c.openings); // the same request every time
+        if (c.failure.isEmpty()) {
+            EXPECT_EQ(fresh.received.value(QStringLiteral("b")), bytesB);
+            EXPECT_TRUE(storedSession().isEmpty());
+        }
+    }
+}
+
+TEST_F(UploadTest, WaitsForABusyReceiverAndGoesOn) {
+    using Matcher = std::function<bool(const FakeReceiver::Request &)>;
+    struct Case {
+        const char *name;
+        Matcher busyOn; // answered busy twice; none: the first two connections are closed before their handshake
+    };
+    const Case cases[] = {
+        {"session", [](const FakeReceiver::Request &r) { return r.path == "/api/session"; }},
+        {"status", [](const FakeReceiver::Request &r) { return r.path.endsWith("/status"); }},
+        {"upload", [](const FakeReceiver::Request &r) { return r.path.startsWith("/api/upload/"); }},
+        {"connections closed before their handshake", {}},
+    };
+    const QByteArray bytes = pattern(70'000);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        clock.waits.clear();
+        FakeReceiver fresh(testCertificate(0));
+        int busyLeft = 2, asked = 0;
+        if (!c.busyOn) fresh.closeBeforeHandshake = 2;
+        fresh.setScript([&](const FakeReceiver::Request &request) -> std::optional<Answer> {
+            if (!c.busyOn || !c.busyOn(request)) return std::nullopt;
+            ++asked;
+            if (busyLeft-- > 0) return FakeReceiver::busy();
+            return std::nullopt;
+        });
+        EXPECT_EQ(send({memoryFile(QStringLiteral("f"), QStringLiteral("f"), bytes)}, true, peerAt(fresh)),
+                  QStringList{QStringLiteral("f")});
+        EXPECT_EQ(fresh.received.value(QStringLiteral("f")), bytes);
+        // Half a second, then a second, each made longer by half by the random source.
+        EXPECT_EQ(clock.waits, (QList<std::chrono::milliseconds>{std::chrono::milliseconds(750), std::chrono::milliseconds(1500)}));
+        if (c.busyOn) {
+            EXPECT_EQ(asked, 3);
+        }
+    }
+}
+
+TEST_F(UploadTest, ADeviceThatStaysBusyIsReportedBusyNotUnreachable) {
+    struct Case {
+        const char *name;
+        QByteArray busyPath;
+        QStringList hosts;
+    };
+    const Case cases[] = {
+        // The address that refuses says less than the one that is busy.
+        {"session", "/api/session", {QStringLiteral("127.0.0.1"), QStringLiteral("127.0.0.2")}},
+        {"upload", "/api/upload/s/f", {QStringLiteral("127.0.0.1")}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        clock.waits.clear();
+        FakeReceiver fresh(testCertificate(0));
+        fresh.setScript([&](const FakeReceiver::Request &request) -> std::optional<Answer> {
+            if (request.path == "/api/session" && c.busyPath != request.path) {
+                return json(201, {{"sessionId", "s"}, {"uploadUrls", {{{"fileId", "f"}, {"url", "/api/upload/s/f"}}}}});
+            }
+            if (request.path == c.busyPath) return FakeReceiver::busy();
+            return std::nullopt;
+        });
+        QrPeer target(QStringLiteral("p"), QStringLiteral("Desk"), QStringLiteral("linux"), c.hosts.first(),
+                      testCertificate(0).fingerprint, c.hosts, fresh.port(), detail::identityExpiry());
+        try {
+            send({memoryFile(QStringLiteral("f"), QStringLiteral("f"), "abc")}, true, target);
+            ADD_FAILURE() << "no failure";
+        } catch (const platform::PeerBusyError &error) {
+            EXPECT_EQ(error.message(), QStringLiteral("Desk is busy with other transfers; try again shortly."));
+        }
+        EXPECT_EQ(fresh.requestsTo(c.busyPath).size(), busyTries);
+        EXPECT_EQ(clock.waits.size(), busyTries - 1);
+        EXPECT_FALSE(storedSession().isEmpty());
+    }
+}
+
+// Pieces of '[' until `total` bytes have gone.
+std::function<QByteArray()> bracketsUpTo(qint64 total) {
+    auto left = std::make_shared<qint64>(total);
+    return [left] {
+        const qint64 size = std::min<qint64>(*left, 16 * 1024);
+        *left -= size;
+        return QByteArray(size, '[');
+    };
+}
+
+TEST_F(UploadTest, NestedOrOversizedAnswersAreRefusedWithoutBeingHeld) {
+    const QByteArray deep(100'000, '['); // within every bound
+    constexpr qint64 huge = 57LL * 1024 * 1024;
+    const QString longer = QStringLiteral("The answer of 127\\.0\\.0\\.1 is longer than (\\d+) bytes\\.");
+    struct Case {
+        const char *name;
+        QByteArray path;
+        Answer answer;
+        QString failure; // a pattern
+        qint64 leastBound, mostBound; // of a refusal for length
+    };
+    const QList<Case> cases = {
+        {"nested session", "/api/session", Answer{201, "{\"uploadUrls\":[],\"extra\":" + deep},
+         QStringLiteral("The receiver's answer nests deeper than 32 levels\\."), 0, 0},
+        {"huge session", "/api/session", Answer{201, "{\"uploadUrls\":", false, false, -1, bracketsUpTo(huge)},
+         QStringLiteral("Could not reach Desk on any shared address: ") + longer, 1024 * 1024, 1024 * 1024 + 4096},
+        {"nested status", "/status", Answer{200, "{\"files\":[],\"extra\":" + deep},
+         QStringLiteral("The receiver's answer nests deeper than 32 levels\\."), 0, 0},
+        {"huge status", "/status", Answer{200, "{\"files\":", false, false, -1, bracketsUpTo(huge)}, longer,
+         1024 * 1024, 1024 * 1024 + 4096},
+        {"huge upload answer", "/api/upload/", Answer{409, "{\"bytesReceived\":", false, false, -1, bracketsUpTo(huge)},
+         longer, smallAnswerBytes, smallAnswerBytes},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeReceiver fresh(testCertificate(0));
+        fresh.setScript([&](const FakeReceiver::Request &request) -> std::optional<Answer> {
+            const bool matches = c.path.startsWith('/') && c.path.endsWith('/') ? request.path.startsWith(c.path)
+                                                                                 : request.path.endsWith(c.path);
+            if (matches && (c.path != "/api/session" || request.path == c.path)) return c.answer;
+            return std::nullopt;
+        });
+        const QString failure = failureOf({memoryFile(QStringLiteral("f"), QStringLiteral("f"), "abc")}, true, peerAt(fresh));
+        const QRegularExpressionMatch match = QRegularExpression(QLatin1Char('^') + c.failure + QLatin1Char('$')).match(failure);
+        ASSERT_TRUE(match.hasMatch()) << failure.toStdString();
+        if (c.mostBound > 0) {
+            // A bound that the one file offered justifies, and little more than
+            // it ever sent (what the sockets on the way buffer aside).
+            const qint64 bound = match.captured(1).toLongLong();
+            EXPECT_GE(bound, c.leastBound);
+            EXPECT_LE(bound, c.mostBound);
+            EXPECT_LT(fresh.answerBytesWritten, bound + 16 * 1024 * 1024);
+        }
+    }
+}
+
+TEST_F(UploadTest, ALargeBatchsLongAnswersAreReadWhole) {
+    // Long ids take the session answer and the status past 1 MiB, as the
+    // files offered justify.
+    QList<UploadFile> files;
+    for (int i = 0; i < 5000; ++i) {
+        const QString id = QString(200, QLatin1Char('i')) + QString::number(i);
+        files.append(memoryFile(id, QStringLiteral("f%1").arg(i), "z"));
+        receiver.received[id] = "z";
+    }
+    EXPECT_EQ(send(files, false).size(), 5000);
+    EXPECT_TRUE(receiver.requestsTo("/api/upload/").isEmpty()); // the receiver held every file
+    EXPECT_GT(receiver.answerBytesWritten, 2 * 1024 * 1024);
 }
 
 TEST_F(UploadTest, OnlyFilesTheReceiverAsksForAreSent) {
@@ -545,22 +760,6 @@ TEST_F(UploadTest, TwoSessionIdsMadeInTheSameMicrosecondDiffer) {
     for (const QString &id : ids) EXPECT_TRUE(isSessionIdMadeAt(id, clock.microsecondsSinceEpoch())) << id.toStdString();
 }
 
-// How a send that is still running ends, watched without blocking.
-struct SendOutcome {
-    bool finished = false;
-    QString failure;
-    QStringList confirmed;
-};
-
-QCoro::Task<void> watchSend(QCoro::Task<QStringList> sending, std::shared_ptr<SendOutcome> outcome) {
-    try {
-        outcome->confirmed = co_await std::move(sending);
-    } catch (const platform::QuayletError &error) {
-        outcome->failure = error.message();
-    }
-    outcome->finished = true;
-}
-
 // 10 GB that neither side reads: a sparse file whose hash was made earlier, of
 // which the receiver holds all but the last byte. A receiver that checks such
 // a file may take 200 seconds at the 50 MB/s it is granted.
@@ -638,8 +837,7 @@ TEST_F(UploadTest, AReceiverThatNeverAnswersFailsOnceItsCheckCouldHaveEnded) {
         SCOPED_TRACE(c.name);
         FakeReceiver silent(testCertificate(0));
         silent.setScript(heldWhole(c.holdSession, c.holdUpload));
-        QrPeer target(QStringLiteral("p"), QStringLiteral("Desk"), QStringLiteral("linux"), QStringLiteral("127.0.0.1"),
-                      testCertificate(0).fingerprint, {}, silent.port(), detail::identityExpiry());
+        const QrPeer target = peerAt(silent);
         auto outcome = std::make_shared<SendOutcome>();
         auto watching = watchSend(start({sparseFile(dir.file(QStringLiteral("disk.img")))}, true, target), outcome);
         ASSERT_TRUE(QTest::qWaitFor([&] { return silent.heldCount() == 1; }, 20'000));

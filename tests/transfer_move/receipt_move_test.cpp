@@ -156,6 +156,36 @@ TEST_F(ReceiptMove, TheCopyKeepsTheModificationTime) {
     EXPECT_EQ(QFileInfo(target.file("old.jpg")).lastModified().toUTC(), past);
 }
 
+TEST_F(ReceiptMove, ACopyCutHalfWayLeavesNothingUnderTheNameAndTheReceivedFileStays) {
+    const LocalFile file = received(QStringLiteral("Bob/big.bin"), QByteArray(300'000, 'b'));
+    picker.answer = target.path();
+    bool nameSeenDuringCopy = true;
+    auto stopsHalfWay = [this, &nameSeenDuringCopy](int from, int to) {
+        nameSeenDuringCopy = QFileInfo::exists(target.file("big.bin"));
+        char buffer[150'000];
+        if (::read(from, buffer, sizeof buffer) != ssize_t(sizeof buffer) ||
+            ::write(to, buffer, sizeof buffer) != ssize_t(sizeof buffer))
+            return false;
+        errno = EIO; // the drive went away, or the process is about to be killed
+        return false;
+    };
+    const ReceiptExportResult result =
+        testsupport::run(detail::moveReceiptsToFolder(ctx(), {file}, picker, stopsHalfWay));
+
+    EXPECT_FALSE(nameSeenDuringCopy) << "the copy takes its name only once it is whole";
+    EXPECT_TRUE(result.moved.isEmpty());
+    ASSERT_EQ(result.failures.size(), 1);
+    EXPECT_TRUE(result.failures[0].startsWith("big.bin: Could not copy ")) << result.failures[0].toStdString();
+    EXPECT_TRUE(QDir(target.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());
+    EXPECT_EQ(readFile(file.path), QByteArray(300'000, 'b'));
+
+    // Once the copy can finish, the move does, under the file's own name.
+    EXPECT_EQ(move({file}).moved, QStringList{file.path});
+    EXPECT_EQ(readFile(target.file("big.bin")), QByteArray(300'000, 'b'));
+    EXPECT_EQ(QDir(target.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{"big.bin"});
+}
+
 TEST_F(ReceiptMove, AFailingFolderDialogReachesTheCaller) {
     const LocalFile file = received(QStringLiteral("Bob/a.jpg"), "x");
     picker.fail = true;

@@ -3,6 +3,8 @@
 // older copy.
 #include "server_fixture.h"
 
+#include "app/transfer/received_files.h"
+
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
@@ -63,6 +65,44 @@ TEST_F(ReplaceTest, SameNameOtherContentKeepsBothSameFileCompletesAtOnceSyncRepl
         EXPECT_EQ(bobFiles(), c.files);
         EXPECT_EQ(testsupport::readFile(bob(QStringLiteral("IMG_0002.JPG"))), c.atName);
         EXPECT_EQ(testsupport::readFile(bob(QStringLiteral("IMG_0002 (2).JPG"))), later);
+    }
+}
+
+// A session that asks for the metadata shortcut is a sync run's, hashes or
+// not: a copy of the same size and second is taken at once, and any other
+// copy is replaced, never kept beside a numbered one.
+TEST_F(ReplaceTest, SyncSessionWithHashesTakesTheShortcutFirstAndReplaces) {
+    start();
+    const QString target = bob(QStringLiteral("IMG_0002.JPG"));
+    const qint64 modified = 1'600'000'000'000;
+    const QString stalePart = target + QStringLiteral(".1600000000000.part");
+    struct Case {
+        const char *what;
+        QByteArray onDisk; // the copy there, with the sender's modification second
+        bool completedAtOpen;
+    };
+    const Case cases[] = {
+        {"a copy of the same size and second, other bytes", earlier, true},
+        {"a copy of another size", earlier.left(100), false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        testsupport::writeFile(target, c.onDisk);
+        quaylet::setFileModifiedMilliseconds(target, modified + 700);
+        testsupport::writeFile(stalePart, later.left(500));
+        const QByteArray body =
+            sessionBody("s", "Bob", {fileEntry("f", QStringLiteral("IMG_0002.JPG"), later, true, modified)}, true);
+        openSession(body);
+        if (c.completedAtOpen) {
+            EXPECT_TRUE(status("s").contains(R"("overallStatus":"completed")"));
+            EXPECT_TRUE(status("s").contains(R"("bytesReceived":30000)"));
+        } else {
+            EXPECT_TRUE(status("s").contains(R"("bytesReceived":500)")) << "the part file goes on";
+            EXPECT_EQ(client->upload(QStringLiteral("/api/upload/s/f"), later.mid(500), 500).status, 200);
+        }
+        EXPECT_FALSE(QFileInfo::exists(stalePart));
+        EXPECT_EQ(bobFiles(), QStringList{"IMG_0002.JPG"});
+        EXPECT_EQ(testsupport::readFile(target), c.completedAtOpen ? c.onDisk : later);
     }
 }
 

@@ -141,11 +141,12 @@ TEST_F(RoutesTest, SessionIdsAreSanitisedOrMadeFromTheClockAndRandomBits) {
         QByteArray expectedId; // empty: made by the receiver
     };
     const Case cases[] = {
-        {R"({"sessionId":"../../x"})", ".._.._x"},
         {R"({})", {}},
         {R"({"sessionId":null})", {}},
         {R"({"sessionId":"///"})", "___"},
         {R"({"sessionId":"  "})", {}},
+        // Last, so that the address's own older sessions make room for it.
+        {R"({"sessionId":"../../x"})", ".._.._x"},
     };
     // 1,700,000,000,000,000 µs in base 36, then 128 random bits.
     const QRegularExpression made(QStringLiteral("^gqll7vatq8-[0-9a-f]{32}$"));

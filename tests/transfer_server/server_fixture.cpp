@@ -65,8 +65,9 @@ HttpAnswer Client::finish(const std::shared_ptr<PendingAnswer> &pending) {
     return answer;
 }
 
-RawConnection::RawConnection(quint16 port) {
+RawConnection::RawConnection(quint16 port, const QHostAddress &from) {
     socket_.setPeerVerifyMode(QSslSocket::VerifyNone);
+    if (!from.isNull()) socket_.bind(from);
     QObject::connect(&socket_, &QSslSocket::readyRead, &socket_, [this] { received_ += socket_.readAll(); });
     socket_.connectToHostEncrypted(QStringLiteral("127.0.0.1"), port);
     waitUntil([this] { return socket_.isEncrypted() || socket_.state() == QAbstractSocket::UnconnectedState; },

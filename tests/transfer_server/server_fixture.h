@@ -67,10 +67,11 @@ private:
 
 // A TLS connection written by hand, for requests a normal client will not
 // make: a body that stops half-way while the connection stays open, or a
-// header given twice.
+// header given twice. With `from`, the connection comes from that loopback
+// address, as another host of the network would.
 class RawConnection {
 public:
-    explicit RawConnection(quint16 port);
+    explicit RawConnection(quint16 port, const QHostAddress &from = {});
     void write(const QByteArray &bytes);
     // Reads until the peer closes or a whole answer head and body arrived.
     QByteArray readAnswer();

@@ -1,4 +1,5 @@
 // Completing, listing, carrying and deleting received files, on real files.
+#include "app/transfer/receipt_carry.h"
 #include "app/transfer/receipt_export.h"
 #include "app/transfer/received_files.h"
 #include "app/transfer/received_files_tree.h"
@@ -8,7 +9,9 @@
 #include "platform/file_hash.h"
 #include "tests/transfer_store/store_fixture.h"
 
+#include <QCryptographicHash>
 #include <QDir>
+#include <QMap>
 #include <QTemporaryDir>
 
 #include <unistd.h>
@@ -336,6 +339,84 @@ TEST_F(CarryAcrossFileSystems, EntryThatCannotBeCopiedStaysWholeAndLeavesNoHalfC
     EXPECT_EQ(entriesOf(from), QStringList{"Bob"});
     EXPECT_EQ(readFile(from + "/Bob/a.jpg"), "a");
     EXPECT_EQ(entriesOf(to), QStringList{"y.txt"});
+}
+
+// The end of the application can cut a copy anywhere. Here the copier of the
+// n-th file of a run writes half of it and then stops the carry, with nothing
+// after it run, as a kill would. Whatever the cut, the new folder never lists
+// a part of a file, nothing is lost, and the next carry goes on into the
+// entries it had begun: no second copy of a folder it made itself.
+TEST_F(CarryAcrossFileSystems, ACarryCutMidCopyEndsInTheSameEntriesWithEveryFileWholeAndNoPartListed) {
+    struct CarryCut {};
+    const struct {
+        const char *name;
+        std::vector<int> cutAtCopy; // one run per cut
+    } cases[] = {
+        {"in the first file", {1}},
+        {"after files took their names", {3}},
+        {"in the last file", {5}},
+        {"twice", {2, 2}},
+    };
+    const QString from = temp.file("old");
+    const QString to = other_.path() + "/new";
+    const QByteArray big(3 * 1024 * 1024 + 7, 'b');
+    // Where each file of the old folder belongs in the new one, with its bytes.
+    const QMap<QString, QByteArray> carried = {
+        {"Bob (2)/big.bin", big},    {"Bob (2)/b.jpg", "b"}, {"Bob (2)/trip/a.jpg", "photo"},
+        {"Bob (2)/.hidden", "hidden"}, {"x.txt", "x"},
+    };
+    const auto sourceOf = [&](QString relative) { return from + "/" + relative.replace("Bob (2)", "Bob"); };
+    const auto contentOf = [](const QString &path) {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    setDesktopReceivedFolderSetting(ctx, to);
+    // Listed files by their relative paths, each with a digest of its bytes.
+    const auto digest = [](const QByteArray &bytes) { return QCryptographicHash::hash(bytes, QCryptographicHash::Sha1).toHex(); };
+    const auto listed = [&] {
+        QMap<QString, QByteArray> contents;
+        for (const LocalFile &file : run(listLocalFiles(ctx))) contents.insert(file.relativePath, digest(readFile(file.path)));
+        return contents;
+    };
+
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(from).removeRecursively();
+        QDir(to).removeRecursively();
+        for (auto file = carried.cbegin(); file != carried.cend(); ++file) writeFile(sourceOf(file.key()), file.value());
+        writeFile(to + "/Bob/mine.jpg", "mine");
+
+        for (const int cutAt : c.cutAtCopy) {
+            int copies = 0;
+            const auto cutting = [&copies, cutAt](int in, int out) {
+                if (++copies < cutAt) return detail::copyAllBytes(in, out);
+                std::vector<char> half(size_t(::lseek(in, 0, SEEK_END) / 2));
+                if (::pread(in, half.data(), half.size(), 0) < 0 || ::write(out, half.data(), half.size()) < 0) return false;
+                throw CarryCut{};
+            };
+            EXPECT_ANY_THROW(run(detail::carryReceipts(from, to, cutting)));
+            ASSERT_EQ(copies, cutAt);
+            const QMap<QString, QByteArray> now = listed();
+            for (auto file = now.cbegin(); file != now.cend(); ++file) {
+                EXPECT_EQ(file.value(), digest(file.key() == "Bob/mine.jpg" ? "mine" : carried.value(file.key())))
+                    << "listed in part: " << file.key().toStdString();
+            }
+            for (auto file = carried.cbegin(); file != carried.cend(); ++file) {
+                const bool whole = contentOf(sourceOf(file.key())) == file.value() || contentOf(to + "/" + file.key()) == file.value();
+                EXPECT_TRUE(whole) << "lost: " << file.key().toStdString();
+            }
+        }
+
+        EXPECT_EQ(run(carryReceipts(from, to)).left, 0);
+        EXPECT_FALSE(exists(from));
+        EXPECT_EQ(entriesOf(to), (QStringList{"Bob", "Bob (2)", "x.txt"})) << "no second copy, nothing of the carry left";
+        QMap<QString, QByteArray> expected = {{"Bob/mine.jpg", digest("mine")}};
+        for (auto file = carried.cbegin(); file != carried.cend(); ++file) {
+            if (file.key() != "Bob (2)/.hidden") expected.insert(file.key(), digest(file.value()));
+        }
+        EXPECT_EQ(listed(), expected);
+        EXPECT_EQ(readFile(to + "/Bob (2)/.hidden"), "hidden");
+    }
 }
 
 TEST_F(Receipts, DeleteRemovesTheFileAndOnlyItsNowEmptySenderFolder) {

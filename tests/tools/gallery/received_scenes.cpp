@@ -4,11 +4,13 @@
 
 #include "app/l10n/app_localizations.h"
 #include "app/screens/app_dialog.h"
+#include "app/screens/filter_chip_row.h"
 #include "app/screens/received_browser.h"
 #include "app/screens/received_previews.h"
 #include "app/screens/receiving_dialogs.h"
 #include "app/screens/screen_scope.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -150,6 +152,25 @@ void listScene(QWidget *home) {
     settlePreviews(home);
 }
 
+// Thousands of files in every category: the counts make the chips too wide
+// for a narrow window, which scrolls them. The fourth chip is reached by
+// keyboard, so that chips lie hidden on both sides.
+void manyFilesScene(QWidget *home) {
+    ReceivedBrowserState state;
+    const std::pair<const char *, int> kinds[] = {{"jpg", 2400}, {"mov", 1300}, {"pdf", 1100}, {"m4a", 1050}};
+    for (const auto &[extension, count] : kinds) {
+        for (int i = 0; i < count; ++i) {
+            const QString kind = QLatin1String(extension);
+            state.files.append(entry(QStringLiteral("Archive/%1-%2.%1").arg(kind).arg(i), 1000));
+        }
+    }
+    state.files.append(sampleFiles());
+    auto *browser = browserIn(home, state);
+    home->window()->show();
+    QApplication::processEvents();
+    if (auto *chips = browser->findChild<FilterChipRow *>()) chips->chip(3)->setFocus(Qt::TabFocusReason);
+}
+
 void emptyScene(QWidget *home) {
     ReceivedBrowserState state;
     browserIn(home, state);
@@ -169,6 +190,7 @@ void resetScene(QWidget *home) { buildResetConnectionDialog(home)->show(); }
 const SceneRegistrar grid{"received-grid", gridScene};
 const SceneRegistrar inFolder{"received-folder", folderScene};
 const SceneRegistrar list{"received-list-busy", listScene};
+const SceneRegistrar many{"received-many-files", manyFilesScene};
 const SceneRegistrar empty{"received-empty", emptyScene};
 const SceneRegistrar noPhotos{"received-no-photos", noPhotosScene};
 const SceneRegistrar deviceName{"device-name-dialog", deviceNameScene};

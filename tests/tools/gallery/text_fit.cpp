@@ -76,6 +76,14 @@ bool buttonOverflows(const QAbstractButton *button) {
     return needed > room.width() + slack || height > room.height() + metrics.descent();
 }
 
+// A chip reaching past an edge of its row where no arrow shows that more
+// chips lie there and brings them into view.
+bool chipCutWithoutArrow(const QRect &area, const QRect &viewport, const quaylet::FilterChipRow &row) {
+    using Side = quaylet::FilterChipRow::Side;
+    return (area.left() < viewport.left() - slack && !row.scrollArrow(Side::left)->isVisible()) ||
+           (area.right() > viewport.right() + slack && !row.scrollArrow(Side::right)->isVisible());
+}
+
 // The text's widget reaches past a parent that clips it, in a direction the
 // user cannot scroll to see the rest.
 bool clippedByParent(const QWidget *widget) {
@@ -83,14 +91,18 @@ bool clippedByParent(const QWidget *widget) {
     bool acrossScrolls = false;
     bool downScrolls = false;
     for (const QWidget *up = widget->parentWidget(); up; up = up->parentWidget()) {
+        const QRect box(up->mapTo(widget->window(), QPoint(0, 0)), up->size());
         if (const auto *scroll = qobject_cast<const QAbstractScrollArea *>(up->parentWidget());
             scroll && scroll->viewport() == up) {
-            // The chip row scrolls across without a bar.
-            acrossScrolls = acrossScrolls || scroll->horizontalScrollBarPolicy() != Qt::ScrollBarAlwaysOff ||
-                            qobject_cast<const quaylet::FilterChipRow *>(scroll);
+            // The chip row scrolls across without a bar, showing an arrow at
+            // each edge that hides chips.
+            if (const auto *chips = qobject_cast<const quaylet::FilterChipRow *>(scroll); chips && !acrossScrolls) {
+                if (chipCutWithoutArrow(area, box, *chips)) return true;
+                acrossScrolls = true;
+            }
+            acrossScrolls = acrossScrolls || scroll->horizontalScrollBarPolicy() != Qt::ScrollBarAlwaysOff;
             downScrolls = downScrolls || scroll->verticalScrollBarPolicy() != Qt::ScrollBarAlwaysOff;
         }
-        const QRect box(up->mapTo(widget->window(), QPoint(0, 0)), up->size());
         if (!acrossScrolls && (area.left() < box.left() - slack || area.right() > box.right() + slack)) return true;
         if (!downScrolls && (area.top() < box.top() - slack || area.bottom() > box.bottom() + slack)) return true;
         if (up->isWindow()) break;

@@ -21,6 +21,7 @@
 #include "platform/channels.h"
 #include "platform/clock.h"
 #include "platform/file_sync.h"
+#include "platform/memory_release.h"
 #include "platform/preferences.h"
 #include "platform/credentials_file.h"
 
@@ -93,6 +94,8 @@ void printEvent(const quaylet::ReceivedTransfer &event) {
 } // namespace
 
 int main(int argc, char **argv) {
+    // As the app does.
+    platform::returnFreedMemoryToTheSystem();
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("quaylet-receiver"));
 

@@ -1,0 +1,72 @@
+// What a sync run tells the device its files are called when their names
+// meet there: library items of one name, and a file left with no free name.
+#include "sync_fixture.h"
+
+#include <QSet>
+
+using namespace quaylet;
+using namespace hometest;
+
+namespace {
+
+QStringList uploadedKeys(const FakeSyncDevice &device) {
+    QStringList keys;
+    for (const auto &upload : device.uploads) keys << upload.key;
+    return keys;
+}
+
+// The oldest item keeps the name: a photo added later never takes the place
+// of one synced before it.
+TEST_F(SyncFixture, LibraryItemsOfOneNameEachKeepACopyAndTheOldestKeepsTheName) {
+    makeLibrary(3); // m0 newest
+    media->names.insert(QStringLiteral("m0"), QStringLiteral("IMG_0001.jpg"));
+    media->names.insert(QStringLiteral("m1"), QStringLiteral("other.jpg"));
+    media->names.insert(QStringLiteral("m2"), QStringLiteral("IMG_0001.jpg"));
+    const SyncConfig profile = galleryProfile();
+    addProfiles({profile});
+    runToEnd(profile);
+    EXPECT_EQ(uploadedKeys(*device), (QStringList{"IMG_0001 (2).jpg", "other.jpg", "IMG_0001.jpg"}));
+
+    MediaAsset newer = mediaItems(1, QStringLiteral("n"), media->items.first().modified.toMSecsSinceEpoch() + 60'000).first();
+    media->items.prepend(newer);
+    const QString path = dir.file(QStringLiteral("library/new.jpg"));
+    testsupport::writeFile(path, "a newer photo");
+    media->localPaths.insert(newer.id, path);
+    media->names.insert(newer.id, QStringLiteral("IMG_0001.jpg"));
+    device->uploads.clear();
+    runToEnd(profile);
+    EXPECT_EQ(uploadedKeys(*device), QStringList{"IMG_0001 (3).jpg"});
+    EXPECT_EQ(syncRow()->status, TransferStatus::complete);
+}
+
+TEST_F(SyncFixture, AFileWithNoFreeNameOnTheDeviceIsLeftOutNamingTheFileItMeets) {
+    // x:.txt and x?.txt meet as x_.txt, and every numbered form of it is a
+    // name of its own of another file.
+    QStringList names{QStringLiteral("x:.txt"), QStringLiteral("x?.txt")};
+    for (int i = 2; i <= 20; ++i) names << QStringLiteral("x_ (%1).txt").arg(i);
+    for (const QString &name : names) testsupport::writeFile(dir.file(QStringLiteral("Pics/") + name), "same");
+    const SyncConfig profile = folderProfile(dir.file(QStringLiteral("Pics")));
+    addProfiles({profile});
+    runToEnd(profile);
+
+    QStringList sent = names;
+    sent.removeAll(QStringLiteral("x?.txt"));
+    for (QString &name : sent) name.prepend(QStringLiteral("Pics/"));
+    QStringList uploaded = uploadedKeys(*device);
+    uploaded.sort();
+    sent.sort();
+    EXPECT_EQ(uploaded, sent);
+    EXPECT_TRUE(h.dialogs->notes.contains(
+        QStringLiteral("Sync left out \u201cPics/x?.txt\u201d: on the device it takes the same name as "
+                       "\u201cPics/x:.txt\u201d, and every numbered name for it is taken.")))
+        << h.dialogs->notes.join('\n').toStdString();
+    EXPECT_EQ(h.dialogs->notes.last(),
+              QStringLiteral("Sync finished: 20 of 21 files in sync \u00b7 1 would take another file's name on %1.")
+                  .arg(office.deviceName()));
+    EXPECT_EQ(syncRow()->status, TransferStatus::failed);
+    const SyncCheckpoint after = stored(profile.id);
+    EXPECT_EQ(after.confirmedFiles.size(), 20u);
+    for (const auto &[key, size] : after.confirmedFiles) EXPECT_NE(key, QStringLiteral("Pics/x?.txt"));
+}
+
+} // namespace
