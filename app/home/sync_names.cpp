@@ -9,6 +9,19 @@ namespace {
 // How a source file is named to the user: its path in the source, else its name.
 QString labelOf(const SyncNameSource &source) { return source.relativePath.value_or(source.fileName); }
 
+// What the device makes of the numbered name, which is what it is asked about
+// and sent as.
+QString numberedDevicePath(const SyncNameSource &source, const QString &own, int number) {
+    SyncNameSource declared = source;
+    const QString numbered = numberedRelativePath(own, number, source.modifiedMilliseconds);
+    if (source.relativePath) {
+        declared.relativePath = numbered;
+    } else {
+        declared.fileName = numbered;
+    }
+    return syncDevicePath(declared);
+}
+
 } // namespace
 
 QString syncDevicePath(const SyncNameSource &source) {
@@ -18,7 +31,8 @@ QString syncDevicePath(const SyncNameSource &source) {
     return receivedRelativePath(source.relativePath, std::nullopt, source.fileName, source.modifiedMilliseconds);
 }
 
-SyncNamePlan::SyncNamePlan(const QList<SyncNameSource> &sources) {
+SyncNamePlan::SyncNamePlan(const QList<SyncNameSource> &sources, const QHash<QString, qsizetype> &confirmed,
+                           const QHash<QString, QString> &numbered) {
     QStringList owns;
     owns.reserve(sources.size());
     own_.reserve(sources.size());
@@ -30,10 +44,32 @@ SyncNamePlan::SyncNamePlan(const QList<SyncNameSource> &sources) {
     }
     byKey_.reserve(sources.size());
     givenTo_.reserve(sources.size());
-    for (qsizetype i = 0; i < sources.size(); ++i) {
-        if (byKey_.contains(sources[i].key)) continue;
-        byKey_.insert(sources[i].key, claim(sources[i], owns[i]));
+    if (!numbered.isEmpty()) {
+        for (qsizetype i = 0; i < sources.size(); ++i) {
+            const QString &key = sources[i].key;
+            const auto path = numbered.constFind(key);
+            if (path == numbered.cend() || !confirmed.contains(key) || byKey_.contains(key)) continue;
+            if (reclaim(sources[i], owns[i], *path)) byKey_.insert(key, {*path, {}});
+        }
     }
+    const auto claimAll = [&](auto wanted) {
+        for (qsizetype i = 0; i < sources.size(); ++i) {
+            if (!wanted(sources[i].key) || byKey_.contains(sources[i].key)) continue;
+            byKey_.insert(sources[i].key, claim(sources[i], owns[i]));
+        }
+    };
+    if (!confirmed.isEmpty()) claimAll([&confirmed](const QString &key) { return confirmed.contains(key); });
+    claimAll([](const QString &) { return true; });
+}
+
+bool SyncNamePlan::reclaim(const SyncNameSource &source, const QString &own, const QString &path) {
+    if (isTaken(path)) return false;
+    for (int number = 2; number <= lastNumberedName; ++number) {
+        if (numberedDevicePath(source, own, number) != path) continue;
+        give(path, labelOf(source));
+        return true;
+    }
+    return false;
 }
 
 SyncSentName SyncNamePlan::nameFor(const SyncNameSource &source) {
@@ -68,16 +104,7 @@ SyncSentName SyncNamePlan::claim(const SyncNameSource &source, const QString &ow
         return {};
     }
     for (int number = 2; number <= lastNumberedName; ++number) {
-        SyncNameSource declared = source;
-        const QString numbered = numberedRelativePath(own, number, source.modifiedMilliseconds);
-        if (source.relativePath) {
-            declared.relativePath = numbered;
-        } else {
-            declared.fileName = numbered;
-        }
-        // What the device makes of the numbered name, which is what it is
-        // asked about and sent as.
-        const QString lands = syncDevicePath(declared);
+        const QString lands = numberedDevicePath(source, own, number);
         if (own_.contains(lands) || isTaken(lands)) continue;
         give(lands, label);
         return {lands, {}};

@@ -34,13 +34,22 @@ struct SyncSentName {
 // keep only one copy. Each file is mapped as the device maps it
 // (receivedRelativePath); the first to claim a path keeps it, and each later
 // one takes the first numbered form " (2)" to " (20)" that no file of the run
-// has or was given, so an unchanged source is named alike on every run. A
-// file whose path is also a folder of other files is numbered the same way.
+// has or was given. A file whose path is also a folder of other files is
+// numbered the same way.
+//
+// The files earlier runs confirmed claim first, each the numbered name it was
+// confirmed under or else its own: a file that joins the source later is the
+// one numbered, whatever its place. Were the names dealt out anew, a newcomer
+// could take the path holding another file's copy, and be taken as held when
+// that copy has its size and time.
 class SyncNamePlan {
 public:
     SyncNamePlan() = default;
-    // `sources` in the order in which they claim their names.
-    explicit SyncNamePlan(const QList<SyncNameSource> &sources);
+    // `sources` in the order in which they claim their names; `confirmed`:
+    // the keys earlier runs confirmed; `numbered`: the path each of them that
+    // was confirmed under a numbered name went to.
+    explicit SyncNamePlan(const QList<SyncNameSource> &sources, const QHash<QString, qsizetype> &confirmed = {},
+                          const QHash<QString, QString> &numbered = {});
 
     // The planned name of a source file. One that was not planned (it joined
     // the source during the run) is fitted in after all that were.
@@ -48,6 +57,9 @@ public:
 
 private:
     SyncSentName claim(const SyncNameSource &source, const QString &own);
+    // Gives the source the numbered path it was confirmed under, when that is
+    // still one of its numbered forms and free.
+    bool reclaim(const SyncNameSource &source, const QString &own, const QString &path);
     void give(const QString &path, const QString &label);
     // Records the folders above `path` as holding that file, unless an
     // earlier file is in them already.

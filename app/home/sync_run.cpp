@@ -203,15 +203,17 @@ QCoro::Task<void> SyncRun::readSource() {
         folderList_.append(SourceFile{std::move(entry), qint64(folderList_.size()), seen, {}});
     }
     total_ = folderList_.size();
-    names_ = co_await QtConcurrent::run(planNames, folderList_);
+    names_ = co_await QtConcurrent::run(planNames, folderList_, confirmedIndex_, checkpoint_->numberedNames);
 }
 
 // Runs on a worker: the names of a folder of 100,000 files are mapped there.
-std::shared_ptr<SyncNamePlan> SyncRun::planNames(const QList<SourceFile> &claimOrder) {
+std::shared_ptr<SyncNamePlan> SyncRun::planNames(const QList<SourceFile> &claimOrder,
+                                                 const QHash<QString, qsizetype> &confirmed,
+                                                 const QHash<QString, QString> &numbered) {
     QList<SyncNameSource> sources;
     sources.reserve(claimOrder.size());
     for (const SourceFile &file : claimOrder) sources.append(nameSourceOf(file.entry));
-    return std::make_shared<SyncNamePlan>(sources);
+    return std::make_shared<SyncNamePlan>(sources, confirmed, numbered);
 }
 
 // Every item of the library claims its name on the device before the first
@@ -233,7 +235,7 @@ QCoro::Task<void> SyncRun::planLibraryNames() {
         if (assets.size() < libraryPageSize) break; // the library has no more
     }
     std::reverse(newestFirst.begin(), newestFirst.end());
-    names_ = co_await QtConcurrent::run(planNames, std::move(newestFirst));
+    names_ = co_await QtConcurrent::run(planNames, std::move(newestFirst), confirmedIndex_, checkpoint_->numberedNames);
 }
 
 QCoro::Task<PickedFile> SyncRun::libraryEntry(MediaAsset item) {
@@ -408,7 +410,7 @@ QCoro::Task<SyncRun::FileOutcome> SyncRun::handleFile(SourceFile file, bool pres
     }
     if (present) {
         if (known) state_->update([this](HomeFields &) { row_->reconfirmedCount += 1; });
-        confirm(key, entry.size());
+        confirm(key, entry.size(), file.sent);
         co_return FileOutcome::confirmed;
     }
 
@@ -461,7 +463,7 @@ QCoro::Task<SyncRun::FileOutcome> SyncRun::handleFile(SourceFile file, bool pres
         if (!sameFile(after, now)) co_return FileOutcome::skipped; // the device may hold a torn copy
     }
     if (known) state_->update([this](HomeFields &) { row_->reconfirmedCount += 1; });
-    confirm(key, entry.size());
+    confirm(key, entry.size(), file.sent);
     co_return FileOutcome::confirmed;
 }
 
@@ -482,7 +484,12 @@ QCoro::Task<std::optional<QrPeer>> SyncRun::replacementAfterUpload(std::exceptio
     co_return found;
 }
 
-void SyncRun::confirm(const QString &key, qint64 size) {
+void SyncRun::confirm(const QString &key, qint64 size, const SyncSentName &sent) {
+    if (sent.numberedPath) {
+        checkpoint_->numberedNames.insert(key, *sent.numberedPath);
+    } else {
+        checkpoint_->numberedNames.remove(key);
+    }
     auto &confirmed = checkpoint_->confirmedFiles;
     const auto at = confirmedIndex_.constFind(key);
     if (at != confirmedIndex_.cend()) {

@@ -92,7 +92,9 @@ private:
     QCoro::Task<void> readSource();
     QCoro::Task<void> ensureLibraryAccess();
     QCoro::Task<void> planLibraryNames();
-    static std::shared_ptr<SyncNamePlan> planNames(const QList<SourceFile> &claimOrder);
+    static std::shared_ptr<SyncNamePlan> planNames(const QList<SourceFile> &claimOrder,
+                                                   const QHash<QString, qsizetype> &confirmed,
+                                                   const QHash<QString, QString> &numbered);
     // A library item's entry, named as the library names it.
     QCoro::Task<PickedFile> libraryEntry(MediaAsset item);
     QCoro::Task<void> batches();
@@ -117,7 +119,7 @@ private:
     void makeRow();
     void setRetrying(bool retrying);
     void advanceTo(qint64 position);
-    void confirm(const QString &key, qint64 size);
+    void confirm(const QString &key, qint64 size, const SyncSentName &sent);
     void saveNow();
     void saveIfDue();
     bool stopRequested() const;

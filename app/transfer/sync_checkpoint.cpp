@@ -168,6 +168,15 @@ SyncCheckpoint SyncCheckpoint::fromStoredText(const QString &stored) {
             }
             c.confirmedFiles = std::move(confirmed);
         }
+        if (const auto it = object.find("numberedNames"); it != object.end() && !it->is_null()) {
+            if (!it->is_object()) throw StopReading{};
+            QHash<QString, QString> numbered;
+            for (const auto &[key, path] : it->items()) {
+                if (!path.is_string()) throw StopReading{};
+                numbered.insert(QString::fromStdString(key), text(path));
+            }
+            c.numberedNames = std::move(numbered);
+        }
     } catch (const StopReading &) {
     }
     return c;
@@ -247,7 +256,22 @@ QString SyncCheckpointText::of(const SyncCheckpoint &c) {
     text.reserve(text.size() + confirmed_.size() + 20);
     text += ",\"confirmedFiles\":{";
     text += confirmed_;
-    text += "}}";
+    text += '}';
+    if (!c.numberedNames.isEmpty()) {
+        // Few files meet on a name, so these are encoded whole every time,
+        // in the order of their keys so that one checkpoint has one text.
+        QStringList keys = c.numberedNames.keys();
+        keys.sort();
+        text += ",\"numberedNames\":{";
+        for (qsizetype i = 0; i < keys.size(); ++i) {
+            if (i > 0) text += ',';
+            appendJsonText(text, keys[i]);
+            text += ':';
+            appendJsonText(text, c.numberedNames.value(keys[i]));
+        }
+        text += '}';
+    }
+    text += '}';
     return QString::fromStdString(text);
 }
 

@@ -53,6 +53,10 @@ struct SyncCheckpoint {
     // Key of every source file confirmed on the device, with its size, in the
     // order they were confirmed.
     std::vector<std::pair<QString, qint64>> confirmedFiles;
+    // The path on the device, under the sender's folder, of each confirmed
+    // file that went there under a numbered name, by key: the file keeps it
+    // from run to run.
+    QHash<QString, QString> numberedNames;
 
     static QString key(const QString &profileId);
 

@@ -39,6 +39,42 @@ TEST_F(SyncFixture, LibraryItemsOfOneNameEachKeepACopyAndTheOldestKeepsTheName) 
     EXPECT_EQ(syncRow()->status, TransferStatus::complete);
 }
 
+// A name the device holds a file under stays that file's: a file that joins
+// the source, or whose first send failed, is the one numbered, whatever its
+// place in the folder.
+TEST_F(SyncFixture, FilesKeepTheNamesTheyWereConfirmedUnderWhenOthersMeetThemLater) {
+    const QString pics = dir.file(QStringLiteral("Pics"));
+    const SyncConfig profile = folderProfile(pics);
+    addProfiles({profile});
+    const auto runSending = [&](const QStringList &expected) {
+        device->uploads.clear();
+        runToEnd(profile);
+        EXPECT_EQ(uploadedKeys(*device), expected);
+    };
+
+    // "a?b.txt" alone, then "a:b.txt", which comes first in the folder.
+    testsupport::writeFile(pics + QStringLiteral("/a?b.txt"), "BBBB");
+    runSending({QStringLiteral("Pics/a?b.txt")});
+    testsupport::writeFile(pics + QStringLiteral("/a:b.txt"), "AAAA");
+    runSending({QStringLiteral("Pics/a_b (2).txt")});
+    EXPECT_EQ(stored(profile.id).numberedNames,
+              (QHash<QString, QString>{{QStringLiteral("Pics/a:b.txt"), QStringLiteral("Pics/a_b (2).txt")}}));
+    runSending({});
+
+    // "c:d.txt" changes while it is sent, so only "c?d.txt" is confirmed, under
+    // its numbered name; the next run sends "c:d.txt" alone, and under its own.
+    testsupport::writeFile(pics + QStringLiteral("/c:d.txt"), "DDDD");
+    testsupport::writeFile(pics + QStringLiteral("/c?d.txt"), "EEEE");
+    device->duringUpload = [&pics](const UploadFile &file) {
+        if (file.relativePath == QStringLiteral("Pics/c:d.txt")) testsupport::writeFile(pics + QStringLiteral("/c:d.txt"), "DDDDD");
+    };
+    runSending({QStringLiteral("Pics/c:d.txt"), QStringLiteral("Pics/c_d (2).txt")});
+    device->duringUpload = nullptr;
+    runSending({QStringLiteral("Pics/c:d.txt")});
+    runSending({});
+    EXPECT_EQ(syncRow()->status, TransferStatus::complete);
+}
+
 TEST_F(SyncFixture, AFileWithNoFreeNameOnTheDeviceIsLeftOutNamingTheFileItMeets) {
     // x:.txt and x?.txt meet as x_.txt, and every numbered form of it is a
     // name of its own of another file.

@@ -103,6 +103,17 @@ TEST(SyncNames, FilesWhoseNamesMeetOnTheReceiverKeepTheirOwnCopies) {
         EXPECT_EQ(run.keysOf(QStringLiteral("upload")), QStringList{QStringLiteral("Album/c_d (2).txt")});
         EXPECT_EQ(synctest::treeDigest(arrived), expectedTree(files)) << "only its own copy changed";
     }
+    {
+        // A newcomer first in the folder, of the size and time of the copy at
+        // the name it would take: it is numbered, and sent.
+        files.push_back({QStringLiteral("a*b.txt"), "ZZZZ", QStringLiteral("a_b (4).txt")});
+        modified = 1'600'000'000'000;
+        write(files.back());
+        SyncerRun run(syncer, arguments);
+        EXPECT_EQ(run.waitForExit(), 0) << run.errors().toStdString();
+        EXPECT_EQ(run.keysOf(QStringLiteral("upload")), QStringList{QStringLiteral("Album/a_b (4).txt")});
+        EXPECT_EQ(synctest::treeDigest(arrived), expectedTree(files));
+    }
 }
 
 } // namespace

@@ -75,6 +75,14 @@ TEST(SyncCheckpoint, StoredFormHasExactKeysOrderAndTimes) {
               R"("currentFile":"a \"b\".jpg","state":"paused","nextOffset":3,"verificationOffset":1,)"
               R"("resumeBoundary":2,"verifyingPrefix":true,"confirmedFiles":{"z":10,"a":5000000000}})");
     EXPECT_EQ(SyncCheckpoint::fromStoredText(c.storedText()), c);
+
+    // Numbered names come last, only when there are any, by key.
+    c.numberedNames = {{"z", "z (2)"}, {"a", "a \"b\" (3).jpg"}};
+    EXPECT_TRUE(c.storedText().endsWith(
+        R"x("confirmedFiles":{"z":10,"a":5000000000},"numberedNames":{"a":"a \"b\" (3).jpg","z":"z (2)"}})x"))
+        << c.storedText().toStdString();
+    EXPECT_EQ(SyncCheckpoint::fromStoredText(c.storedText()), c);
+    EXPECT_TRUE(SyncCheckpoint::fromStoredText(R"({"numberedNames":{"a":"b","c":3}})").numberedNames.isEmpty());
 }
 
 TEST(SyncCheckpoint, LoadStopsQuietlyAtTheFirstBadField) {
