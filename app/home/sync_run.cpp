@@ -11,12 +11,12 @@
 #include "platform/errors.h"
 #include "platform/preferences.h"
 
+#include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
 #include <qcoro/qcorofuture.h>
 
 #include <algorithm>
-
-#include <qcoro/qcorofuture.h>
+#include <utility>
 
 namespace quaylet::detail {
 
@@ -104,7 +104,19 @@ QCoro::Task<void> SyncRun::run() {
     }
     if (failure) co_await failed(failure);
     co_await endSteps();
+    releaseOnWorker();
     ended_.complete({});
+}
+
+// What a run of 100,000 files holds is some hundreds of thousands of strings
+// and table entries: freed here, they would hold the event loop for longer
+// than a turn may take.
+void SyncRun::releaseOnWorker() {
+    QThreadPool::globalInstance()->start([list = std::exchange(folderList_, {}),
+                                          names = std::exchange(names_, std::make_shared<SyncNamePlan>()),
+                                          index = std::exchange(confirmedIndex_, {}),
+                                          checkpoint = std::exchange(checkpoint_, nullptr),
+                                          text = std::exchange(checkpointText_, {})] {});
 }
 
 QCoro::Task<void> SyncRun::work() {
@@ -196,17 +208,28 @@ QCoro::Task<void> SyncRun::readSource() {
         QCoro::Task<QList<PickedFile>> listing = services.syncFolders->listFolder(*profile_.folderPath);
         listed = co_await std::move(listing);
     }
-    folderList_.reserve(listed.size());
-    for (PickedFile &entry : listed) {
-        entry.id = services.newUuid();
-        const FileNow seen{entry.file.size, modifiedMilliseconds(entry)};
-        folderList_.append(SourceFile{std::move(entry), qint64(folderList_.size()), seen, {}});
-    }
+    PreparedFolder prepared =
+        co_await QtConcurrent::run(prepareFolder, std::move(listed), confirmedIndex_, checkpoint_->numberedNames);
+    folderList_ = std::move(prepared.files);
+    names_ = std::move(prepared.names);
     total_ = folderList_.size();
-    names_ = co_await QtConcurrent::run(planNames, folderList_, confirmedIndex_, checkpoint_->numberedNames);
 }
 
-// Runs on a worker: the names of a folder of 100,000 files are mapped there.
+// Runs on a worker: a folder of 100,000 files is made the run's list, and its
+// names mapped, there. Its files get their ids batch by batch.
+SyncRun::PreparedFolder SyncRun::prepareFolder(QList<PickedFile> listed, const QHash<QString, qsizetype> &confirmed,
+                                               const QHash<QString, QString> &numbered) {
+    PreparedFolder prepared;
+    prepared.files.reserve(listed.size());
+    for (PickedFile &entry : listed) {
+        const FileNow seen{entry.file.size, modifiedMilliseconds(entry)};
+        prepared.files.append(SourceFile{std::move(entry), qint64(prepared.files.size()), seen, {}});
+    }
+    prepared.names = planNames(prepared.files, confirmed, numbered);
+    return prepared;
+}
+
+// Runs on a worker.
 std::shared_ptr<SyncNamePlan> SyncRun::planNames(const QList<SourceFile> &claimOrder,
                                                  const QHash<QString, qsizetype> &confirmed,
                                                  const QHash<QString, QString> &numbered) {
@@ -646,6 +669,7 @@ QCoro::Task<SyncRun::Batch> SyncRun::filesForSync(qint64 offset, qint64 count) {
     if (offset < 0 || offset >= folderList_.size()) co_return batch;
     const qsizetype end = qsizetype(std::min<qint64>(offset + count, folderList_.size()));
     batch.files = folderList_.mid(qsizetype(offset), end - qsizetype(offset));
+    for (SourceFile &file : batch.files) file.entry.id = state_->services().newUuid();
     batch.positionsRead = batch.files.size();
     co_return batch;
 }

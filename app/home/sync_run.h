@@ -92,6 +92,12 @@ private:
     QCoro::Task<void> readSource();
     QCoro::Task<void> ensureLibraryAccess();
     QCoro::Task<void> planLibraryNames();
+    struct PreparedFolder {
+        QList<SourceFile> files;
+        std::shared_ptr<SyncNamePlan> names;
+    };
+    static PreparedFolder prepareFolder(QList<PickedFile> listed, const QHash<QString, qsizetype> &confirmed,
+                                        const QHash<QString, QString> &numbered);
     static std::shared_ptr<SyncNamePlan> planNames(const QList<SourceFile> &claimOrder,
                                                    const QHash<QString, qsizetype> &confirmed,
                                                    const QHash<QString, QString> &numbered);
@@ -105,6 +111,7 @@ private:
     QCoro::Task<void> finish();
     QCoro::Task<void> failed(std::exception_ptr failure);
     QCoro::Task<void> endSteps();
+    void releaseOnWorker();
 
     QCoro::Task<Batch> filesForSync(qint64 offset, qint64 count);
     QCoro::Task<Batch> filesFromGallery(qint64 offset, qint64 count);
