@@ -193,7 +193,7 @@ void ReceivedItemDelegate::paintFolderTile(QPainter &painter, const QStyleOption
     drawHover(painter, option, parts.square, previewRadius);
     drawFocusRing(painter, option, parts.square, previewRadius);
     drawLine(painter, parts.name, isolated(folder.name), nameFont, rgb(scheme::onSurface));
-    drawLine(painter, parts.detail, fileCountText(folder.fileCount), detailFont, grey());
+    drawLine(painter, parts.detail, isolatedLeftToRight(fileCountText(folder.fileCount)), detailFont, grey());
 }
 
 void ReceivedItemDelegate::paintFileTile(QPainter &painter, const QStyleOptionViewItem &option, int row) const {
@@ -224,7 +224,7 @@ void ReceivedItemDelegate::paintFileTile(QPainter &painter, const QStyleOptionVi
     }
     drawFocusRing(painter, option, parts.square, previewRadius);
     drawLine(painter, parts.name, isolated(file.name), nameFont, rgb(scheme::onSurface));
-    drawLine(painter, parts.detail, formatBytes(file.size), detailFont, grey());
+    drawLine(painter, parts.detail, isolatedLeftToRight(formatBytes(file.size)), detailFont, grey());
 }
 
 // A row's parts are laid out left to right, then mirrored for a
@@ -244,7 +244,7 @@ void ReceivedItemDelegate::paintFolderRow(QPainter &painter, const QStyleOptionV
     const QRect count(chevron.left() - countWidth, content.top(), countWidth, content.height());
     const QRect name(content.left() + 34 + 12, content.top(), count.left() - content.left() - 46 - 8, content.height());
     drawLine(painter, visual(name), isolated(folder.name), sized(option.font, 14, true), rgb(scheme::onSurface));
-    drawLine(painter, visual(count), fileCountText(folder.fileCount), countFont, grey(), Qt::AlignRight | Qt::AlignVCenter);
+    drawLine(painter, visual(count), isolatedLeftToRight(fileCountText(folder.fileCount)), countFont, grey(), Qt::AlignRight | Qt::AlignVCenter);
     drawGlyph(painter, visual(chevron), rightToLeft ? icons::Icon::chevronLeft : icons::Icon::chevronRight, 22, grey());
 }
 
@@ -268,7 +268,8 @@ void ReceivedItemDelegate::paintFileRow(QPainter &painter, const QStyleOptionVie
     const int nameLeft = content.left() + 34 + 12;
     const QFont nameFont = sized(option.font, 14, true);
     const QFont small = sized(option.font, 12, false);
-    const QString sizeText = formatBytes(file.size);
+    // Fixed English, read left to right in every window.
+    const QString sizeText = isolatedLeftToRight(formatBytes(file.size));
     const QString timeText = formatTimestamp(file.modified, l10nOf(option));
     if (size.left() - 12 - nameLeft >= minNameColumn) {
         const QRect name(nameLeft, content.top(), size.left() - 12 - nameLeft, content.height());
