@@ -48,11 +48,6 @@ void check(bool ok) {
 
 std::string native(const QString &path) { return QFile::encodeName(path).toStdString(); }
 
-bool syncFolder(const std::string &folder) {
-    const FileDescriptor opened(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    return opened.isOpen() && ::fsync(opened.get()) == 0;
-}
-
 bool writeAll(int fd, const char *bytes, size_t size) {
     for (size_t written = 0; written < size;) {
         const ssize_t put = ::write(fd, bytes + written, size - written);
@@ -358,6 +353,11 @@ CarryOutcome carryEntries(QString oldFolder, QString newFolder, CopyBytes copyBy
 }
 
 } // namespace
+
+bool syncFolder(const std::string &folder) {
+    const FileDescriptor opened(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    return opened.isOpen() && ::fsync(opened.get()) == 0;
+}
 
 bool copyAllBytes(int from, int to) {
     std::vector<char> buffer(copyBufferBytes);

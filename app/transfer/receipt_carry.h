@@ -13,6 +13,10 @@ namespace quaylet::detail {
 using CopyBytes = std::function<bool(int from, int to)>;
 bool copyAllBytes(int from, int to);
 
+// Flushes a folder's entries (a file's new name in it) to the disk; false,
+// with errno set, when that fails.
+bool syncFolder(const std::string &folder);
+
 // The hidden files that a carry across file systems keeps in the new folder
 // while it runs: the journal naming where each entry goes, and the one file
 // being copied before it takes its name.

@@ -4,6 +4,7 @@
 #include "app/transfer/receipt_carry.h"
 #include "app/transfer/receipt_export.h"
 #include "app/transfer/received_files_tree.h"
+#include "app/transfer/received_files_walk.h"
 #include "platform/dialogs.h"
 #include "platform/errors.h"
 
@@ -27,25 +28,6 @@ namespace {
 // and of a length that fits beside any name.
 constexpr char moveCopyTemplate[] = "/.quaylet-move-XXXXXX";
 
-bool syncFolderOf(const QByteArray &path) {
-    const qsizetype slash = path.lastIndexOf('/');
-    const QByteArray folder = slash > 0 ? path.left(slash) : QByteArray("/");
-    const FileDescriptor opened(::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    return opened.isOpen() && ::fsync(opened.get()) == 0;
-}
-
-// Gives the finished copy its name unless something took the name meanwhile.
-bool renameIfFree(const QByteArray &from, const QByteArray &to) {
-    if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0) return true;
-    if (errno != EINVAL && errno != ENOSYS) return false;
-    // A file system without the no-replace rename (some removable drives).
-    if (::access(to.constData(), F_OK) == 0 || errno != ENOENT) {
-        errno = EEXIST;
-        return false;
-    }
-    return ::rename(from.constData(), to.constData()) == 0;
-}
-
 // Runs on a worker: copies the received file at `relativePath` under `root`
 // (reached without following links) to `destination`, which must not exist,
 // keeping its modification time and permissions. The bytes go to a hidden
@@ -62,7 +44,8 @@ std::optional<QString> copyReceipt(QString root, QString relativePath, QString d
         struct stat status {};
         if (::fstat(from.get(), &status) != 0) return QStringLiteral("Could not read %1: %2").arg(at.path(), platform::systemErrorText(errno));
         const QByteArray target = QFile::encodeName(destination);
-        QByteArray copy = target.left(target.lastIndexOf('/')) + moveCopyTemplate;
+        const QByteArray folder = target.left(target.lastIndexOf('/'));
+        QByteArray copy = folder + moveCopyTemplate;
         FileDescriptor to(::mkostemp(copy.data(), O_CLOEXEC));
         if (!to.isOpen()) return QStringLiteral("Could not create %1: %2").arg(destination, platform::systemErrorText(errno));
         auto fail = [&](const QString &what) {
@@ -77,14 +60,16 @@ std::optional<QString> copyReceipt(QString root, QString relativePath, QString d
         const struct timespec times[2] = {{0, UTIME_OMIT}, status.st_mtim};
         ::futimens(to.get(), times);
         if (::fsync(to.get()) != 0 || !to.close()) return fail(QStringLiteral("Could not copy %1 to %2: %3"));
-        if (!renameIfFree(copy, target)) {
-            if (errno == EEXIST) {
+        // Unless something took the name meanwhile.
+        if (const int error = detail::renameWithoutReplacing(QFile::decodeName(copy), destination); error != 0) {
+            if (error == EEXIST) {
                 ::unlink(copy.constData());
                 return QStringLiteral("A file with this name already exists.");
             }
+            errno = error;
             return fail(QStringLiteral("Could not copy %1 to %2: %3"));
         }
-        if (!syncFolderOf(target)) {
+        if (!detail::syncFolder(folder.isEmpty() ? std::string("/") : folder.toStdString())) {
             return QStringLiteral("Could not copy %1 to %2: %3").arg(at.path(), destination, platform::systemErrorText(errno));
         }
         return std::nullopt;

@@ -172,13 +172,13 @@ int renameWithoutReplacing(const QString &from, const QString &to) {
     const QByteArray target = QFile::encodeName(to);
     if (::renameat2(AT_FDCWD, source.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE) == 0) return 0;
     const int error = errno;
+    if (error != EINVAL && error != ENOSYS) return error;
     // Some file systems do not know the no-replace flag; the name was found
     // free a moment ago, so a plain rename after one more look is the best left.
     struct stat status {};
-    if (error == EINVAL && ::lstat(target.constData(), &status) != 0 && errno == ENOENT) {
-        return ::rename(source.constData(), target.constData()) == 0 ? 0 : errno;
-    }
-    return error;
+    if (::lstat(target.constData(), &status) == 0) return EEXIST;
+    if (errno != ENOENT) return errno;
+    return ::rename(source.constData(), target.constData()) == 0 ? 0 : errno;
 }
 
 } // namespace quaylet::detail

@@ -43,7 +43,8 @@ EntriesResult directEntries(const QString &folder);
 
 // Renames, failing instead of replacing anything that appeared at the target
 // since its name was found free. Answers 0, or the system's error number
-// (EXDEV when the two lie on different file systems).
+// (EXDEV when the two lie on different file systems, EEXIST when the name is
+// taken).
 int renameWithoutReplacing(const QString &from, const QString &to);
 
 } // namespace quaylet::detail
