@@ -2,6 +2,9 @@
 
 #include "platform/errors.h"
 
+#include <algorithm>
+#include <string>
+
 namespace quaylet {
 
 nlohmann::ordered_json strictJsonObject(const QByteArray &bytes, const QString &what, int maxNesting) {
@@ -24,5 +27,29 @@ nlohmann::ordered_json strictJsonObject(const QByteArray &bytes, const QString &
     if (!value.is_object()) throw platform::FormatError(what + QStringLiteral(" is not a JSON object."));
     return value;
 }
+
+namespace {
+
+template <typename Text>
+void appendJsonStringTo(Text &out, const QString &text) {
+    const QByteArray utf8 = text.toUtf8();
+    const bool plain = std::none_of(utf8.cbegin(), utf8.cend(), [](char c) {
+        return c == '"' || c == '\\' || static_cast<unsigned char>(c) < 0x20;
+    });
+    if (!plain) {
+        const std::string escaped = nlohmann::ordered_json(utf8.toStdString()).dump();
+        out.append(escaped.data(), escaped.size());
+        return;
+    }
+    out += '"';
+    out.append(utf8.constData(), utf8.size());
+    out += '"';
+}
+
+} // namespace
+
+void appendJsonString(std::string &out, const QString &text) { appendJsonStringTo(out, text); }
+
+void appendJsonString(QByteArray &out, const QString &text) { appendJsonStringTo(out, text); }
 
 } // namespace quaylet

@@ -19,4 +19,10 @@ inline constexpr int maxJsonNesting = 32;
 // keep it for texts whose size the caller has bounded.
 nlohmann::ordered_json strictJsonObject(const QByteArray &bytes, const QString &what, int maxNesting = maxJsonNesting);
 
+// Appends `text` as a JSON string, byte for byte as the JSON library writes
+// it: most names need no escape and are copied as they are, which for lists
+// of a hundred thousand names is several times faster than a document.
+void appendJsonString(std::string &out, const QString &text);
+void appendJsonString(QByteArray &out, const QString &text);
+
 } // namespace quaylet

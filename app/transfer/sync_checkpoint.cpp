@@ -1,6 +1,7 @@
 #include "app/transfer/sync_checkpoint.h"
 
 #include "app/transfer/iso_time.h"
+#include "app/transfer/json_object.h"
 #include "platform/errors.h"
 #include "platform/preferences.h"
 
@@ -209,27 +210,6 @@ QFuture<qint64> SyncCheckpoint::save(platform::Preferences &preferences, const Q
     return writeStored(preferences, profileId, text.of(*this));
 }
 
-namespace {
-
-// A name as a JSON text, byte for byte as the JSON library writes it: most
-// names need no escape and are copied as they are, which at a hundred
-// thousand files is several times faster.
-void appendJsonText(std::string &out, const QString &name) {
-    const QByteArray utf8 = name.toUtf8();
-    const bool plain = std::none_of(utf8.cbegin(), utf8.cend(), [](char c) {
-        return c == '"' || c == '\\' || static_cast<unsigned char>(c) < 0x20;
-    });
-    if (!plain) {
-        out += json(utf8.toStdString()).dump();
-        return;
-    }
-    out += '"';
-    out.append(utf8.constData(), std::size_t(utf8.size()));
-    out += '"';
-}
-
-} // namespace
-
 QString SyncCheckpointText::of(const SyncCheckpoint &c) {
     const auto &confirmed = c.confirmedFiles;
     if (confirmed.size() < encoded_) changed(0);
@@ -238,7 +218,7 @@ QString SyncCheckpointText::of(const SyncCheckpoint &c) {
     for (; encoded_ < confirmed.size(); ++encoded_) {
         const auto &[name, size] = confirmed[encoded_];
         if (encoded_ > 0) confirmed_ += ',';
-        appendJsonText(confirmed_, name);
+        appendJsonString(confirmed_, name);
         confirmed_ += ':';
         confirmed_ += std::to_string(size);
     }
@@ -265,9 +245,9 @@ QString SyncCheckpointText::of(const SyncCheckpoint &c) {
         text += ",\"numberedNames\":{";
         for (qsizetype i = 0; i < keys.size(); ++i) {
             if (i > 0) text += ',';
-            appendJsonText(text, keys[i]);
+            appendJsonString(text, keys[i]);
             text += ':';
-            appendJsonText(text, c.numberedNames.value(keys[i]));
+            appendJsonString(text, c.numberedNames.value(keys[i]));
         }
         text += '}';
     }

@@ -1,5 +1,6 @@
 #include "app/transfer/transfer_server_answers.h"
 
+#include "app/transfer/json_object.h"
 #include "app/transfer/received_files_tree.h"
 #include "platform/https_server.h"
 #include "platform/receiver_pool.h"
@@ -27,12 +28,9 @@ QByteArray compactText(const ordered_json &body) {
     return QByteArray(text.data(), qsizetype(text.size()));
 }
 
+
 // The answers that list every file are written as text, value by value: a
 // document of a hundred thousand entries would take tens of megabytes.
-void appendJsonString(QByteArray &text, const QString &value) {
-    text += compactText(ordered_json(utf8(value)));
-}
-
 QByteArray sessionOpenedOnWorker(const QString &sessionId, const QStringList &fileIds) {
     QByteArray text;
     text.reserve(64 + fileIds.size() * (2 * sessionId.size() + 80));
