@@ -114,6 +114,7 @@ QCoro::Task<void> SyncRun::run() {
 void SyncRun::releaseOnWorker() {
     QThreadPool::globalInstance()->start([list = std::exchange(folderList_, {}),
                                           names = std::exchange(names_, std::make_shared<SyncNamePlan>()),
+                                          libraryNames = std::exchange(libraryNames_, {}),
                                           index = std::exchange(confirmedIndex_, {}),
                                           checkpoint = std::exchange(checkpoint_, nullptr),
                                           text = std::exchange(checkpointText_, {})] {});

@@ -225,7 +225,7 @@ QCoro::Task<OpenedSession> reopenSession(PeerLink link, QByteArray requestBody, 
                                          qint64 maxAnswerBytes, QString ownSessionId,
                                          const QHash<QString, qsizetype> &offered) {
     const platform::HttpsResponse answer = co_await askForSession(link, std::move(requestBody), answerWait, maxAnswerBytes);
-    if (answer.status != 201) throw platform::QuayletError(QStringLiteral("Receiver rejected the session (%1)").arg(answer.status));
+    if (answer.status != 201) throw NetworkError(QStringLiteral("Receiver rejected the session (%1)").arg(answer.status));
     co_return readSessionAnswer(answer.body, ownSessionId, offered);
 }
 
@@ -438,7 +438,6 @@ QCoro::Task<QStringList> uploadFiles(TransferContext context, QList<UploadFile> 
     OpenedSession session = readSessionAnswer(std::exchange(sessionAnswer.body, {}), ownSessionId, firstWithId);
 
     QStringList confirmed;
-    QSet<QString> confirmedIds;
     QSet<QString> ended; // files that ended in this call, confirmed or not
     int reopens = 0;     // since the last file ended
     for (;;) {
@@ -469,8 +468,7 @@ QCoro::Task<QStringList> uploadFiles(TransferContext context, QList<UploadFile> 
             state->filesDone += 1;
             state->finishedBytes += file.sizeBytes;
             state->report(file, state->finishedBytes, file.sizeBytes);
-            if (end == UploadEnd::confirmed && !confirmedIds.contains(file.fileId)) {
-                confirmedIds.insert(file.fileId);
+            if (end == UploadEnd::confirmed) {
                 confirmed.append(file.fileId);
                 if (onDelivered) onDelivered(file);
             }
@@ -482,7 +480,7 @@ QCoro::Task<QStringList> uploadFiles(TransferContext context, QList<UploadFile> 
     }
 
     // Fewer confirmed than offered: the next call reopens this session.
-    if (confirmedIds.size() == firstWithId.size()) forgetSession(context, files, peer);
+    if (confirmed.size() == firstWithId.size()) forgetSession(context, files, peer);
     client->close();
     co_return confirmed;
 }

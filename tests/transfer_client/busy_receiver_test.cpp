@@ -6,6 +6,7 @@
 #include "platform/channels.h"
 #include "platform/credentials_memory.h"
 #include "platform/errors.h"
+#include "platform/https_server.h"
 #include "platform/preferences.h"
 #include "tests/support/test_support.h"
 #include "tests/transfer_client/send_outcome.h"
@@ -21,7 +22,7 @@ using namespace quaylet;
 namespace {
 
 // The connections one address may hold at the receiver.
-constexpr int perAddressLimit = 32;
+const int perAddressLimit = platform::HttpsServerLimits{}.maxConnectionsPerAddress;
 
 class BusyReceiverTest : public ::testing::Test {
 protected:
