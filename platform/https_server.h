@@ -83,7 +83,8 @@ public:
     using QuayletError::QuayletError;
 };
 
-// The server had no room for a request's body; it has answered 503 itself.
+// The server had no room for a request's body (readAll has answered 503
+// itself), or a handler none for what the body holds decoded.
 class ServerBusyError : public QuayletError {
 public:
     using QuayletError::QuayletError;

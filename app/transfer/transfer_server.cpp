@@ -152,11 +152,26 @@ QCoro::Task<void> TransferServer::serve(std::shared_ptr<TransferServer> self,
     }
     if (!failure || exchange->responded()) co_return;
     bool tooLarge = false;
+    bool busy = false;
     try {
         std::rethrow_exception(failure);
     } catch (const platform::BodyTooLargeError &) {
         tooLarge = true;
+    } catch (const platform::ServerBusyError &) {
+        busy = true;
     } catch (...) {
+    }
+    if (busy) {
+        // No room for what a body holds decoded: the sender waits a little
+        // and asks again.
+        try {
+            co_await detail::respondJson(
+                exchange, 503,
+                detail::errorObject(QStringLiteral("server_busy"),
+                                    QStringLiteral("The receiver is busy with other requests; try again shortly")));
+        } catch (...) {
+        }
+        co_return;
     }
     // The full text, which may name local paths, stays on this machine.
     qCWarning(receiving, "%s %s failed: %s", exchange->method().constData(), exchange->path().constData(),

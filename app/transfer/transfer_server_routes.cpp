@@ -52,18 +52,6 @@ QCoro::Task<void> answerBusy(std::shared_ptr<platform::HttpExchange> exchange, Q
     co_await respondJson(exchange, 503, detail::errorObject(QStringLiteral("server_busy"), message));
 }
 
-QString noRoomForBody() { return QStringLiteral("The receiver is busy with other requests; try again shortly"); }
-
-// The decoded request, or none when the budget had no room for what it holds.
-template <typename Request>
-QCoro::Task<std::optional<Request>> unlessNoRoom(QCoro::Task<Request> decoding) {
-    try {
-        co_return co_await std::move(decoding);
-    } catch (const platform::ServerBusyError &) {
-    }
-    co_return std::nullopt;
-}
-
 QString noRoomForSession() {
     return QStringLiteral("The receiver holds as many sessions of other senders as it can; try again shortly");
 }
@@ -129,10 +117,9 @@ QCoro::Task<void> TransferServer::answerSyncVerify(std::shared_ptr<platform::Htt
     // The body's share of the budget counts its decoded entries until the
     // answer is made.
     const platform::HeldBody body = co_await exchange->readAll(maxSyncVerifyBodyBytes);
-    std::optional<detail::SyncVerifyRequest> request = co_await unlessNoRoom(detail::decodeSyncVerifyRequest(body));
-    if (!request) co_return co_await answerBusy(exchange, noRoomForBody());
+    detail::SyncVerifyRequest request = co_await detail::decodeSyncVerifyRequest(body);
     const QStringList current =
-        co_await verifySyncFilesInDirectory(std::move(request->files), std::move(request->folderName), root_);
+        co_await verifySyncFilesInDirectory(std::move(request.files), std::move(request.folderName), root_);
     ordered_json ids = ordered_json::array();
     for (const QString &id : current) ids.push_back(utf8(id));
     ordered_json answer = ordered_json::object();
@@ -149,9 +136,8 @@ QCoro::Task<void> TransferServer::openSession(std::shared_ptr<platform::HttpExch
     // share a target (nor a part file): the decoding gives later ones
     // numbered names, decided by the entries alone, so opening the same
     // session again maps them the same way and finds their part files.
-    std::optional<detail::SessionRequest> request = co_await unlessNoRoom(detail::decodeSessionRequest(body));
-    if (!request) co_return co_await answerBusy(exchange, noRoomForBody());
-    QString sessionId = request->sessionId ? safeFileName(*request->sessionId) : QString();
+    detail::SessionRequest request = co_await detail::decodeSessionRequest(body);
+    QString sessionId = request.sessionId ? safeFileName(*request.sessionId) : QString();
     // A session of a sender that sent no id is one that no other sender's can
     // take, as the ids senders make themselves.
     if (sessionId.isEmpty()) sessionId = detail::newSessionId(*ctx_.clock);
@@ -160,10 +146,10 @@ QCoro::Task<void> TransferServer::openSession(std::shared_ptr<platform::HttpExch
     // the room is asked for again once the files are restored.
     const QHostAddress owner = exchange->peerAddress();
     qint64 bytes = 0;
-    for (const auto &file : request->files) bytes += file->heldBytes();
-    if (!sessions_.hasRoomFor(sessionId, qsizetype(request->files.size()), bytes, owner))
+    for (const auto &file : request.files) bytes += file->heldBytes();
+    if (!sessions_.hasRoomFor(sessionId, qsizetype(request.files.size()), bytes, owner))
         co_return co_await answerBusy(exchange, noRoomForSession());
-    const std::shared_ptr<detail::Session> session = co_await restoreSession(sessionId, std::move(*request));
+    const std::shared_ptr<detail::Session> session = co_await restoreSession(sessionId, std::move(request));
     if (!sessions_.insert(sessionId, session, owner)) co_return co_await answerBusy(exchange, noRoomForSession());
     body = {};
 
