@@ -68,10 +68,10 @@ public:
 
     void accept(qintptr descriptor) {
         const QHostAddress peer = peerAddressOf(descriptor);
-        const bool refuse = counts_.value(peer).served >= limits_.maxConnectionsPerAddress;
+        const bool refuse = counts_.value(peer).served >= connectionShare(peer);
         const bool full = int(connections_.size()) >= limits_.maxConnections;
         // Room is made for a connection to serve, never for a refusal.
-        if ((refuse && !mayAnswerBusy(counts_[peer])) || (full && (refuse || !evictIdlest()))) {
+        if ((refuse && !mayAnswerBusy(counts_[peer])) || (full && (refuse || !evictIdlest(peer)))) {
             ::close(int(descriptor));
             return;
         }
@@ -102,18 +102,37 @@ public:
                count.recentRefusals < limits_.maxConnectionsPerAddress;
     }
 
+    // The connections a host may hold: an equal part of the server's among
+    // the hosts connected, `peer` counted, and never fewer than the limit per
+    // address. A device alone may send as much at once as the server serves;
+    // beside others, each keeps its part.
+    int connectionShare(const QHostAddress &peer) const {
+        int hosts = counts_.value(peer).served > 0 ? 0 : 1;
+        for (const AddressCount &count : counts_) hosts += count.served > 0 ? 1 : 0;
+        return std::max(limits_.maxConnectionsPerAddress, limits_.maxConnections / hosts);
+    }
+
     // Closes the connection that has waited on its peer longest with nothing
-    // moving; false when every connection's handler is at work.
-    bool evictIdlest() {
-        detail::HttpConnection *idlest = nullptr;
-        qint64 idleSince = 0;
-        for (const auto &[raw, entry] : connections_) {
-            const std::optional<qint64> since = raw->idleSinceMicros();
-            if (since && (!idlest || *since < idleSince)) {
-                idlest = raw;
-                idleSince = *since;
+    // moving, one of a host over its share if there is one, to make room for
+    // `peer`; false when every connection's handler is at work.
+    bool evictIdlest(const QHostAddress &peer) {
+        auto idlestWhere = [this](auto may) {
+            detail::HttpConnection *idlest = nullptr;
+            qint64 idleSince = 0;
+            for (const auto &[raw, entry] : connections_) {
+                const std::optional<qint64> since = raw->idleSinceMicros();
+                if (since && may(entry) && (!idlest || *since < idleSince)) {
+                    idlest = raw;
+                    idleSince = *since;
+                }
             }
-        }
+            return idlest;
+        };
+        const int share = connectionShare(peer);
+        detail::HttpConnection *idlest = idlestWhere([&](const Entry &entry) {
+            return entry.address != peer && counts_.value(entry.address).served > share;
+        });
+        if (!idlest) idlest = idlestWhere([](const Entry &) { return true; });
         if (!idlest) return false;
         idlest->evict(); // ends it, and forget() drops it
         return true;

@@ -103,11 +103,14 @@ struct HttpsServerLimits {
     // to take an answer, the peer must take as many in as long.
     int paceWindowMs = 30'000;
     qint64 minPaceBytes = 1024;
-    // At the limit the connection idle longest is closed to make room for a new one.
+    // At the limit the connection idle longest is closed to make room for a
+    // new one: first one of a host that holds more than its share.
     int maxConnections = 512;
-    // Beyond it, a new connection from the same address is answered 503 and
-    // closed; as many 503 answers at a time and in every 10 s, after which its
-    // new connections are closed before any handshake.
+    // A host's share of the connections: maxConnections over the hosts
+    // connected, never fewer than this. Beyond it, a new connection from the
+    // same host is answered 503 and closed; as many 503 answers at a time and
+    // in every 10 s as this, after which its new connections are closed
+    // before any handshake.
     int maxConnectionsPerAddress = 32;
     int drainAfterEarlyAnswerMs = 2'000;
     // Largest piece of body handed to readChunk, and the most the socket buffers

@@ -268,7 +268,7 @@ QCoro::Task<TransferServer::BodyOutcome> TransferServer::receiveBody(std::shared
     co_await settlePartHash(record, hashing);
     if (writer->superseded) lostToNewerUpload();
     record->bytesReceived = length;
-    record->completed = false;
+    session->setCompleted(*record, false);
     if (record->partHash && record->partHash->length() != length) record->partHash.reset();
     if (length != record->sizeBytes) co_return BodyOutcome::sizeMismatch;
     if (record->sha256) {
@@ -288,7 +288,7 @@ QCoro::Task<TransferServer::BodyOutcome> TransferServer::receiveBody(std::shared
     }
     if (writer->superseded) lostToNewerUpload();
     co_await placeReceivedFile(session, writer, at);
-    record->completed = true;
+    session->setCompleted(*record, true);
     record->partHash.reset();
     reportProgress(sessionId, *record, length, true, false, targetFilePath(root_, record->relativePath, record->fileName));
     co_return BodyOutcome::completed;

@@ -329,7 +329,14 @@ void Session::add(std::shared_ptr<ReceivedFile> file) {
     // uploads name the first.
     if (!byId.contains(file->fileId)) byId.insert(file->fileId, qsizetype(files.size()));
     heldBytes += file->heldBytes();
+    completedFiles += file->completed ? 1 : 0;
     files.push_back(std::move(file));
+}
+
+void Session::setCompleted(ReceivedFile &file, bool completed) {
+    if (file.completed == completed) return;
+    file.completed = completed;
+    completedFiles += completed ? 1 : -1;
 }
 
 } // namespace quaylet::detail

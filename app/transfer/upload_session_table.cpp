@@ -2,6 +2,8 @@
 
 #include "platform/clock.h"
 
+#include <QSet>
+
 #include <algorithm>
 
 namespace quaylet::detail {
@@ -15,18 +17,17 @@ QHash<QHostAddress, SessionTable::Holding> SessionTable::holdings() const {
     QHash<QHostAddress, Holding> byOwner;
     for (const Entry &entry : entries_) {
         Holding &holding = byOwner[entry.owner];
+        holding.sessions += 1;
         holding.records += qsizetype(entry.session->files.size());
         holding.bytes += entry.session->heldBytes;
     }
     return byOwner;
 }
 
-bool SessionTable::isProtected(const Entry &entry, const Holding &holding, qint64 nowUs) const {
-    const int hosts = std::max(bounds_.fairHosts, 1);
-    if (holding.records > bounds_.records / hosts || holding.bytes > bounds_.bytes / hosts) return false;
+bool SessionTable::inUse(const Entry &entry, qint64 nowUs) const {
     const bool held = entry.session.use_count() > 1;
     const qint64 protectedForUs = qint64(bounds_.protectedFor.count()) * 1000;
-    return held || nowUs - entry.usedAtUs < protectedForUs;
+    return held || (!entry.session->allCompleted() && nowUs - entry.usedAtUs < protectedForUs);
 }
 
 std::shared_ptr<Session> SessionTable::use(const QString &id) {
@@ -45,43 +46,58 @@ std::shared_ptr<Session> SessionTable::peek(const QString &id) const {
 std::optional<std::vector<QString>> SessionTable::placeFor(const QString &id, qsizetype records, qint64 bytes,
                                                            const QHostAddress &owner) const {
     const qint64 now = nowUs();
-    // What the table holds once the session of the same id, if any, is replaced.
-    qsizetype sessions = entries_.size() + 1;
-    qsizetype held = records_ + records;
-    qint64 heldBytes = bytes_ + bytes;
-    qsizetype ofOwner = 1;
-    for (const Entry &entry : entries_) ofOwner += entry.owner == owner ? 1 : 0;
-    if (const auto same = entries_.constFind(id); same != entries_.cend()) {
-        --sessions;
-        held -= qsizetype(same->session->files.size());
-        heldBytes -= same->session->heldBytes;
-        if (same->owner == owner) --ofOwner;
+    // What each host holds once the session of the same id, if any, is
+    // replaced and the new one is in.
+    QHash<QHostAddress, Holding> held = holdings();
+    Holding all{qsizetype(entries_.size()), records_, bytes_};
+    auto drop = [&](const Entry &entry) {
+        for (Holding *holding : {&held[entry.owner], &all}) {
+            holding->sessions -= 1;
+            holding->records -= qsizetype(entry.session->files.size());
+            holding->bytes -= entry.session->heldBytes;
+        }
+    };
+    if (const auto same = entries_.constFind(id); same != entries_.cend()) drop(*same);
+    for (Holding *holding : {&held[owner], &all}) {
+        holding->sessions += 1;
+        holding->records += records;
+        holding->bytes += bytes;
     }
-
+    auto over = [&] {
+        return all.sessions > bounds_.sessions || all.records > bounds_.records || all.bytes > bounds_.bytes;
+    };
     std::vector<QString> victims;
+    if (!over()) return victims;
+
+    // Shares among the hosts present, the one asking included.
+    qsizetype hosts = 0;
+    for (const Holding &holding : held) hosts += holding.sessions > 0 ? 1 : 0;
+    hosts = std::max<qsizetype>(hosts, 1);
+    auto overShare = [&](const Holding &holding) {
+        return holding.sessions > bounds_.sessions / hosts || holding.records > bounds_.records / hosts ||
+               holding.bytes > bounds_.bytes / hosts;
+    };
+    QSet<QString> taken{id};
     auto take = [&](const QString &victim, const Entry &entry) {
         victims.push_back(victim);
-        --sessions;
-        held -= qsizetype(entry.session->files.size());
-        heldBytes -= entry.session->heldBytes;
-        if (entry.owner == owner) --ofOwner;
+        taken.insert(victim);
+        drop(entry);
     };
-    // The owner's own share first, then the table's bounds; least recently used first.
-    for (auto it = order_.rbegin(); it != order_.rend() && ofOwner > bounds_.perAddress; ++it) {
-        const Entry &entry = *entries_.constFind(*it);
-        if (*it != id && entry.owner == owner) take(*it, entry);
+    // Its own idle sessions, then those of hosts over their share: idle ones
+    // before those in use, each host only until it is back within its share.
+    auto takeWhere = [&](auto may) {
+        for (auto it = order_.rbegin(); it != order_.rend() && over(); ++it) {
+            const Entry &entry = *entries_.constFind(*it);
+            if (!taken.contains(*it) && may(entry)) take(*it, entry);
+        }
+    };
+    takeWhere([&](const Entry &entry) { return entry.owner == owner && !inUse(entry, now); });
+    if (!overShare(held[owner])) {
+        auto ofHostOverShare = [&](const Entry &entry) { return entry.owner != owner && overShare(held[entry.owner]); };
+        takeWhere([&](const Entry &entry) { return ofHostOverShare(entry) && !inUse(entry, now); });
+        takeWhere(ofHostOverShare);
     }
-    auto over = [&] { return sessions > bounds_.sessions || held > bounds_.records || heldBytes > bounds_.bytes; };
-    if (!over()) return victims;
-    // Shares as they stand before anything goes: an address over its share
-    // stays open to others until it is back within it at the next session.
-    const QHash<QHostAddress, Holding> shares = holdings();
-    for (auto it = order_.rbegin(); it != order_.rend() && over(); ++it) {
-        if (*it == id || std::find(victims.cbegin(), victims.cend(), *it) != victims.cend()) continue;
-        const Entry &entry = *entries_.constFind(*it);
-        if (entry.owner == owner || !isProtected(entry, shares.value(entry.owner), now)) take(*it, entry);
-    }
-    if (over() && sessions > 1) return std::nullopt;
+    if (over() && all.sessions > 1) return std::nullopt;
     return victims;
 }
 

@@ -18,27 +18,29 @@ class Clock;
 namespace quaylet::detail {
 
 // The upload sessions of a running server, bounded in sessions, in file
-// records and in the memory those take, and shared fairly between the
-// addresses that open them: any host on the network may open sessions, and
-// none may take a sender's session away while it is sending, nor keep a
-// sender from opening one.
+// records and in the memory those take, and shared fairly between the hosts
+// that open them: any host on the network may open sessions, and none may
+// take a sender's session away while it is sending, nor keep a sender from
+// opening one.
 //
-// - An address holds at most `perAddress` sessions: its next one takes the
-//   place of its own least recently used.
-// - Every address has a fair share of the table's bounds, room for
-//   `fairHosts` hosts at once. While an address holds no more than its share,
-//   its sessions that a request holds right now (an upload writing into one
-//   holds it) or that were used in the last `protectedFor` are its own: no
-//   other address's new session takes them.
-// - Beyond the table's bounds, the least recently used session that may go
-//   goes: one of the same address, or another address's that is not kept as
-//   above. So up to `fairHosts - 1` hosts that keep their sessions busy never
-//   leave a sender without room for a session within its share, and a host
-//   that holds more than its share can lose its sessions to others.
-// - When only kept sessions stand in the way, the new session is refused (the
-//   server answers 503 server_busy, and the sender waits and asks again); the
-//   sessions being sent to stay. A session alone over the bounds is kept.
-// - Opening a session again under its id replaces it, from any address: the id
+// - Room the table has free is anyone's: a device that sends many sets of
+//   files at once holds as many sessions as it sends.
+// - A session is in use while a request holds it (an upload writing into one
+//   holds it), and for `protectedFor` after it was last used while it has
+//   files left to receive; else it is idle. A device that sends one file per
+//   session (a sync run) thus never fills the table with sessions it is done
+//   with.
+// - Every host present (those holding sessions, and the one asking) has an
+//   equal share of each bound. Beyond the bounds, room is made from, least
+//   recently used first: the asking host's own idle sessions; then, for a
+//   host that stays within its share, sessions of hosts over theirs, idle ones
+//   before those in use, each host only until it is back within its share. A
+//   host never takes its own sessions that are in use, so sends of one device
+//   never push out each other, nor another host's that keeps within its share.
+// - When that makes no room, the new session is refused (the server answers
+//   503 server_busy, and the sender waits and asks again); the sessions being
+//   sent to stay. A session alone over the bounds is kept.
+// - Opening a session again under its id replaces it, from any host: the id
 //   is the sender's own (it holds 128 random bits), not a name anyone can guess.
 //
 // A dropped session's files stay on disk, so a later session of the same id
@@ -46,20 +48,14 @@ namespace quaylet::detail {
 class SessionTable {
 public:
     struct Bounds {
-        // A folder send of 100,000 files fits twice over; 64 senders at once
-        // are more than a network of devices holds.
-        qsizetype sessions = 64;
+        // Sessions are small beside their records: many hosts with a few
+        // sessions each, or one device with many sends, all fit.
+        qsizetype sessions = 1024;
         qsizetype records = maxSessionFiles;
         // Records hold texts of any length: a send of 200,000 files takes
         // about 115 MB, but as few sessions with long names could take far
         // more than their count says.
         qint64 bytes = 128LL * 1024 * 1024;
-        // A device sends one set of files at a time and retries under the
-        // same id: four leave it room for a few sends at once, and sixteen
-        // hosts' worth of them fit the table.
-        qsizetype perAddress = 4;
-        // Ten hosts on the network besides the sender that must find room.
-        int fairHosts = 11;
         std::chrono::milliseconds protectedFor = std::chrono::seconds(60);
     };
 
@@ -91,17 +87,16 @@ private:
         std::list<QString>::iterator place; // in order_
     };
 
-    // What one address holds in the table.
+    // What one host holds in the table.
     struct Holding {
+        qsizetype sessions = 0;
         qsizetype records = 0;
         qint64 bytes = 0;
     };
 
     qint64 nowUs() const;
     QHash<QHostAddress, Holding> holdings() const;
-    // Whether a session of another address may not be taken now, its address
-    // holding `holding`.
-    bool isProtected(const Entry &entry, const Holding &holding, qint64 nowUs) const;
+    bool inUse(const Entry &entry, qint64 nowUs) const;
     // The sessions a new one would take the place of, least recently used
     // first; none when it would be refused.
     std::optional<std::vector<QString>> placeFor(const QString &id, qsizetype records, qint64 bytes,

@@ -110,8 +110,13 @@ struct Session {
     // finds its record at once however many the session holds.
     QHash<QString, qsizetype> byId;
     qint64 heldBytes = 0; // of its records, as they were added
+    qsizetype completedFiles = 0;
 
     void add(std::shared_ptr<ReceivedFile> file);
+    // Sets a record's flag, keeping count of the records completed.
+    void setCompleted(ReceivedFile &file, bool completed);
+    // Nothing is left to send into it: its sender is done with it.
+    bool allCompleted() const { return completedFiles == qsizetype(files.size()); }
     std::shared_ptr<ReceivedFile> find(const QString &fileId) const {
         const auto found = byId.constFind(fileId);
         return found == byId.cend() ? nullptr : files[size_t(*found)];

@@ -99,17 +99,21 @@ protected:
 TEST_F(HttpsServerFairnessTest, OneAddressGetsItsShareOfConnectionsAndTricklersLoseTheirsWhileAnotherHostIsServed) {
     HttpsServerLimits limits;
     limits.maxConnectionsPerAddress = 3;
-    limits.maxConnections = 8;
+    limits.maxConnections = 7;
     start(limits);
 
-    // Three connections of the hostile host are served; each trickles an
-    // upload's body, a few bytes at a time.
+    // With the paired device connected, the hostile host's share is half the
+    // connections: three are served; each trickles an upload's body, a few
+    // bytes at a time.
+    auto present = connect(paired);
+    present->write("GET / HTTP/1.1\r\nHost: a\r\n\r\n");
+    ASSERT_TRUE(present->nextResponse());
     std::vector<std::unique_ptr<TlsClient>> tricklers;
     for (int i = 0; i < 3; ++i) {
         tricklers.push_back(connect(hostile));
         tricklers.back()->write(postHead("/echo", 1 << 20) + "first bytes");
     }
-    ASSERT_TRUE(waitUntil([&] { return server_->connectionCount() == 3; }));
+    ASSERT_TRUE(waitUntil([&] { return server_->connectionCount() == 4; }));
 
     // The next three are answered 503 and closed; while those are being
     // answered, the host's further connections are closed before any handshake.
@@ -127,7 +131,7 @@ TEST_F(HttpsServerFairnessTest, OneAddressGetsItsShareOfConnectionsAndTricklersL
     EXPECT_FALSE(closedAtOnce.waitEncrypted());
     // Nor does the host get more 503 answers once those have ended, until 10 s have passed.
     for (auto &client : refused) client->socket().abort();
-    ASSERT_TRUE(waitUntil([&] { return server_->connectionCount() == 3; }));
+    ASSERT_TRUE(waitUntil([&] { return server_->connectionCount() == 4; }));
     TlsClient stillClosed(port(), hostile);
     EXPECT_FALSE(stillClosed.waitEncrypted());
     clock_.advance(10s);

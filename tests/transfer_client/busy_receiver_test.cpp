@@ -21,8 +21,11 @@ using namespace quaylet;
 
 namespace {
 
-// The connections one address may hold at the receiver.
-const int perAddressLimit = platform::HttpsServerLimits{}.maxConnectionsPerAddress;
+// The connections one address may hold at the receiver while as many other
+// hosts are connected as leave it no more than that.
+const platform::HttpsServerLimits serverLimits;
+const int perAddressLimit = serverLimits.maxConnectionsPerAddress;
+const int otherHosts = serverLimits.maxConnections / perAddressLimit - 1;
 
 class BusyReceiverTest : public ::testing::Test {
 protected:
@@ -41,15 +44,18 @@ protected:
     }
     ~BusyReceiverTest() override {
         sockets.clear();
+        others.clear();
         testsupport::run(TransferServer::restart());
         platform::drainEvents();
     }
 
-    // TLS connections from this address, open until `into` lets them go.
-    void connect(int count, std::vector<std::unique_ptr<QSslSocket>> &into) {
+    // TLS connections from `from`, open until `into` lets them go.
+    void connect(int count, std::vector<std::unique_ptr<QSslSocket>> &into,
+                 const QHostAddress &from = QHostAddress(QStringLiteral("127.0.0.1"))) {
         for (int i = 0; i < count; ++i) {
             auto socket = std::make_unique<QSslSocket>();
             socket->setPeerVerifyMode(QSslSocket::VerifyNone);
+            socket->bind(from);
             socket->connectToHostEncrypted(QStringLiteral("127.0.0.1"), server->port());
             into.push_back(std::move(socket));
         }
@@ -71,7 +77,7 @@ protected:
     testsupport::WaitLogClock senderClock;
     TransferContext serverContext, senderContext;
     std::shared_ptr<TransferServer> server;
-    std::vector<std::unique_ptr<QSslSocket>> sockets;
+    std::vector<std::unique_ptr<QSslSocket>> sockets, others;
 };
 
 TEST_F(BusyReceiverTest, ASenderWaitsForRoomAndSaysBusyWhenNoneComes) {
@@ -90,6 +96,7 @@ TEST_F(BusyReceiverTest, ASenderWaitsForRoomAndSaysBusyWhenNoneComes) {
         SCOPED_TRACE(c.name);
         server = testsupport::run(TransferServer::start(serverContext, QStringLiteral("receiver")));
         senderClock.waits.clear();
+        for (int h = 0; h < otherHosts; ++h) connect(1, others, QHostAddress(QStringLiteral("127.0.0.%1").arg(h + 2)));
         connect(perAddressLimit, sockets);
         if (c.refusalsSpent) {
             // Each of these is answered busy.
@@ -99,7 +106,7 @@ TEST_F(BusyReceiverTest, ASenderWaitsForRoomAndSaysBusyWhenNoneComes) {
                 return std::all_of(turnedAway.begin(), turnedAway.end(), [](const auto &s) { return s->bytesAvailable() > 0; });
             }, 20'000));
             turnedAway.clear();
-            ASSERT_TRUE(QTest::qWaitFor([&] { return server->openConnections() == perAddressLimit; }, 20'000));
+            ASSERT_TRUE(QTest::qWaitFor([&] { return server->openConnections() == perAddressLimit + otherHosts; }, 20'000));
         }
 
         UploadFile file;
@@ -114,7 +121,7 @@ TEST_F(BusyReceiverTest, ASenderWaitsForRoomAndSaysBusyWhenNoneComes) {
             if (outcome->finished) break;
             if (c.room && waited == 1) {
                 sockets.clear();
-                ASSERT_TRUE(QTest::qWaitFor([&] { return server->openConnections() == 0; }, 20'000));
+                ASSERT_TRUE(QTest::qWaitFor([&] { return server->openConnections() == otherHosts; }, 20'000));
             }
             senderClock.advance(senderClock.waits.last());
         }
@@ -128,6 +135,7 @@ TEST_F(BusyReceiverTest, ASenderWaitsForRoomAndSaysBusyWhenNoneComes) {
             EXPECT_EQ(senderClock.waits.size(), busyTries - 1);
         }
         sockets.clear();
+        others.clear();
         testsupport::run(TransferServer::restart());
         server.reset();
     }

@@ -13,11 +13,12 @@ using namespace std::chrono_literals;
 
 namespace {
 
-std::shared_ptr<Session> sessionOf(qsizetype records, qsizetype idChars = 0) {
+std::shared_ptr<Session> sessionOf(qsizetype records, qsizetype idChars = 0, bool completed = false) {
     auto session = std::make_shared<Session>();
     for (qsizetype i = 0; i < records; ++i) {
         auto file = std::make_shared<quaylet::detail::ReceivedFile>();
         file->fileId = QString(idChars, QLatin1Char('x')) + QString::number(i);
+        file->completed = completed;
         session->add(std::move(file));
     }
     return session;
@@ -25,30 +26,82 @@ std::shared_ptr<Session> sessionOf(qsizetype records, qsizetype idChars = 0) {
 
 QHostAddress host(int n) { return QHostAddress(QStringLiteral("192.0.2.%1").arg(n)); }
 
-TEST(SessionTable, DropsTheLeastRecentlyUsedOfOneAddressBeyondItsBounds) {
+TEST(SessionTable, DropsTheLeastRecentlyUsedIdleSessionBeyondItsBounds) {
     platform::FakeClock clock;
-    SessionTable table(&clock, {.sessions = 3, .records = 10, .perAddress = 100});
+    SessionTable table(&clock, {.sessions = 3, .records = 10});
     const QHostAddress a = host(1);
     table.insert("a", sessionOf(1), a);
     table.insert("b", sessionOf(1), a);
     table.insert("c", sessionOf(1), a);
-    EXPECT_TRUE(table.use("a")); // b is now the least recently used
-    table.insert("d", sessionOf(1), a);
+    clock.advance(61s);
+    EXPECT_TRUE(table.use("a")); // b is now the least recently used, and idle
+    EXPECT_TRUE(table.insert("d", sessionOf(1), a));
     EXPECT_FALSE(table.peek("b"));
     EXPECT_TRUE(table.peek("a") && table.peek("c") && table.peek("d"));
 
-    table.insert("c", sessionOf(2), host(2)); // replaced, and used most recently
+    EXPECT_TRUE(table.insert("c", sessionOf(2), a)); // replaced under its id, and used most recently
     EXPECT_EQ(table.size(), 3);
     EXPECT_EQ(table.records(), 4);
-    table.insert("e", sessionOf(7), a); // 11 records: a goes, then the table holds 10
+    clock.advance(61s);
+    EXPECT_TRUE(table.insert("e", sessionOf(7), a)); // 11 records: a goes, then the table holds 10
     EXPECT_FALSE(table.peek("a"));
     EXPECT_EQ(table.records(), 10);
     clock.advance(61s);
-    table.insert("huge", sessionOf(12), a); // over the bound alone: it stays, the rest go
+    EXPECT_TRUE(table.insert("huge", sessionOf(12), a)); // over the bound alone: it stays, the rest go
     EXPECT_EQ(table.size(), 1);
     EXPECT_TRUE(table.peek("huge"));
     table.remove("huge");
     EXPECT_EQ(table.records(), 0);
+}
+
+// One device sending many sets of files at once holds as many sessions as it
+// sends while the table has room, and none of them pushes out another that
+// is in use; a host that comes later still gets its share of the table.
+TEST(SessionTable, SendsOfOneHostNeverPushOutEachOtherWhileOthersGetTheirShare) {
+    platform::FakeClock clock;
+    SessionTable table(&clock, {.sessions = 4, .records = 100});
+    const QHostAddress device = host(1), other = host(2);
+    for (int n = 0; n < 4; ++n) ASSERT_TRUE(table.insert(QStringLiteral("send-%1").arg(n), sessionOf(1), device));
+    EXPECT_FALSE(table.hasRoomFor("send-4", 1, 1000, device));
+    EXPECT_FALSE(table.insert("send-4", sessionOf(1), device)) << "its own sessions are in use";
+    EXPECT_EQ(table.size(), 4);
+
+    // The device holds the whole table, twice its share once another host is here.
+    EXPECT_TRUE(table.insert("other-0", sessionOf(1), other));
+    EXPECT_FALSE(table.peek("send-0")) << "the least recently used of the host over its share";
+    EXPECT_TRUE(table.insert("other-1", sessionOf(1), other));
+    EXPECT_FALSE(table.peek("send-1"));
+    EXPECT_FALSE(table.insert("other-2", sessionOf(1), other)) << "beyond its own share, sessions in use stay";
+    EXPECT_FALSE(table.insert("send-5", sessionOf(1), device)) << "within its share, the device keeps what it has";
+    EXPECT_TRUE(table.peek("send-2") && table.peek("send-3"));
+
+    // Its own idle session makes room for its next, in use or not the others'.
+    clock.advance(61s);
+    std::shared_ptr<Session> uploading = table.use("send-3");
+    EXPECT_TRUE(table.insert("send-5", sessionOf(1), device));
+    EXPECT_FALSE(table.peek("send-2"));
+    EXPECT_TRUE(table.peek("send-3") && table.peek("other-0") && table.peek("other-1"));
+}
+
+// A device that sends one file per session (a sync run) is done with each
+// once its file is in: those make room for its next at once.
+TEST(SessionTable, SessionsWithNothingLeftToReceiveAreIdleAtOnce) {
+    platform::FakeClock clock;
+    SessionTable table(&clock, {.sessions = 3, .records = 100});
+    const QHostAddress device = host(1);
+    ASSERT_TRUE(table.insert("done-0", sessionOf(1, 0, true), device));
+    ASSERT_TRUE(table.insert("done-1", sessionOf(1, 0, true), device));
+    ASSERT_TRUE(table.insert("sending", sessionOf(1), device));
+    std::shared_ptr<Session> reading = table.use("done-0"); // a status read holds it
+    EXPECT_TRUE(table.insert("done-2", sessionOf(1, 0, true), device));
+    EXPECT_FALSE(table.peek("done-1"));
+    EXPECT_TRUE(table.insert("next", sessionOf(1), device));
+    EXPECT_FALSE(table.peek("done-2"));
+    EXPECT_FALSE(table.insert("more", sessionOf(1), device)) << "the one held and those with files to come stay";
+    reading.reset();
+    EXPECT_TRUE(table.insert("more", sessionOf(1), device));
+    EXPECT_FALSE(table.peek("done-0"));
+    EXPECT_TRUE(table.peek("sending") && table.peek("next"));
 }
 
 TEST(SessionTable, FloodsOfOtherAddressesLeaveTheSessionBeingSentTo) {
@@ -62,72 +115,49 @@ TEST(SessionTable, FloodsOfOtherAddressesLeaveTheSessionBeingSentTo) {
         bool uploadInFlight;                  // a request holds the victim's session
         bool victimOverShare;                 // the victim holds half of the table's records
         bool victimStays;
-        bool newcomerAfterAMinute; // a session of a new address once the flood is a minute old
     };
     const Flood floods[] = {
-        {"one address, as fast as it can, the victim idle", 1, 2000, 1, 0, 10min, false, false, true, true},
-        {"ten addresses, the victim just used", 10, 200, 1, 0, 59s, false, false, true, true},
-        {"ten addresses, the victim uploading", 10, 200, 1, 0, 10min, true, false, true, true},
-        {"ten addresses, many records each", 10, 50, 200, 0, 30s, false, false, true, true},
-        {"ten addresses, long texts", 10, 50, 1, 50'000, 30s, false, false, true, true},
-        {"twenty addresses, the victim idle and not held", 20, 200, 1, 0, 61s, false, false, false, true},
+        {"one address, as fast as it can, the victim idle", 1, 2000, 1, 0, 10min, false, false, true},
+        {"ten addresses, the victim just used", 10, 200, 1, 0, 59s, false, false, true},
+        {"ten addresses, the victim uploading", 10, 200, 1, 0, 10min, true, false, true},
+        {"ten addresses, the victim idle", 10, 200, 1, 0, 10min, false, false, true},
+        {"ten addresses, many records each", 10, 50, 200, 0, 30s, false, false, true},
+        {"ten addresses, long texts", 10, 50, 1, 50'000, 30s, false, false, true},
+        {"twenty addresses, the victim idle and over its share of twenty-one", 20, 200, 5, 0, 61s, false, false, false},
         // Kept whatever its size, it would let two hosts lock every other out.
-        {"ten addresses, many records each, the victim uploading over its share", 10, 50, 200, 0, 10min, true, true,
-         false, true},
+        {"ten addresses, many records each, the victim uploading over its share", 10, 50, 150, 0, 10min, true, true,
+         false},
     };
     for (const Flood &flood : floods) {
         SCOPED_TRACE(flood.what);
         platform::FakeClock clock;
         // The table's bounds with a hundredth of its records, and a victim
-        // that sends its share of them, or half of them.
+        // that sends its share of them beside ten hosts, or half of them.
         const SessionTable::Bounds bounds{.records = SessionTable::Bounds().records / 100,
                                           .bytes = SessionTable::Bounds().bytes / 100};
         SessionTable table(&clock, bounds);
         const QHostAddress victim = host(200);
-        const qsizetype victimRecords = flood.victimOverShare ? bounds.records / 2 : bounds.records / bounds.fairHosts;
+        const qsizetype victimRecords = flood.victimOverShare ? bounds.records / 2 : bounds.records / 11;
         ASSERT_TRUE(table.insert("victim", sessionOf(victimRecords), victim));
         clock.advance(flood.victimIdle);
         std::shared_ptr<Session> upload = flood.uploadInFlight ? table.use("victim") : nullptr;
         if (upload) clock.advance(flood.victimIdle);
 
-        int refused = 0;
         for (int n = 0; n < flood.sessionsEach; ++n) {
             for (int a = 0; a < flood.addresses; ++a) {
                 const QString id = QStringLiteral("flood-%1-%2").arg(a).arg(n);
-                if (!table.insert(id, sessionOf(flood.recordsEach, flood.idChars), host(a))) ++refused;
+                table.insert(id, sessionOf(flood.recordsEach, flood.idChars), host(a));
                 EXPECT_LE(table.size(), bounds.sessions);
                 EXPECT_LE(table.records(), bounds.records);
                 EXPECT_LE(table.bytes(), bounds.bytes);
             }
         }
         EXPECT_EQ(bool(table.peek("victim")), flood.victimStays);
-        // An address that floods alone only ever takes its own sessions.
-        if (flood.addresses == 1) {
-            EXPECT_EQ(refused, 0);
-        }
 
-        clock.advance(61s);
+        // However fresh the flood, a new host within its share finds room.
+        EXPECT_TRUE(table.insert("newcomer", sessionOf(1), host(100)));
         upload.reset();
-        EXPECT_EQ(table.insert("newcomer", sessionOf(1), host(100)), flood.newcomerAfterAMinute);
     }
-}
-
-TEST(SessionTable, ProtectedSessionsOfOthersRefuseANewOneInsteadOfGoing) {
-    platform::FakeClock clock;
-    SessionTable table(&clock, {.sessions = 4, .records = 100, .perAddress = 2});
-    for (int a = 0; a < 2; ++a) {
-        for (int n = 0; n < 2; ++n) ASSERT_TRUE(table.insert(QStringLiteral("s%1%2").arg(a).arg(n), sessionOf(1), host(a)));
-    }
-    EXPECT_FALSE(table.hasRoomFor("new", 1, 1000, host(9)));
-    EXPECT_FALSE(table.insert("new", sessionOf(1), host(9)));
-    EXPECT_EQ(table.size(), 4);
-    // Its own id it may still open again, and its own share it may still use.
-    EXPECT_TRUE(table.insert("s00", sessionOf(3), host(9)));
-    EXPECT_TRUE(table.insert("s02", sessionOf(1), host(0)));
-    EXPECT_EQ(table.size(), 4);
-    EXPECT_FALSE(table.peek("s01"));
-    clock.advance(61s);
-    EXPECT_TRUE(table.insert("new", sessionOf(1), host(9)));
 }
 
 class SessionTableServerTest : public ServerTest {};
@@ -138,10 +168,7 @@ TEST_F(SessionTableServerTest, DroppedSessionResumesFromItsPartFileWhenOpenedAga
     const QByteArray first = sessionBody("first", "Bob", {fileEntry("f", QStringLiteral("a.bin"), bytes)});
     openSession(first);
     EXPECT_EQ(client->upload(QStringLiteral("/api/upload/first/f"), bytes.left(1000), 0).status, 409);
-    for (qsizetype i = 0; i < SessionTable::Bounds().perAddress; ++i) {
-        const QByteArray id = "other-" + QByteArray::number(i);
-        openSession(sessionBody(id.constData(), "Carol", {fileEntry("f", QStringLiteral("b.bin"), bytes)}));
-    }
+    EXPECT_EQ(client->post(QStringLiteral("/api/session/first/cancel")).status, 200);
     EXPECT_EQ(client->get(QStringLiteral("/api/session/first/status")).status, 404);
     EXPECT_EQ(client->upload(QStringLiteral("/api/upload/first/f"), bytes.mid(1000), 1000).status, 404);
 
@@ -149,43 +176,6 @@ TEST_F(SessionTableServerTest, DroppedSessionResumesFromItsPartFileWhenOpenedAga
     EXPECT_TRUE(client->get(QStringLiteral("/api/session/first/status")).body.contains("\"bytesReceived\":1000"));
     EXPECT_EQ(client->upload(QStringLiteral("/api/upload/first/f"), bytes.mid(1000), 1000).status, 200);
     EXPECT_EQ(testsupport::readFile(receipts() + QStringLiteral("/Bob/a.bin")), bytes);
-}
-
-// The table counts the host a request came from: hosts filling their
-// shares neither take the session of another nor, up to ten of them, keep a
-// new one out; more hosts than the table makes room for wait their turn.
-TEST_F(SessionTableServerTest, SessionsBelongToTheHostThatOpenedThem) {
-    start();
-    const QByteArray bytes = patternBytes(3000);
-    openSession(sessionBody("victim", "Bob", {fileEntry("f", QStringLiteral("a.bin"), bytes)}));
-    const SessionTable::Bounds bounds;
-    auto openFrom = [this](int hostNumber, const QByteArray &id) {
-        RawConnection raw(port(), QHostAddress(QStringLiteral("127.0.0.%1").arg(hostNumber + 2)));
-        const QByteArray body = "{\"sessionId\":\"" + id + "\",\"files\":[]}";
-        raw.write("POST /api/session HTTP/1.1\r\nHost: x\r\nContent-Length: " + QByteArray::number(body.size()) +
-                  "\r\n\r\n" + body);
-        return raw.readAnswer();
-    };
-    auto fillShare = [&](int h) {
-        for (qsizetype n = 0; n <= bounds.perAddress; ++n) {
-            const QByteArray answer = openFrom(h, "h" + QByteArray::number(h) + "-" + QByteArray::number(n));
-            ASSERT_TRUE(answer.startsWith("HTTP/1.1 201")) << answer.toStdString();
-        }
-    };
-    const int hosts = int(bounds.sessions / bounds.perAddress);
-    int h = 0;
-    for (; h < bounds.fairHosts - 1; ++h) fillShare(h);
-    const QByteArray beside = openFrom(hosts, "beside-ten");
-    EXPECT_TRUE(beside.startsWith("HTTP/1.1 201")) << beside.toStdString();
-    for (; h < hosts; ++h) fillShare(h);
-    // The table is full of more hosts' fresh sessions than it makes room for: a new host waits.
-    const QByteArray refused = openFrom(hosts + 1, "late");
-    EXPECT_TRUE(refused.startsWith("HTTP/1.1 503")) << refused.toStdString();
-    EXPECT_TRUE(refused.contains("\"error\":\"server_busy\""));
-    // The session opened first still takes its file.
-    EXPECT_EQ(client->upload(QStringLiteral("/api/upload/victim/f"), bytes, 0).status, 200);
-    clock.advance(61s);
-    EXPECT_TRUE(openFrom(hosts + 1, "late").startsWith("HTTP/1.1 201"));
 }
 
 } // namespace
