@@ -80,7 +80,17 @@ SyncSentName SyncNamePlan::nameFor(const SyncNameSource &source) {
     return sent;
 }
 
-bool SyncNamePlan::isTaken(const QString &path) const { return givenTo_.contains(path) || folderOf_.contains(path); }
+bool SyncNamePlan::isTaken(const QString &path) const {
+    return givenTo_.contains(path) || folderOf_.contains(path) || fileAbove(path);
+}
+
+std::optional<QString> SyncNamePlan::fileAbove(const QString &path) const {
+    for (qsizetype slash = path.indexOf(QLatin1Char('/')); slash > 0; slash = path.indexOf(QLatin1Char('/'), slash + 1)) {
+        const auto file = givenTo_.constFind(path.left(slash));
+        if (file != givenTo_.cend()) return *file;
+    }
+    return std::nullopt;
+}
 
 void SyncNamePlan::give(const QString &path, const QString &label) {
     givenTo_.insert(path, label);
@@ -109,11 +119,14 @@ SyncSentName SyncNamePlan::claim(const SyncNameSource &source, const QString &ow
         give(lands, label);
         return {lands, {}};
     }
-    const auto file = givenTo_.constFind(own);
-    const QString why = file != givenTo_.cend()
-                            ? QStringLiteral("on the device it takes the same name as \u201c%1\u201d").arg(*file)
-                            : QStringLiteral("on the device its name is that of the folder holding \u201c%1\u201d")
-                                  .arg(folderOf_.value(own));
+    QString why;
+    if (const auto file = givenTo_.constFind(own); file != givenTo_.cend()) {
+        why = QStringLiteral("on the device it takes the same name as \u201c%1\u201d").arg(*file);
+    } else if (const auto holding = folderOf_.constFind(own); holding != folderOf_.cend()) {
+        why = QStringLiteral("on the device its name is that of the folder holding \u201c%1\u201d").arg(*holding);
+    } else {
+        why = QStringLiteral("on the device one of its folders takes the name of \u201c%1\u201d").arg(*fileAbove(own));
+    }
     return {std::nullopt, QStringLiteral("Sync left out \u201c%1\u201d: %2, and every numbered name for it is taken.")
                               .arg(label, why)};
 }

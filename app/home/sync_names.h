@@ -35,7 +35,9 @@ struct SyncSentName {
 // (receivedRelativePath); the first to claim a path keeps it, and each later
 // one takes the first numbered form " (2)" to " (20)" that no file of the run
 // has or was given. A file whose path is also a folder of other files is
-// numbered the same way.
+// numbered the same way. A file that joins the source during the run meets
+// every path given before it alike; when one of its folders is already
+// another file's path, no numbered form of its name helps, and it is left out.
 //
 // The files earlier runs confirmed claim first, each the numbered name it was
 // confirmed under or else its own: a file that joins the source later is the
@@ -64,7 +66,11 @@ private:
     // Records the folders above `path` as holding that file, unless an
     // earlier file is in them already.
     void noteFolders(const QString &path, const QString &label);
+    // A path is taken when a file was given it, or one below it, or one of
+    // the folders above it.
     bool isTaken(const QString &path) const;
+    // The file given a path that is one of the folders above `path`.
+    std::optional<QString> fileAbove(const QString &path) const;
 
     QHash<QString, SyncSentName> byKey_;
     QSet<QString> own_;                  // every planned file's own path

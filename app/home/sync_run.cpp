@@ -448,7 +448,6 @@ QCoro::Task<SyncRun::FileOutcome> SyncRun::handleFile(SourceFile file, bool pres
     UploadOptions options;
     options.complete = false;
     options.verifyChecksum = false;
-    options.countSyncProgress = !known;
     options.syncBaseBytes = row_->transferredBytes;
     options.syncBaseFiles = transferred_;
     options.sourceFailureEndsUpload = true;
@@ -465,21 +464,27 @@ QCoro::Task<SyncRun::FileOutcome> SyncRun::handleFile(SourceFile file, bool pres
     } catch (const FileReadFailure &) {
         sourceFailure = std::current_exception();
     }
+    // Every file the device took counts, a changed one sent again too; the row
+    // then shows the run's count, whatever the upload's progress said last.
+    if (!sourceFailure && row_->status != TransferStatus::failed) {
+        sum_ += entry.size();
+        transferred_ += 1;
+    }
     if (state_->mounted()) {
         state_->update([this](HomeFields &f) {
             f.syncFileInFlight = false;
             row_->fileActive = false;
+            row_->filesDone = transferred_;
         });
     } else {
         row_->fileActive = false;
+        row_->filesDone = transferred_;
     }
     if (sourceFailure) {
         qDebug("Sync left out %s: %s", qPrintable(key), qPrintable(platform::describeError(sourceFailure)));
         co_return FileOutcome::skipped;
     }
     if (row_->status == TransferStatus::failed) co_return FileOutcome::runEnds;
-    sum_ += entry.size();
-    transferred_ += 1;
 
     if (entry.file.path) {
         QCoro::Task<std::optional<FileNow>> reading = services.syncFolders->fileNow(*entry.file.path);

@@ -2,6 +2,7 @@
 
 #include "platform/errors.h"
 
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -10,6 +11,47 @@ namespace quaylet {
 using nlohmann::ordered_json;
 
 namespace {
+
+// The shallow members of one object as they are read, each name once with
+// its later value. The document's own insertion looks through every member
+// before it for the name, which makes one object of many members cost their
+// square; past a few members an index by name does that instead.
+class Members {
+public:
+    void set(std::string name, ordered_json value) {
+        auto &members = object_.get_ref<ordered_json::object_t &>();
+        if (members.size() < searchedMembers) {
+            for (auto &member : members) {
+                if (member.first == name) {
+                    member.second = std::move(value);
+                    return;
+                }
+            }
+            members.emplace_back(std::move(name), std::move(value));
+            return;
+        }
+        if (positions_.empty()) {
+            std::size_t position = 0;
+            for (const auto &member : members) positions_.emplace(member.first, position++);
+        }
+        const auto [at, added] = positions_.try_emplace(name, members.size());
+        if (added) members.emplace_back(std::move(name), std::move(value));
+        else (members.begin() + std::ptrdiff_t(at->second))->second = std::move(value);
+    }
+
+    // The object read so far; this starts empty again.
+    ordered_json take() {
+        // Dropped rather than cleared: clearing keeps and wipes every bucket,
+        // for each of the small records that may follow a large one.
+        if (!positions_.empty()) positions_ = {};
+        return std::exchange(object_, ordered_json::object());
+    }
+
+private:
+    static constexpr std::size_t searchedMembers = 16;
+    ordered_json object_ = ordered_json::object();
+    std::unordered_map<std::string, std::size_t> positions_; // by name, once past searchedMembers
+};
 
 // Follows the parser's events with one role per open list or object, and
 // keeps only the shallow members of the outer object and of the record
@@ -44,7 +86,7 @@ public:
 
     ordered_json outer() {
         if (!isObject_) throw platform::FormatError(what_ + QStringLiteral(" is not a JSON object."));
-        return std::move(outer_);
+        return outer_.take();
     }
 
 private:
@@ -53,9 +95,9 @@ private:
     bool scalar(ordered_json value) {
         if (roles_.empty()) return true; // a lone scalar: no object
         switch (roles_.back()) {
-        case Role::outer: outer_[key_] = std::move(value); break;
+        case Role::outer: outer_.set(std::move(key_), std::move(value)); break;
         case Role::list: onRecord_(std::move(value)); break;
-        case Role::record: record_[key_] = std::move(value); break;
+        case Role::record: record_.set(std::move(key_), std::move(value)); break;
         case Role::skipped: break;
         }
         return true;
@@ -74,17 +116,13 @@ private:
             switch (roles_.back()) {
             case Role::outer:
                 if (isList && key_ == listKey_) role = Role::list;
-                outer_[key_] = std::move(empty);
+                outer_.set(std::move(key_), std::move(empty));
                 break;
             case Role::list:
-                if (isList) {
-                    onRecord_(std::move(empty));
-                } else {
-                    record_ = ordered_json::object();
-                    role = Role::record;
-                }
+                if (isList) onRecord_(std::move(empty));
+                else role = Role::record;
                 break;
-            case Role::record: record_[key_] = std::move(empty); break;
+            case Role::record: record_.set(std::move(key_), std::move(empty)); break;
             case Role::skipped: break;
             }
         }
@@ -95,7 +133,7 @@ private:
     bool close() {
         const Role ended = roles_.back();
         roles_.pop_back();
-        if (ended == Role::record) onRecord_(std::exchange(record_, ordered_json::object()));
+        if (ended == Role::record) onRecord_(record_.take());
         return true;
     }
 
@@ -106,8 +144,8 @@ private:
     std::vector<Role> roles_;
     bool isObject_ = false;
     std::string key_;
-    ordered_json outer_ = ordered_json::object();
-    ordered_json record_ = ordered_json::object();
+    Members outer_;
+    Members record_;
 };
 
 } // namespace

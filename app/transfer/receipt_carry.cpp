@@ -204,9 +204,10 @@ class CrossCopy {
 public:
     CrossCopy(CopyBytes copyBytes, std::string copying) : copyBytes_(std::move(copyBytes)), copying_(std::move(copying)) {}
 
-    // Copies a file, link or whole folder to `to`; `made` tells whether
-    // something at `to` is this carry's (to be removed when the copy fails).
-    void entry(const std::string &from, const std::string &to, bool fresh, bool *made) {
+    // Copies a file, link or whole folder to `to`. What this copy puts in
+    // place is added to `made` (a folder it makes stands for all inside it),
+    // to be removed should the copy fail: its originals are all still there.
+    void entry(const std::string &from, const std::string &to, bool fresh, std::vector<std::string> *made) {
         struct stat status {};
         check(::lstat(from.c_str(), &status) == 0);
         if (S_ISREG(status.st_mode)) file(from, to, status, fresh, made);
@@ -226,7 +227,8 @@ private:
                there.st_mtim.tv_sec == source.st_mtim.tv_sec && there.st_mtim.tv_nsec == source.st_mtim.tv_nsec;
     }
 
-    void file(const std::string &from, const std::string &to, const struct stat &source, bool fresh, bool *made) {
+    void file(const std::string &from, const std::string &to, const struct stat &source, bool fresh,
+              std::vector<std::string> *made) {
         if (!fresh && isCarried(to, source)) return;
         const FileDescriptor in(::open(from.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
         check(in.isOpen());
@@ -245,29 +247,34 @@ private:
         } else {
             check(::rename(copying_.c_str(), to.c_str()) == 0);
         }
-        if (made) *made = true;
+        if (made) made->push_back(to);
     }
 
-    void link(const std::string &from, const std::string &to, const struct stat &source, bool fresh, bool *made) {
+    void link(const std::string &from, const std::string &to, const struct stat &source, bool fresh,
+              std::vector<std::string> *made) {
         std::vector<char> target(size_t(source.st_size) + 1);
         const ssize_t length = ::readlink(from.c_str(), target.data(), target.size());
         check(length >= 0 && size_t(length) < target.size());
         struct stat there {};
         if (!fresh && ::lstat(to.c_str(), &there) == 0) check(S_ISLNK(there.st_mode) && ::unlink(to.c_str()) == 0);
         check(::symlink(std::string(target.data(), size_t(length)).c_str(), to.c_str()) == 0);
-        if (made) *made = true;
+        if (made) made->push_back(to);
         keepTimes(to, source);
     }
 
-    void folder(const std::string &from, const std::string &to, const struct stat &source, bool fresh, bool *made) {
-        if (::mkdir(to.c_str(), (source.st_mode & 07777) | S_IRWXU) != 0) {
+    void folder(const std::string &from, const std::string &to, const struct stat &source, bool fresh,
+                std::vector<std::string> *made) {
+        std::vector<std::string> *madeInside = nullptr;
+        if (::mkdir(to.c_str(), (source.st_mode & 07777) | S_IRWXU) == 0) {
+            if (made) made->push_back(to);
+        } else {
             struct stat there {};
             check(!fresh && errno == EEXIST && ::lstat(to.c_str(), &there) == 0 && S_ISDIR(there.st_mode));
             // The cut may have come after its mode was set at the end.
             check(::chmod(to.c_str(), (there.st_mode & 07777) | S_IRWXU) == 0);
+            madeInside = made;
         }
-        if (made) *made = true;
-        for (const std::string &name : childrenOf(from)) entry(from + '/' + name, to + '/' + name, fresh, nullptr);
+        for (const std::string &name : childrenOf(from)) entry(from + '/' + name, to + '/' + name, fresh, madeInside);
         check(::chmod(to.c_str(), source.st_mode & 07777) == 0);
         keepTimes(to, source); // last: making the children touched it
     }
@@ -281,15 +288,16 @@ private:
 bool copyAcross(CrossCopy &copy, const QString &from, const QString &to, bool fresh, const QString &newFolder) {
     const std::string source = native(from);
     const std::string target = native(to);
-    bool made = !fresh;
+    std::vector<std::string> made;
     try {
         copy.entry(source, target, fresh, &made);
         const FileDescriptor folder(::open(native(newFolder).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
         check(folder.isOpen() && ::syncfs(folder.get()) == 0);
     } catch (const CopyFailed &) {
-        // No half copy is left beside the original.
+        // No half copy is left beside the original. What a cut carry put in
+        // a resumed entry stays: it may have been removing the originals.
         copy.dropCopying();
-        if (made) removeEntry(target);
+        for (auto path = made.crbegin(); path != made.crend(); ++path) removeEntry(*path);
         return false;
     }
     return removeEntry(source);

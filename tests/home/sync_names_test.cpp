@@ -2,6 +2,8 @@
 // meet there: library items of one name, and a file left with no free name.
 #include "sync_fixture.h"
 
+#include "app/home/sync_names.h"
+
 #include <QSet>
 
 using namespace quaylet;
@@ -103,6 +105,50 @@ TEST_F(SyncFixture, AFileWithNoFreeNameOnTheDeviceIsLeftOutNamingTheFileItMeets)
     const SyncCheckpoint after = stored(profile.id);
     EXPECT_EQ(after.confirmedFiles.size(), 20u);
     for (const auto &[key, size] : after.confirmedFiles) EXPECT_NE(key, QStringLiteral("Pics/x?.txt"));
+}
+
+SyncNameSource sourceAt(const QString &path) {
+    return {path, path, path.section(QLatin1Char('/'), -1), std::nullopt};
+}
+
+// A file that joins the source during a run is fitted in among the paths
+// given before it as the planned ones are among each other: a path that is a
+// folder of another file is numbered, and a file whose folder is another
+// file's path keeps out of the way, since no numbered name moves it.
+TEST(SyncNamePlanJoiners, AJoiningFileMeetsEveryPathGivenBeforeItFoldersIncluded) {
+    const auto leftOut = [](const QString &file, const QString &over) {
+        return QStringLiteral("Sync left out \u201c%1\u201d: on the device one of its folders takes the name of "
+                              "\u201c%2\u201d, and every numbered name for it is taken.")
+            .arg(file, over);
+    };
+    // What each file is told: "" for its own path, else its numbered path or why it is left out.
+    const struct {
+        const char *name;
+        QStringList planned;
+        QList<std::pair<QString, QString>> joining; // in the order they join
+        QList<std::pair<QString, QString>> plannedOutcome = {};
+    } cases[] = {
+        {"under a planned file", {"A/x"}, {{"A/x/y", leftOut("A/x/y", "A/x")}, {"A/x/y/z", leftOut("A/x/y/z", "A/x")}}},
+        {"at a planned folder", {"A/x/y"}, {{"A/x", "A/x (2)"}}},
+        {"beside a planned file", {"A/x"}, {{"A/xy/z", ""}, {"A/x.d/z", ""}}},
+        {"under another joiner", {}, {{"A/x", ""}, {"A/x/y", leftOut("A/x/y", "A/x")}}},
+        {"at another joiner's folder", {}, {{"A/x/y", ""}, {"A/x", "A/x (2)"}}},
+        {"under a numbered file", {"A/x:y", "A/x?y"}, {{"A/x_y (2)/z", leftOut("A/x_y (2)/z", "A/x?y")}}},
+        {"planned together, the file at the folder is numbered",
+         {"A/x", "A/x/y"}, {}, {{"A/x", "A/x (2)"}, {"A/x/y", ""}}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QList<SyncNameSource> planned;
+        for (const QString &path : c.planned) planned.append(sourceAt(path));
+        SyncNamePlan plan(planned);
+        const auto outcome = [&plan](const QString &path) {
+            const SyncSentName sent = plan.nameFor(sourceAt(path));
+            return !sent.refusal.isEmpty() ? sent.refusal : sent.numberedPath.value_or(QString());
+        };
+        for (const auto &[path, expected] : c.plannedOutcome) EXPECT_EQ(outcome(path), expected) << path.toStdString();
+        for (const auto &[path, expected] : c.joining) EXPECT_EQ(outcome(path), expected) << path.toStdString();
+    }
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 
 #include "app/home/pairing_controller.h"
 #include "app/screens/formatters.h"
+#include "app/screens/transfer_history.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -205,6 +206,57 @@ TEST_F(SyncFixture, AFileChangedSinceTheLastRunIsSentAgainAndTheRestOnlyVerified
     EXPECT_EQ(device->uploads[0].size, 8);
     EXPECT_EQ(syncRow()->status, TransferStatus::complete);
 }
+
+// The row counts every file the run wrote: new ones, changed ones sent again,
+// and ones the device no longer holds (its received folder is new), but
+// never one that went while it was sent.
+enum class SecondRun { twoChanged, deviceFolderIsNew, aChangedOneGoesWhileSent };
+
+struct CountCase {
+    const char *name;
+    SecondRun second;
+    int written;
+};
+
+class SyncCounts : public SyncFixture, public ::testing::WithParamInterface<CountCase> {};
+
+TEST_P(SyncCounts, TheRowCountsEveryFileTheRunWrote) {
+    const CountCase &c = GetParam();
+    const SyncConfig profile = folderProfile(makeFolder(4));
+    addProfiles({profile});
+    runToEnd(profile);
+    EXPECT_EQ(syncRow()->filesDone, 4) << "the first run";
+
+    switch (c.second) {
+    case SecondRun::twoChanged:
+        testsupport::writeFile(fileAt(1), "changed!");
+        testsupport::writeFile(fileAt(2), "changed!");
+        break;
+    case SecondRun::deviceFolderIsNew:
+        device->files.clear();
+        break;
+    case SecondRun::aChangedOneGoesWhileSent:
+        testsupport::writeFile(fileAt(1), "changed!");
+        testsupport::writeFile(fileAt(2), "changed!");
+        device->duringUpload = [this](const UploadFile &file) {
+            if (file.relativePath == keyAt(2)) QFile::remove(fileAt(2));
+        };
+        break;
+    }
+    device->uploads.clear();
+    runToEnd(profile);
+    const auto row = syncRow();
+    ASSERT_TRUE(row);
+    EXPECT_EQ(row->filesDone, c.written);
+    EXPECT_TRUE(transferMessage(*row).contains(QStringLiteral("%1 files transferred").arg(c.written)))
+        << transferMessage(*row).toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Counts, SyncCounts,
+                         ::testing::Values(CountCase{"TwoChanged", SecondRun::twoChanged, 2},
+                                           CountCase{"DeviceFolderIsNew", SecondRun::deviceFolderIsNew, 4},
+                                           CountCase{"AChangedOneGoesWhileSent", SecondRun::aChangedOneGoesWhileSent, 1}),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 // --- Files that change during a run -------------------------------------------
 

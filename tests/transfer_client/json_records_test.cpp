@@ -36,6 +36,44 @@ TEST(JsonRecords, HandsOverShallowRecordsAndMembers) {
     EXPECT_EQ(records[3].dump(), R"({"fileId":"c"})"); // a member named twice keeps its later value
 }
 
+// An answer within its cap can hold one object of about a hundred thousand
+// members, in the outer object or in a record. Each is kept at its first place
+// with its later value, whether the name comes again among the first few
+// members or far after them.
+TEST(JsonRecords, AnObjectOfAHundredThousandMembersIsReadWhole) {
+    constexpr int members = 100'000;
+    const auto many = [](const char *prefix) {
+        QByteArray text;
+        for (int i = 0; i < members; ++i) {
+            text += '"' + QByteArray(prefix) + QByteArray::number(i) + "\":" + QByteArray::number(i) + ',';
+        }
+        return text;
+    };
+    const QByteArray text = R"({"sessionId":"s","files":[{)" + many("k") +
+                            R"("k3":"later","k70000":"later"},{"fileId":"b","fileId":"c"}],)" + many("m") +
+                            R"("sessionId":"t","m99999":"later"})";
+    QList<ordered_json> records;
+    const ordered_json outer =
+        readJsonRecords(text, QStringLiteral("x"), "files", [&](ordered_json record) { records.append(std::move(record)); });
+
+    using Member = std::pair<const std::string, ordered_json>;
+    // The members in their order, by position.
+    const auto &outerMembers = outer.get_ref<const ordered_json::object_t &>();
+    ASSERT_EQ(outerMembers.size(), std::size_t(members) + 2);
+    EXPECT_EQ(outerMembers.front(), Member("sessionId", "t"));
+    EXPECT_EQ(outerMembers.begin()[1], Member("files", ordered_json::array()));
+    EXPECT_EQ(outer.at("m12345"), 12345);
+    EXPECT_EQ(outerMembers.back(), Member("m99999", "later"));
+
+    ASSERT_EQ(records.size(), 2);
+    const auto &recordMembers = records[0].get_ref<const ordered_json::object_t &>();
+    ASSERT_EQ(recordMembers.size(), std::size_t(members));
+    EXPECT_EQ(recordMembers.begin()[3], Member("k3", "later"));
+    EXPECT_EQ(recordMembers.begin()[70000], Member("k70000", "later"));
+    EXPECT_EQ(recordMembers.back(), Member("k99999", 99999));
+    EXPECT_EQ(records[1].dump(), R"({"fileId":"c"})") << "a small record after a large one starts empty";
+}
+
 TEST(JsonRecords, RefusesWhatTheWholeDocumentReadingRefusesWithItsTexts) {
     const std::pair<const char *, QByteArray> refused[] = {
         {"byte that is never UTF-8", "{\"files\":[{\"fileId\":\"\xff\"}]}"},

@@ -11,9 +11,12 @@
 
 #include <QCryptographicHash>
 #include <QDir>
+#include <QDirIterator>
 #include <QMap>
 #include <QTemporaryDir>
+#include <nlohmann/json.hpp>
 
+#include <cerrno>
 #include <unistd.h>
 
 using namespace quaylet;
@@ -416,6 +419,54 @@ TEST_F(CarryAcrossFileSystems, ACarryCutMidCopyEndsInTheSameEntriesWithEveryFile
         }
         EXPECT_EQ(listed(), expected);
         EXPECT_EQ(readFile(to + "/Bob (2)/.hidden"), "hidden");
+    }
+}
+
+// A carry cut while it removed an original folder leaves the copies in the
+// new folder the only ones of the files already gone. When the next carry
+// then fails in that entry, it takes away only what it made itself.
+TEST_F(CarryAcrossFileSystems, AResumedEntryThatFailsAgainKeepsWhatTheCutCarryHadCopied) {
+    const struct {
+        const char *name;
+        QMap<QString, QByteArray> source; // left in the old "Bob"
+        QMap<QString, QByteArray> copied; // in the new "Bob", "a" among them
+        int copiesBeforeFailure;
+    } cases[] = {
+        {"the first copy fails", {{"b", "b"}}, {{"a", "a"}, {"b", "an older b"}}, 0},
+        {"a copy fails after another took its name", {{"b", "b"}, {"c", "c"}}, {{"a", "a"}}, 1},
+        {"a copy fails beside a folder this carry made", {{"b", "b"}, {"sub/c", "c"}}, {{"a", "a"}}, 1},
+    };
+    const QString from = temp.file("old");
+    const QString to = other_.path() + "/new";
+    const auto contentsOf = [](const QString &folder) {
+        QMap<QString, QByteArray> contents;
+        QDirIterator files(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+        while (files.hasNext()) {
+            const QString path = files.next();
+            contents.insert(QDir(folder).relativeFilePath(path), readFile(path));
+        }
+        return contents;
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(from).removeRecursively();
+        QDir(to).removeRecursively();
+        for (auto file = c.source.cbegin(); file != c.source.cend(); ++file) writeFile(from + "/Bob/" + file.key(), file.value());
+        for (auto file = c.copied.cbegin(); file != c.copied.cend(); ++file) writeFile(to + "/Bob/" + file.key(), file.value());
+        writeFile(to + "/" + detail::carryJournalName,
+                  QByteArray::fromStdString(nlohmann::json{{"from", from.toStdString()}}.dump()) + "\n" +
+                      R"({"entry":"Bob","to":"Bob"})" + "\n");
+
+        int copies = 0;
+        const auto failing = [&copies, &c](int in, int out) {
+            if (copies++ < c.copiesBeforeFailure) return detail::copyAllBytes(in, out);
+            errno = ENOSPC;
+            return false;
+        };
+        EXPECT_EQ(run(detail::carryReceipts(from, to, failing)).left, 1);
+        EXPECT_EQ(contentsOf(from + "/Bob"), c.source);
+        EXPECT_EQ(contentsOf(to + "/Bob"), c.copied) << "the cut carry's copies stay, this one's go";
+        EXPECT_EQ(entriesOf(to), QStringList{"Bob"}) << "nothing of the carry left";
     }
 }
 
