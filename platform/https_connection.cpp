@@ -259,6 +259,16 @@ QCoro::Task<void> ServerExchange::respond(int status, QList<QPair<QByteArray, QB
     co_return;
 }
 
+QCoro::Task<void> ServerExchange::respondInPieces(int status, QList<QPair<QByteArray, QByteArray>> headers,
+                                                  AnswerPieces nextPiece) {
+    if (responded_) throw StateError(QStringLiteral("the request has already been answered"));
+    if (auto connection = connection_.lock()) {
+        connection->writeAnswerInPieces(sequence_, status, headers, std::move(nextPiece));
+    }
+    responded_ = true;
+    co_return;
+}
+
 // ---------------------------------------------------------------------------
 
 HttpConnection::HttpConnection(qintptr descriptor, std::shared_ptr<TlsContext> tls, const HttpsServerLimits &limits,
@@ -372,6 +382,7 @@ void HttpConnection::terminate(bool graceful) {
     answerPace_.stop();
     outgoing_.clear();
     outgoingAt_ = 0;
+    nextPiece_ = nullptr;
     releaseSocket(!graceful);
     body_.clear();
     bodyBufferedBytes_ = 0;
@@ -602,9 +613,9 @@ void HttpConnection::prepareNextRequest() {
 
 // --- answers -----------------------------------------------------------------
 
-void HttpConnection::writeAnswer(quint64 sequence, int status, const QList<QPair<QByteArray, QByteArray>> &headers,
-                                 const QByteArray &body) {
-    if (closed_ || !exchangeOpen_ || sequence != sequence_ || answered_) return;
+bool HttpConnection::startAnswer(quint64 sequence, int status, const QList<QPair<QByteArray, QByteArray>> &headers,
+                                 std::optional<qint64> bodyLength, QByteArray &head) {
+    if (closed_ || !exchangeOpen_ || sequence != sequence_ || answered_) return false;
     if (status < 100 || status > 999) throw QuayletError(QStringLiteral("The answer status %1 is not valid").arg(status));
     bool hasLength = false;
     bool closeAsked = false;
@@ -612,23 +623,33 @@ void HttpConnection::writeAnswer(quint64 sequence, int status, const QList<QPair
         if (!validHeaderName(name) || !validHeaderValue(value)) {
             throw QuayletError(QStringLiteral("The answer header %1 is not valid").arg(QString::fromUtf8(name)));
         }
-        if (name.compare("content-length", Qt::CaseInsensitive) == 0) hasLength = true;
+        if (name.compare("content-length", Qt::CaseInsensitive) == 0 ||
+            name.compare("transfer-encoding", Qt::CaseInsensitive) == 0) {
+            hasLength = true;
+        }
         if (name.compare("connection", Qt::CaseInsensitive) == 0 && mentionsToken(value, "close")) closeAsked = true;
     }
     answered_ = true;
     expectContinue_ = false;
     closeAfterAnswer_ = !keepAlive_ || !messageComplete_ || peerGone_ || parser_.upgrade || closeAsked;
 
-    const bool withBody = !headRequest_ && !statusHasNoBody(status);
-    QByteArray head;
-    head.reserve(128 + headers.size() * 64 + (withBody && body.size() < 64 * 1024 ? body.size() : 0));
+    head.reserve(128 + headers.size() * 64);
     head += "HTTP/1.1 " + QByteArray::number(status) + ' ' + reasonPhrase(status) + "\r\n";
     for (const auto &[name, value] : headers) head += name + ": " + value + "\r\n";
-    if (!hasLength && !statusHasNoBody(status)) head += "Content-Length: " + QByteArray::number(body.size()) + "\r\n";
+    if (!hasLength && !statusHasNoBody(status)) {
+        head += bodyLength ? "Content-Length: " + QByteArray::number(*bodyLength) + "\r\n"
+                           : QByteArray("Transfer-Encoding: chunked\r\n");
+    }
     if (closeAfterAnswer_ && !closeAsked) head += "Connection: close\r\n";
     head += "\r\n";
+    return socket_ && socket_->state() == QAbstractSocket::ConnectedState;
+}
 
-    if (!socket_ || socket_->state() != QAbstractSocket::ConnectedState) return;
+void HttpConnection::writeAnswer(quint64 sequence, int status, const QList<QPair<QByteArray, QByteArray>> &headers,
+                                 const QByteArray &body) {
+    QByteArray head;
+    if (!startAnswer(sequence, status, headers, body.size(), head)) return;
+    const bool withBody = !headRequest_ && !statusHasNoBody(status);
     if (withBody && body.size() < 64 * 1024) {
         head += body;
         outgoing_.push_back(std::move(head));
@@ -639,17 +660,54 @@ void HttpConnection::writeAnswer(quint64 sequence, int status, const QList<QPair
     handOverAnswer();
 }
 
+void HttpConnection::writeAnswerInPieces(quint64 sequence, int status,
+                                         const QList<QPair<QByteArray, QByteArray>> &headers,
+                                         HttpExchange::AnswerPieces nextPiece) {
+    QByteArray head;
+    if (!startAnswer(sequence, status, headers, std::nullopt, head)) return;
+    outgoing_.push_back(std::move(head));
+    if (!headRequest_ && !statusHasNoBody(status)) nextPiece_ = std::move(nextPiece);
+    handOverAnswer();
+}
+
+bool HttpConnection::queueNextPiece() {
+    std::optional<QByteArray> piece;
+    try {
+        // Pieces that come out empty are skipped: an empty chunk ends the body.
+        do {
+            piece = nextPiece_();
+        } while (piece && piece->isEmpty());
+    } catch (...) {
+        nextPiece_ = nullptr;
+        closeReason_ = NetworkError(QStringLiteral("The answer could not be made: ") + describeError(std::current_exception()));
+        terminate(false);
+        return false;
+    }
+    if (!piece) {
+        nextPiece_ = nullptr;
+        outgoing_.push_back(QByteArrayLiteral("0\r\n\r\n"));
+        return true;
+    }
+    outgoing_.push_back(QByteArray::number(piece->size(), 16) + "\r\n" + *piece + "\r\n");
+    return true;
+}
+
 void HttpConnection::handOverAnswer() {
-    while (!outgoing_.empty()) {
+    while (!outgoing_.empty() || nextPiece_) {
         if (!socket_ || socket_->state() != QAbstractSocket::ConnectedState) {
             outgoing_.clear(); // nobody will read it
             outgoingAt_ = 0;
+            nextPiece_ = nullptr;
             return;
         }
         // An answer of any size leaves in pieces as the peer takes them: only
         // the queue is bounded.
         const qint64 room = limits_.maxQueuedAnswerBytes - socket_->bytesToWrite();
         if (room <= 0) return;
+        if (outgoing_.empty()) {
+            if (!queueNextPiece()) return;
+            continue;
+        }
         QByteArray &front = outgoing_.front();
         const qsizetype left = front.size() - outgoingAt_;
         if (outgoingAt_ == 0 && left <= room) {
@@ -718,7 +776,7 @@ void HttpConnection::rejectRequest(int status, const char *error, const QString 
 
 bool HttpConnection::flushed() const {
     return !socket_ || socket_->state() != QAbstractSocket::ConnectedState ||
-           (outgoing_.empty() && socket_->bytesToWrite() == 0);
+           (answerHandedOver() && socket_->bytesToWrite() == 0);
 }
 
 void HttpConnection::discardInput() {

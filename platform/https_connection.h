@@ -41,6 +41,8 @@ public:
     QCoro::Task<std::optional<QByteArray>> readChunk() override;
     QCoro::Task<HeldBody> readAll(qint64 limit) override;
     QCoro::Task<void> respond(int status, QList<QPair<QByteArray, QByteArray>> headers, QByteArray body) override;
+    QCoro::Task<void> respondInPieces(int status, QList<QPair<QByteArray, QByteArray>> headers,
+                                      AnswerPieces nextPiece) override;
     bool responded() const override { return responded_; }
 
 private:
@@ -106,6 +108,9 @@ public:
     // or the connection is gone.
     void writeAnswer(quint64 sequence, int status, const QList<QPair<QByteArray, QByteArray>> &headers,
                      const QByteArray &body);
+    // The same for a body made in pieces as the peer takes them.
+    void writeAnswerInPieces(quint64 sequence, int status, const QList<QPair<QByteArray, QByteArray>> &headers,
+                             HttpExchange::AnswerPieces nextPiece);
     void answerServerError(const QString &message);
     void endExchange();
     void prepareNextRequest();
@@ -153,7 +158,13 @@ private:
     void closeForSlowPace();
     void rejectRequest(int status, const char *error, const QString &message);
     void discardInput();
-    bool answerHandedOver() const { return outgoing_.empty(); }
+    bool answerHandedOver() const { return outgoing_.empty() && !nextPiece_; }
+    // The head of an answer; false when it is not to be written (the request
+    // ended, or the answer was given already).
+    bool startAnswer(quint64 sequence, int status, const QList<QPair<QByteArray, QByteArray>> &headers,
+                     std::optional<qint64> bodyLength, QByteArray &head);
+    // Queues the next piece of a body made in pieces, framed as a chunk.
+    bool queueNextPiece();
     bool flushed() const;
     void releaseSocket(bool abortive);
 
@@ -201,6 +212,8 @@ private:
     // Answer pieces not yet handed to the socket; the front one from `outgoingAt_`.
     std::deque<QByteArray> outgoing_;
     qsizetype outgoingAt_ = 0;
+    // The rest of an answer made in pieces, while there is a rest.
+    HttpExchange::AnswerPieces nextPiece_;
 
     // The exchange in progress.
     quint64 sequence_ = 0;

@@ -74,6 +74,15 @@ public:
     // body was read ends the connection gently (the rest of the body is drained
     // for a short while so the client sees the answer, not a reset).
     virtual QCoro::Task<void> respond(int status, QList<QPair<QByteArray, QByteArray>> headers, QByteArray body) = 0;
+    // The next piece of an answer's body, or nothing at its end.
+    using AnswerPieces = std::function<std::optional<QByteArray>()>;
+    // Sends an answer whose body is made piece by piece as the peer takes it
+    // (chunked transfer coding), so that a long answer never waits whole in
+    // memory: `nextPiece` is called on the event loop whenever the connection
+    // has room for more. A piece that cannot be made (it throws) cuts the
+    // connection, as the answer cannot be taken back.
+    virtual QCoro::Task<void> respondInPieces(int status, QList<QPair<QByteArray, QByteArray>> headers,
+                                              AnswerPieces nextPiece) = 0;
     virtual bool responded() const = 0;
 };
 

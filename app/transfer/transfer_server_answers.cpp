@@ -2,12 +2,10 @@
 
 #include "app/transfer/json_object.h"
 #include "app/transfer/received_files_tree.h"
+#include "app/transfer/upload_sessions.h"
 #include "platform/https_server.h"
-#include "platform/receiver_pool.h"
 
-#include <QtConcurrent/QtConcurrentRun>
-#include <algorithm>
-#include <qcoro/qcorofuture.h>
+#include <utility>
 
 namespace quaylet::detail {
 
@@ -29,47 +27,86 @@ QByteArray compactText(const ordered_json &body) {
 }
 
 
-// The answers that list every file are written as text, value by value: a
-// document of a hundred thousand entries would take tens of megabytes.
-QByteArray sessionOpenedOnWorker(const QString &sessionId, const QStringList &fileIds) {
-    QByteArray text;
-    text.reserve(64 + fileIds.size() * (2 * sessionId.size() + 80));
-    text += "{\"sessionId\":";
-    appendJsonString(text, sessionId);
-    text += ",\"uploadUrls\":[";
+// How much of a long answer is made at a time.
+constexpr qsizetype answerPieceBytes = 16 * 1024;
+
+// Writes an answer of the shape {<opening>, "<list>":[<entry>,...]} in
+// pieces: `opening` makes the text before the first entry, `entry` appends
+// the entry at an index, and the list ends the answer. The session is only
+// pointed at: one that goes meanwhile ends the answer with a failure.
+platform::HttpExchange::AnswerPieces listAnswer(std::weak_ptr<const Session> session,
+                                                std::function<QByteArray(const Session &)> opening,
+                                                std::function<void(QByteArray &, const Session &, size_t)> entry) {
+    struct Progress {
+        bool opened = false;
+        bool ended = false;
+        size_t next = 0;
+    };
+    auto progress = std::make_shared<Progress>();
+    return [session = std::move(session), opening = std::move(opening), entry = std::move(entry),
+            progress]() -> std::optional<QByteArray> {
+        if (progress->ended) return std::nullopt;
+        const std::shared_ptr<const Session> records = session.lock();
+        if (!records) throw platform::QuayletError(QStringLiteral("The session was dropped while its answer was written."));
+        QByteArray piece;
+        piece.reserve(answerPieceBytes + 1024);
+        if (!std::exchange(progress->opened, true)) piece += opening(*records);
+        for (; progress->next < records->files.size() && piece.size() < answerPieceBytes; ++progress->next) {
+            if (progress->next > 0) piece += ',';
+            entry(piece, *records, progress->next);
+        }
+        if (progress->next >= records->files.size()) {
+            piece += "]}";
+            progress->ended = true;
+        }
+        return piece;
+    };
+}
+
+} // namespace
+
+QCoro::Task<void> respondSessionOpened(std::shared_ptr<platform::HttpExchange> exchange, QString sessionId,
+                                       std::shared_ptr<const Session> session) {
+    QByteArray opening = "{\"sessionId\":";
+    appendJsonString(opening, sessionId);
+    opening += ",\"uploadUrls\":[";
     const QString urlStart = QStringLiteral("/api/upload/") + sessionId + QLatin1Char('/');
-    for (qsizetype i = 0; i < fileIds.size(); ++i) {
-        text += i == 0 ? "{\"fileId\":" : ",{\"fileId\":";
-        appendJsonString(text, fileIds[i]);
-        text += ",\"url\":";
-        appendJsonString(text, urlStart + fileIds[i]);
-        text += '}';
-    }
-    text += "]}";
-    return text;
+    auto pieces = listAnswer(
+        session, [opening](const Session &) { return opening; },
+        [urlStart](QByteArray &text, const Session &records, size_t i) {
+            const QString &fileId = records.files[i]->fileId;
+            text += "{\"fileId\":";
+            appendJsonString(text, fileId);
+            text += ",\"url\":";
+            appendJsonString(text, urlStart + fileId);
+            text += '}';
+        });
+    co_await exchange->respondInPieces(201, jsonHeaders(), std::move(pieces));
 }
 
-QByteArray sessionStatusOnWorker(const QString &sessionId, const std::vector<FileState> &files) {
-    const bool allCompleted =
-        std::all_of(files.cbegin(), files.cend(), [](const FileState &file) { return file.completed; });
-    QByteArray text;
-    text.reserve(qsizetype(96 + files.size() * 150));
-    text += "{\"sessionId\":";
-    appendJsonString(text, sessionId);
-    text += allCompleted ? ",\"overallStatus\":\"completed\",\"files\":[" : ",\"overallStatus\":\"in_progress\",\"files\":[";
-    for (size_t i = 0; i < files.size(); ++i) {
-        const FileState &file = files[i];
-        text += i == 0 ? "{\"fileId\":" : ",{\"fileId\":";
-        appendJsonString(text, file.fileId);
-        text += file.completed ? ",\"status\":\"completed\"" : ",\"status\":\"in_progress\"";
-        text += ",\"bytesReceived\":" + QByteArray::number(file.bytesReceived);
-        text += ",\"sizeBytes\":" + QByteArray::number(file.sizeBytes);
-        text += ",\"errorMessage\":\"\"}";
-    }
-    text += "]}";
-    return text;
+QCoro::Task<void> respondSessionStatus(std::shared_ptr<platform::HttpExchange> exchange, QString sessionId,
+                                       std::shared_ptr<const Session> session) {
+    QByteArray start = "{\"sessionId\":";
+    appendJsonString(start, sessionId);
+    auto pieces = listAnswer(
+        session,
+        [start](const Session &records) {
+            return start + (records.allCompleted() ? ",\"overallStatus\":\"completed\",\"files\":["
+                                                   : ",\"overallStatus\":\"in_progress\",\"files\":[");
+        },
+        [](QByteArray &text, const Session &records, size_t i) {
+            const ReceivedFile &file = *records.files[i];
+            text += "{\"fileId\":";
+            appendJsonString(text, file.fileId);
+            text += file.completed ? ",\"status\":\"completed\"" : ",\"status\":\"in_progress\"";
+            text += ",\"bytesReceived\":" + QByteArray::number(file.bytesReceived);
+            text += ",\"sizeBytes\":" + QByteArray::number(file.sizeBytes);
+            text += ",\"errorMessage\":\"\"}";
+        });
+    co_await exchange->respondInPieces(200, jsonHeaders(), std::move(pieces));
 }
 
+namespace {
 } // namespace
 
 QCoro::Task<void> respondJson(std::shared_ptr<platform::HttpExchange> exchange, int status, ordered_json body) {
@@ -78,16 +115,6 @@ QCoro::Task<void> respondJson(std::shared_ptr<platform::HttpExchange> exchange, 
 
 QCoro::Task<void> respondJsonText(std::shared_ptr<platform::HttpExchange> exchange, int status, QByteArray text) {
     co_await exchange->respond(status, jsonHeaders(), std::move(text));
-}
-
-QCoro::Task<QByteArray> sessionOpenedText(QString sessionId, QStringList fileIds) {
-    co_return co_await QtConcurrent::run(&platform::receiverPool(), sessionOpenedOnWorker, std::move(sessionId),
-                                         std::move(fileIds));
-}
-
-QCoro::Task<QByteArray> sessionStatusText(QString sessionId, std::vector<FileState> files) {
-    co_return co_await QtConcurrent::run(&platform::receiverPool(), sessionStatusOnWorker, std::move(sessionId),
-                                         std::move(files));
 }
 
 QString peerTextOf(const std::exception_ptr &failure) {

@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -24,17 +25,17 @@ QCoro::Task<void> respondJson(std::shared_ptr<platform::HttpExchange> exchange, 
 // The same with the JSON text already made.
 QCoro::Task<void> respondJsonText(std::shared_ptr<platform::HttpExchange> exchange, int status, QByteArray text);
 
-// The answers that list every file of a session, written on the receiver's own
-// workers from a copy of what they show, so that a session of a hundred thousand files does
-// not hold the event loop while its answer is made.
-struct FileState {
-    QString fileId;
-    bool completed = false;
-    qint64 bytesReceived = 0;
-    qint64 sizeBytes = 0;
-};
-QCoro::Task<QByteArray> sessionOpenedText(QString sessionId, QStringList fileIds);
-QCoro::Task<QByteArray> sessionStatusText(QString sessionId, std::vector<FileState> files);
+struct Session;
+
+// The answers that list every file of a session, written as the peer takes
+// them, a few hundred files a piece, from the session's records: however
+// many files a session holds and however many connections ask for it, an
+// answer waits in memory only a piece at a time. A session that is dropped
+// while its answer is written cuts that answer.
+QCoro::Task<void> respondSessionOpened(std::shared_ptr<platform::HttpExchange> exchange, QString sessionId,
+                                       std::shared_ptr<const Session> session);
+QCoro::Task<void> respondSessionStatus(std::shared_ptr<platform::HttpExchange> exchange, QString sessionId,
+                                       std::shared_ptr<const Session> session);
 
 // {"status": status}
 nlohmann::ordered_json statusObject(const char *status);

@@ -153,11 +153,7 @@ QCoro::Task<void> TransferServer::openSession(std::shared_ptr<platform::HttpExch
     if (!sessions_.insert(sessionId, session, owner)) co_return co_await answerBusy(exchange, noRoomForSession());
     body = {};
 
-    QStringList fileIds;
-    fileIds.reserve(qsizetype(session->files.size()));
-    for (const auto &record : session->files) fileIds.append(record->fileId);
-    QByteArray answer = co_await detail::sessionOpenedText(sessionId, std::move(fileIds));
-    co_await detail::respondJsonText(exchange, 201, std::move(answer));
+    co_await detail::respondSessionOpened(exchange, sessionId, session);
 }
 
 QCoro::Task<std::shared_ptr<detail::Session>> TransferServer::restoreSession(QString sessionId,
@@ -210,16 +206,7 @@ QCoro::Task<void> TransferServer::answerStatus(std::shared_ptr<platform::HttpExc
         co_return co_await respondJson(
             exchange, 404, detail::errorObject(QStringLiteral("not_found"), QStringLiteral("Session not found")));
     }
-    std::vector<detail::FileState> files(session->files.size());
-    for (size_t i = 0; i < files.size(); ++i) {
-        const detail::ReceivedFile &record = *session->files[i];
-        files[i].fileId = record.fileId;
-        files[i].completed = record.completed;
-        files[i].bytesReceived = record.bytesReceived;
-        files[i].sizeBytes = record.sizeBytes;
-    }
-    QByteArray answer = co_await detail::sessionStatusText(sessionId, std::move(files));
-    co_await detail::respondJsonText(exchange, 200, std::move(answer));
+    co_await detail::respondSessionStatus(exchange, sessionId, session);
 }
 
 QCoro::Task<void> TransferServer::cancelSession(std::shared_ptr<platform::HttpExchange> exchange, QString sessionId) {

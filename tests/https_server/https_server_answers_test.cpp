@@ -34,10 +34,27 @@ struct Counter {
     platform::VoidCompleter gate; // "/busy" waits here
 };
 
-// Answers with its path padded to 2 KiB; "/big" with bigAnswer(), "/busy" once the gate opens.
-QCoro::Task<void> answerByPath(std::shared_ptr<Counter> counter, std::shared_ptr<HttpExchange> exchange) {
+// What an answer made in pieces has made so far.
+struct Pieces {
+    int made = 0;
+};
+constexpr qsizetype pieceBytes = 16 * 1024;
+// 32 MiB: more than the kernel's buffers of a connection take.
+constexpr int piecesInAnswer = 2048;
+
+// Answers with its path padded to 2 KiB; "/big" with bigAnswer(), "/pieces"
+// with the same in pieces of 16 KiB, "/busy" once the gate opens.
+QCoro::Task<void> answerByPath(std::shared_ptr<Counter> counter, std::shared_ptr<HttpExchange> exchange,
+                               std::shared_ptr<Pieces> pieces) {
     ++counter->calls;
     const QByteArray path = exchange->path();
+    if (path == "/pieces") {
+        co_return co_await exchange->respondInPieces(200, {}, [pieces]() -> std::optional<QByteArray> {
+            if (pieces->made == piecesInAnswer) return std::nullopt;
+            const qsizetype at = (pieceBytes * pieces->made++) % bigAnswer().size();
+            return bigAnswer().mid(at, pieceBytes);
+        });
+    }
     if (path == "/busy") co_await counter->gate;
     QByteArray body = path == "/big" ? bigAnswer() : path.leftJustified(smallAnswerBytes, '.');
     co_await exchange->respond(200, {}, std::move(body));
@@ -51,7 +68,9 @@ protected:
         limits.maxQueuedAnswerBytes = queueLimit;
         server_ = std::make_unique<HttpsServer>(testIdentity().certificatePem, testIdentity().privateKeyPem, limits, clock_);
         auto counter = counter_;
-        server_->setHandler([counter](std::shared_ptr<HttpExchange> exchange) { return answerByPath(counter, exchange); });
+        auto pieces = pieces_;
+        server_->setHandler(
+            [counter, pieces](std::shared_ptr<HttpExchange> exchange) { return answerByPath(counter, exchange, pieces); });
         server_->listen(QHostAddress::LocalHost, 0);
         return *server_;
     }
@@ -75,6 +94,7 @@ protected:
     platform::FakeClock clock_;
     std::unique_ptr<HttpsServer> server_;
     std::shared_ptr<Counter> counter_ = std::make_shared<Counter>();
+    std::shared_ptr<Pieces> pieces_ = std::make_shared<Pieces>();
 };
 
 TEST_F(HttpsServerAnswersTest, APipelinerThatReadsNothingIsNotReadAndLaterGetsEveryAnswerInOrder) {
@@ -126,6 +146,33 @@ TEST_F(HttpsServerAnswersTest, APipelinerThatReadsNothingIsNotReadAndLaterGetsEv
     EXPECT_EQ(counter_->calls, requests + 1);
     EXPECT_LE(mostQueuedWhileRead, queueLimit + framing);
     EXPECT_TRUE(pipeliner.isConnected());
+}
+
+// A long answer made in pieces waits in memory a piece at a time, however
+// long its peer leaves it unread, and arrives whole once the peer reads.
+TEST_F(HttpsServerAnswersTest, AnAnswerMadeInPiecesIsMadeOnlyAsThePeerTakesIt) {
+    start();
+    TlsClient reader(port());
+    ASSERT_TRUE(reader.waitEncrypted());
+    reader.stopReading();
+    reader.write(get("/pieces") + get("/after"));
+    const qint64 mostQueued = runUntilStuck();
+    spinEvents(50);
+    EXPECT_LE(mostQueued, queueLimit + pieceBytes + framing);
+    EXPECT_LT(pieces_->made, piecesInAnswer / 2) << "pieces were made ahead of the reading";
+    EXPECT_EQ(counter_->calls, 1) << "the next request waits for the answer before it";
+
+    reader.resumeReading();
+    std::optional<Response> answer, after;
+    ASSERT_TRUE(waitUntil([&] {
+        if (!answer) answer = takeResponse(reader.received());
+        if (answer && !after) after = takeResponse(reader.received());
+        return after || !reader.isConnected();
+    }));
+    ASSERT_TRUE(answer && after);
+    EXPECT_EQ(answer->header("transfer-encoding"), "chunked");
+    EXPECT_TRUE(answer->body == bigAnswer().repeated(4)) << "the answer arrived changed";
+    EXPECT_EQ(after->body, QByteArray("/after").leftJustified(smallAnswerBytes, '.'));
 }
 
 TEST_F(HttpsServerAnswersTest, APeerThatDoesNotTakeItsAnswersIsCutUnlessItTakesThemAtThePace) {

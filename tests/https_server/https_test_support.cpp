@@ -95,6 +95,7 @@ std::optional<Response> takeResponse(const QByteArray &buffer, qsizetype &offset
     if (statusLine.size() < 2) throw std::runtime_error("bad status line");
     response.status = statusLine[1].toInt();
     qint64 length = 0;
+    bool chunked = false;
     for (qsizetype i = 1; i < lines.size(); ++i) {
         const qsizetype colon = lines[i].indexOf(':');
         if (colon < 0) continue;
@@ -102,11 +103,30 @@ std::optional<Response> takeResponse(const QByteArray &buffer, qsizetype &offset
         const QByteArray value = lines[i].mid(colon + 1).trimmed();
         response.headers.append({name, value});
         if (name == "content-length") length = value.toLongLong();
+        if (name == "transfer-encoding" && value.toLower() == "chunked") chunked = true;
     }
-    if (buffer.size() < headEnd + 4 + length) return std::nullopt;
-    response.body = buffer.mid(headEnd + 4, length);
-    offset = headEnd + 4 + length;
-    return response;
+    if (!chunked) {
+        if (buffer.size() < headEnd + 4 + length) return std::nullopt;
+        response.body = buffer.mid(headEnd + 4, length);
+        offset = headEnd + 4 + length;
+        return response;
+    }
+    // Chunks: a size in hexadecimal, CRLF, the bytes, CRLF; a size of 0 ends.
+    qsizetype at = headEnd + 4;
+    for (;;) {
+        const qsizetype lineEnd = buffer.indexOf("\r\n", at);
+        if (lineEnd < 0) return std::nullopt;
+        bool ok = false;
+        const qint64 size = buffer.mid(at, lineEnd - at).toLongLong(&ok, 16);
+        if (!ok) throw std::runtime_error("bad chunk size");
+        if (buffer.size() < lineEnd + 2 + size + 2) return std::nullopt;
+        if (size == 0) {
+            offset = lineEnd + 4;
+            return response;
+        }
+        response.body += buffer.mid(lineEnd + 2, size);
+        at = lineEnd + 2 + size + 2;
+    }
 }
 
 std::optional<Response> takeResponse(QByteArray &buffer) {
