@@ -1,6 +1,6 @@
 #include "platform/https_server.h"
 
-#include "platform/body_budget.h"
+#include "platform/memory_account.h"
 #include "platform/errors.h"
 #include "platform/https_connection.h"
 
@@ -43,7 +43,7 @@ QList<QByteArray> HttpExchange::headerValues(const QByteArray &name) const {
     return values;
 }
 
-bool HeldBody::holdAtLeast(qint64 bytes) const { return !share_ || share_->holdAtLeast(bytes); }
+bool HeldBody::holdAtLeast(qint64 bytes) const { return !hold_ || hold_->holdAtLeast(bytes); }
 
 namespace detail {
 
@@ -81,21 +81,22 @@ QCoro::Task<HeldBody> ServerExchange::readAll(qint64 limit) {
     // so a client that declares much and sends slowly holds what it sent.
     const std::optional<qint64> declared = declaredLength(*this);
     if (declared && *declared > limit) throw bodyTooLarge(limit);
-    auto share = std::make_shared<BudgetShare>(budget_, peer_);
-    share->startReading(clock_.microsecondsSinceEpoch(), wakerOf(connection_));
+    auto hold = std::make_shared<MemoryHold>(account_, peer_, MemoryKind::body);
+    hold->setOnTaken(wakerOf(connection_));
+    hold->startArriving(clock_.microsecondsSinceEpoch(), declared.value_or(limit));
     QByteArray all;
     bool closed = false;
     for (;;) {
         std::optional<QByteArray> chunk;
         try {
-            chunk = co_await readBodyChunk(connection_, sequence_, share);
+            chunk = co_await readBodyChunk(connection_, sequence_, hold);
         } catch (const ServerBusyError &) {
-            closed = true; // to make room for another body
+            closed = true; // to make room for another
         }
         if (closed || !chunk) break;
         const qint64 size = all.size() + chunk->size();
         if (size > limit) throw bodyTooLarge(limit);
-        if (!share->arrived(size, clock_.microsecondsSinceEpoch())) {
+        if (!hold->arrived(size, clock_.microsecondsSinceEpoch())) {
             closed = true;
             break;
         }
@@ -105,13 +106,13 @@ QCoro::Task<HeldBody> ServerExchange::readAll(qint64 limit) {
             all.append(*chunk);
         }
     }
-    if (!closed) closed = !share->stopReading(clock_.microsecondsSinceEpoch());
+    if (!closed) closed = !hold->stopArriving(clock_.microsecondsSinceEpoch());
     if (closed) {
         all = QByteArray();
         co_await answerBusy(*this);
         throw busy();
     }
-    co_return HeldBody(std::move(all), std::move(share));
+    co_return HeldBody(std::move(all), std::move(hold));
 }
 
 } // namespace detail

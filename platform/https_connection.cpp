@@ -212,19 +212,19 @@ struct ParserCallbacks {
 
 ServerExchange::ServerExchange(std::weak_ptr<HttpConnection> connection, quint64 sequence, QByteArray method,
                                QByteArray target, QByteArray path, QList<QPair<QByteArray, QByteArray>> headers,
-                               std::shared_ptr<BodyBudget> budget, QHostAddress peer, Clock &clock)
+                               std::shared_ptr<MemoryAccount> account, QHostAddress peer, Clock &clock)
     : connection_(std::move(connection)), sequence_(sequence), method_(std::move(method)),
-      target_(std::move(target)), path_(std::move(path)), headers_(std::move(headers)), budget_(std::move(budget)),
+      target_(std::move(target)), path_(std::move(path)), headers_(std::move(headers)), account_(std::move(account)),
       peer_(std::move(peer)), clock_(clock) {}
 
 // A free coroutine holding only a weak reference across its waits: the
 // connection may end (or the server go away) while it is suspended.
 QCoro::Task<std::optional<QByteArray>> readBodyChunk(std::weak_ptr<HttpConnection> weak, quint64 sequence,
-                                                     std::shared_ptr<const BudgetShare> share) {
+                                                     std::shared_ptr<const MemoryHold> hold) {
     for (;;) {
         VoidCompleter wake;
         {
-            if (share && share->closed()) {
+            if (hold && hold->taken()) {
                 throw ServerBusyError(QStringLiteral("The request body was closed to make room for others"));
             }
             auto connection = weak.lock();
@@ -233,7 +233,7 @@ QCoro::Task<std::optional<QByteArray>> readBodyChunk(std::weak_ptr<HttpConnectio
             if (connection->currentSequence() != sequence) {
                 throw StateError(QStringLiteral("the request has already been answered and ended"));
             }
-            auto step = connection->takeBody(sequence, share != nullptr);
+            auto step = connection->takeBody(sequence, hold != nullptr);
             switch (step.kind) {
             case HttpConnection::BodyStep::Chunk: co_return std::move(step.chunk);
             case HttpConnection::BodyStep::End: co_return std::nullopt;
@@ -273,9 +273,10 @@ QCoro::Task<void> ServerExchange::respondInPieces(int status, QList<QPair<QByteA
 
 HttpConnection::HttpConnection(qintptr descriptor, std::shared_ptr<TlsContext> tls, const HttpsServerLimits &limits,
                                Clock &clock, std::shared_ptr<const HttpHandler> handler,
-                               std::shared_ptr<BodyBudget> budget, QHostAddress peer)
+                               std::shared_ptr<MemoryAccount> account, QHostAddress peer)
     : socket_(new TlsSocket(tls)), context_(std::make_unique<QObject>()), limits_(limits), clock_(clock),
-      handler_(std::move(handler)), budget_(std::move(budget)), peer_(std::move(peer)),
+      handler_(std::move(handler)), account_(std::move(account)), peer_(std::move(peer)),
+      memory_(account_, peer_, MemoryKind::connection),
       pace_(clock, std::chrono::milliseconds(limits.paceWindowMs), limits.minPaceBytes, [this] { closeForSlowPace(); }),
       answerPace_(clock, std::chrono::milliseconds(limits.paceWindowMs), limits.minPaceBytes,
                   [this] { closeForSlowReader(); }) {
@@ -297,6 +298,23 @@ HttpConnection::HttpConnection(qintptr descriptor, std::shared_ptr<TlsContext> t
 }
 
 HttpConnection::~HttpConnection() { releaseSocket(true); }
+
+namespace {
+// Room for an answer: what the socket queues, and the piece being made.
+qint64 answerRoom(const HttpsServerLimits &limits) { return limits.maxQueuedAnswerBytes + 16 * 1024; }
+} // namespace
+
+bool HttpConnection::holdItsMemory() {
+    return memory_.hold(limits_.connectionBaseBytes + answerRoom(limits_) + headBufferBytes());
+}
+
+void HttpConnection::setReadBuffer(qint64 bytes) {
+    if (!socket_) return;
+    const qint64 fixed = limits_.connectionBaseBytes + answerRoom(limits_);
+    if (bytes > headBufferBytes() && !memory_.hold(fixed + bytes)) bytes = headBufferBytes();
+    if (bytes <= headBufferBytes()) memory_.hold(fixed + bytes);
+    socket_->setReadBufferSize(bytes);
+}
 
 void HttpConnection::start(std::function<void(HttpConnection *)> onEnded) {
     onEnded_ = std::move(onEnded);
@@ -541,8 +559,11 @@ HttpConnection::BodyStep HttpConnection::takeBody(quint64 sequence, bool whole) 
     // The socket buffers a body only once its handler reads it: an upload in
     // large pieces, a body read whole in smaller ones, as a slow one of those
     // keeps its buffers for as long as it trickles.
-    const qint64 buffer = whole ? std::min(limits_.bodyChunkBytes, wholeBodyReadBytes) : limits_.bodyChunkBytes;
-    if (socket_) socket_->setReadBufferSize(buffer);
+    qint64 buffer = whole ? std::min(limits_.bodyChunkBytes, wholeBodyReadBytes) : limits_.bodyChunkBytes;
+    if (socket_ && socket_->readBufferSize() != buffer) {
+        setReadBuffer(buffer);
+        buffer = socket_->readBufferSize();
+    }
     for (;;) {
         if (!body_.empty()) {
             QByteArray chunk = std::move(body_.front());
@@ -580,13 +601,13 @@ std::shared_ptr<ServerExchange> HttpConnection::beginExchange() {
     closeAfterAnswer_ = false;
     awaitingHead_ = false;
     headRequest_ = method_ == "HEAD";
-    return std::make_shared<ServerExchange>(weak_from_this(), sequence_, method_, url_, pathOf(url_), headers_, budget_,
+    return std::make_shared<ServerExchange>(weak_from_this(), sequence_, method_, url_, pathOf(url_), headers_, account_,
                                             peer_, clock_);
 }
 
 void HttpConnection::endExchange() {
     exchangeOpen_ = false;
-    if (socket_) socket_->setReadBufferSize(headBufferBytes()); // what follows is the next head
+    setReadBuffer(headBufferBytes()); // what follows is the next head
     ++sequence_; // an exchange kept past its handler finds its request ended
 }
 
@@ -792,7 +813,7 @@ QCoro::Task<void> HttpConnection::closeGently(std::shared_ptr<HttpConnection> se
     // whatever still arrives is read and thrown away, so the client can finish
     // sending, read the answer and see an orderly close instead of a reset.
     self->draining_ = !self->messageComplete_;
-    if (self->draining_ && self->socket_) self->socket_->setReadBufferSize(self->limits_.bodyChunkBytes);
+    if (self->draining_) self->setReadBuffer(self->limits_.bodyChunkBytes);
     self->pace_.pause(); // the drain has its own time limit
     self->discardInput();
     while (!self->closed_ && !self->flushed()) {

@@ -5,7 +5,7 @@
 // answers. Internal to https_server.cpp.
 
 #include "platform/async.h"
-#include "platform/body_budget.h"
+#include "platform/memory_account.h"
 #include "platform/clock.h"
 #include "platform/errors.h"
 #include "platform/https_server.h"
@@ -31,13 +31,14 @@ class ServerExchange : public HttpExchange {
 public:
     ServerExchange(std::weak_ptr<HttpConnection> connection, quint64 sequence, QByteArray method,
                    QByteArray target, QByteArray path, QList<QPair<QByteArray, QByteArray>> headers,
-                   std::shared_ptr<BodyBudget> budget, QHostAddress peer, Clock &clock);
+                   std::shared_ptr<MemoryAccount> account, QHostAddress peer, Clock &clock);
 
     QByteArray method() const override { return method_; }
     QByteArray target() const override { return target_; }
     QByteArray path() const override { return path_; }
     QList<QPair<QByteArray, QByteArray>> headers() const override { return headers_; }
     QHostAddress peerAddress() const override { return peer_; }
+    std::shared_ptr<MemoryAccount> memoryAccount() const override { return account_; }
     QCoro::Task<std::optional<QByteArray>> readChunk() override;
     QCoro::Task<HeldBody> readAll(qint64 limit) override;
     QCoro::Task<void> respond(int status, QList<QPair<QByteArray, QByteArray>> headers, QByteArray body) override;
@@ -52,29 +53,32 @@ private:
     QByteArray target_;
     QByteArray path_;
     QList<QPair<QByteArray, QByteArray>> headers_;
-    std::shared_ptr<BodyBudget> budget_;
+    std::shared_ptr<MemoryAccount> account_;
     QHostAddress peer_;
     Clock &clock_;
     bool responded_ = false;
 };
 
 // The next piece of request `sequence`'s body, or nothing at its end. With a
-// `share`, throws ServerBusyError once the share was closed to make room.
+// `hold`, throws ServerBusyError once the hold was taken to make room.
 QCoro::Task<std::optional<QByteArray>> readBodyChunk(std::weak_ptr<HttpConnection> connection, quint64 sequence,
-                                                     std::shared_ptr<const BudgetShare> share);
+                                                     std::shared_ptr<const MemoryHold> hold);
 
 class HttpConnection : public std::enable_shared_from_this<HttpConnection> {
 public:
     // A null tls serves plain HTTP on the descriptor: only the fuzz target of the
-    // request parsing does that, so its inputs need no handshake. `budget` is the
-    // server's for bodies read whole; `peer` the remote address they count under.
+    // request parsing does that, so its inputs need no handshake. `account` is
+    // the server's memory account; `peer` the remote address it counts under.
     HttpConnection(qintptr descriptor, std::shared_ptr<TlsContext> tls, const HttpsServerLimits &limits,
-                   Clock &clock, std::shared_ptr<const HttpHandler> handler, std::shared_ptr<BodyBudget> budget,
+                   Clock &clock, std::shared_ptr<const HttpHandler> handler, std::shared_ptr<MemoryAccount> account,
                    QHostAddress peer);
     ~HttpConnection();
     HttpConnection(const HttpConnection &) = delete;
     HttpConnection &operator=(const HttpConnection &) = delete;
 
+    // Charges what an open connection holds, with room for its answers; false
+    // when the account has none for its host (it is not to be served then).
+    bool holdItsMemory();
     // Starts the TLS handshake and the serving loop. `onEnded` runs once when the
     // connection ends by itself (not after abort()).
     void start(std::function<void(HttpConnection *)> onEnded);
@@ -134,6 +138,9 @@ private:
     void finish();
     void terminate(bool graceful);
 
+    // Sets the socket's read buffer to `bytes`, or to a head's when the account
+    // has no room for more.
+    void setReadBuffer(qint64 bytes);
     void onReadyRead();
     void onWritten(qint64 bytes);
     // Hands the socket as much of the answer as keeps its queue within the limit.
@@ -173,8 +180,9 @@ private:
     HttpsServerLimits limits_;
     Clock &clock_;
     std::shared_ptr<const HttpHandler> handler_;
-    std::shared_ptr<BodyBudget> budget_;
+    std::shared_ptr<MemoryAccount> account_;
     QHostAddress peer_;
+    MemoryHold memory_; // its buffers
     std::function<void(HttpConnection *)> onEnded_;
     bool refusing_ = false;
 

@@ -2,6 +2,7 @@
 
 #include "platform/errors.h"
 #include "platform/https_connection.h"
+#include "platform/memory_account.h"
 #include "platform/tls_context.h"
 
 #include <QHash>
@@ -44,8 +45,7 @@ class HttpsServer::Impl {
 public:
     Impl(std::shared_ptr<TlsContext> tls, HttpsServerLimits limits, Clock &clock)
         : tls_(std::move(tls)), limits_(limits), clock_(clock),
-          budget_(std::make_shared<detail::BodyBudget>(limits.wholeBodyBudgetBytes,
-                                                       limits.wholeBodyBudgetPerAddressBytes)) {
+          account_(std::make_shared<MemoryAccount>(limits.memoryAccountBytes)) {
         listener_.onIncoming = [this](qintptr descriptor) { accept(descriptor); };
     }
 
@@ -76,7 +76,12 @@ public:
             return;
         }
         auto connection =
-            std::make_shared<detail::HttpConnection>(descriptor, tls_, limits_, clock_, handler_, budget_, peer);
+            std::make_shared<detail::HttpConnection>(descriptor, tls_, limits_, clock_, handler_, account_, peer);
+        // A host over its share of memory, with none free, is not served more.
+        if (!connection->holdItsMemory()) {
+            connection->abort();
+            return;
+        }
         if (refuse) connection->refuseAsBusy();
         connections_.emplace(connection.get(), Entry{connection, peer, refuse});
         AddressCount &counted = counts_[peer];
@@ -160,7 +165,7 @@ public:
     std::shared_ptr<TlsContext> tls_;
     HttpsServerLimits limits_;
     Clock &clock_;
-    std::shared_ptr<detail::BodyBudget> budget_;
+    std::shared_ptr<MemoryAccount> account_;
     std::shared_ptr<const HttpHandler> handler_ = std::make_shared<const HttpHandler>();
     TlsListener listener_;
     std::unordered_map<detail::HttpConnection *, Entry> connections_;
@@ -204,7 +209,11 @@ qint64 HttpsServer::bufferedRequestBytes() const {
     return total;
 }
 
-qint64 HttpsServer::wholeBodyBytesHeld() const { return impl_->budget_->inUse(); }
+qint64 HttpsServer::wholeBodyBytesHeld() const {
+    return impl_->account_->heldAs({MemoryKind::body, MemoryKind::decoding});
+}
+
+std::shared_ptr<MemoryAccount> HttpsServer::memoryAccount() const { return impl_->account_; }
 
 qint64 HttpsServer::queuedAnswerBytes() const {
     qint64 total = 0;

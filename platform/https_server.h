@@ -16,29 +16,26 @@
 
 namespace platform {
 
-namespace detail {
-class BudgetShare;
-}
+class MemoryAccount;
+class MemoryHold;
 
-// A request body read whole, with the part of the server's memory budget for
-// such bodies that it holds. The part is given back when the last copy of the
-// HeldBody goes, so keep it (not only a copy of its bytes) while they are in use.
+// A request body read whole, with the part of the server's memory account
+// that it holds. The part is given back when the last copy of the HeldBody
+// goes, so keep it (not only a copy of its bytes) while they are in use.
 class HeldBody {
 public:
     HeldBody() = default;
-    HeldBody(QByteArray bytes, std::shared_ptr<detail::BudgetShare> share)
-        : bytes_(std::move(bytes)), share_(std::move(share)) {}
+    HeldBody(QByteArray bytes, std::shared_ptr<MemoryHold> hold) : bytes_(std::move(bytes)), hold_(std::move(hold)) {}
     const QByteArray &bytes() const { return bytes_; }
-    // Makes the share hold at least `bytes` in all, so that what is decoded
-    // from the body counts beside it; false, holding no more, when the budget
-    // has no room and none can be made (bodies still being read may be closed
-    // for it; a body read whole is never closed for others). May be called on
-    // a worker.
+    // Makes the part hold at least `bytes` in all, so that what is decoded
+    // from the body counts beside it; false, holding no more, when the
+    // account has no room and none can be made (see memory_account.h: a body
+    // read whole is never taken for others). May be called on a worker.
     bool holdAtLeast(qint64 bytes) const;
 
 private:
     QByteArray bytes_;
-    std::shared_ptr<detail::BudgetShare> share_;
+    std::shared_ptr<MemoryHold> hold_;
 };
 
 // One HTTP/1.1 request as the handler sees it. The body is a stream: nothing is
@@ -55,6 +52,9 @@ public:
     // The remote host, as the connection limits count it (an IPv4 peer of a
     // dual-stack listener as plain IPv4).
     virtual QHostAddress peerAddress() const = 0;
+    // The server's memory account, where what a request makes the server hold
+    // is charged under its host.
+    virtual std::shared_ptr<MemoryAccount> memoryAccount() const = 0;
     // Values of one header (name compared case-insensitively), in order.
     QList<QByteArray> headerValues(const QByteArray &name) const;
 
@@ -65,7 +65,7 @@ public:
     // bytes (a declared length over it is refused before a byte is read). The
     // body counts against the budget that all connections share for bodies read
     // whole, with the bytes it holds as they arrive. When no room can be made
-    // for them (see body_budget.h for which bodies give way), or when this body
+    // for them (see memory_account.h for what gives way), or when this body
     // is closed to make room for another, the request is answered 503, the
     // connection closes and ServerBusyError is thrown.
     virtual QCoro::Task<HeldBody> readAll(qint64 limit) = 0;
@@ -125,13 +125,15 @@ struct HttpsServerLimits {
     // Largest piece of body handed to readChunk, and the most the socket buffers
     // while the handler has not asked for more.
     qint64 bodyChunkBytes = 256 * 1024;
-    // Memory for bodies read whole (readAll) across all connections, charged
-    // with what each holds. When it is full, bodies still being read give way:
-    // first those of an address holding more than its share with several
-    // bodies, so that no single host keeps the others' requests out (a single
-    // body is bounded by its handler's limit), then the slowest for what they hold.
-    qint64 wholeBodyBudgetBytes = 64LL * 1024 * 1024;
-    qint64 wholeBodyBudgetPerAddressBytes = 16LL * 1024 * 1024;
+    // The memory account of everything hosts make the server hold: each
+    // connection's buffers (connectionBaseBytes, its read buffer and room for
+    // its answer queue), bodies read whole as their bytes arrive and what is
+    // decoded from them, and what handlers charge to it. Shared among the
+    // hosts present: see memory_account.h.
+    qint64 memoryAccountBytes = 64LL * 1024 * 1024;
+    // What an open connection holds besides its buffers: its TLS state and
+    // its socket's.
+    qint64 connectionBaseBytes = 64 * 1024;
     // Answer bytes one connection hands its socket ahead of the peer's reading
     // (TLS records and socket buffers). A longer answer follows as the peer
     // reads, and the next request is not read before an answer is all handed
@@ -169,8 +171,10 @@ public:
     // read but not parsed yet, body pieces not yet taken): a diagnostic that shows
     // back-pressure at work.
     qint64 bufferedRequestBytes() const;
-    // Bytes of the budget for bodies read whole that bodies hold now.
+    // Bytes of the memory account that bodies read whole hold now, with what
+    // is decoded from them.
     qint64 wholeBodyBytesHeld() const;
+    std::shared_ptr<MemoryAccount> memoryAccount() const;
     // Answer bytes handed to sockets that their peers have not taken yet,
     // across all connections: at most maxQueuedAnswerBytes (and its TLS
     // framing) each. The rest of a long answer stays with its handler's bytes.

@@ -54,6 +54,7 @@ public:
     // Decrypted bytes held unread at most (0: no limit); past it the socket
     // reads no further, so the peer's sending waits on TCP.
     void setReadBufferSize(qint64 size);
+    qint64 readBufferSize() const { return readLimit_; }
 
     QAbstractSocket::SocketState state() const;
     bool isEncrypted() const { return encrypted_; }

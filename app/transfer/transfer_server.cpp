@@ -29,13 +29,12 @@ std::optional<platform::VoidCompleter> &startUnderWay() {
     return pending;
 }
 
-// What is decoded from a body read whole counts in the budget beside it
-// until its records are stored: a session request at its 32 MiB limit in the
-// shape senders make (about 120,000 files) holds about 140 MB of it, a send
-// of 100,000 files about 105 MB.
+// Everything the hosts of the network make the receiver hold is charged to
+// one account: a paired device's send of 100,000 files keeps within its share
+// beside ten other hosts.
 platform::HttpsServerLimits receiverLimits() {
     platform::HttpsServerLimits limits;
-    limits.wholeBodyBudgetBytes = 160LL * 1024 * 1024;
+    limits.memoryAccountBytes = receiverMemoryBytes;
     return limits;
 }
 

@@ -26,6 +26,10 @@ namespace detail {
 struct PartFileWriter;
 }
 
+// The receiver's memory account: all that hosts make it hold, shared among
+// the hosts present (see platform/memory_account.h).
+inline constexpr qint64 receiverMemoryBytes = 512LL * 1024 * 1024;
+
 // The receiving side: one HTTPS listener presenting this device's certificate
 // and serving the transfer API. At most one instance runs per process; only
 // start() makes one, and it lives until restart() or resetIdentity() stops it.

@@ -109,10 +109,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     QByteArray out;
     bool ended = false;
     {
-        auto budget = std::make_shared<platform::detail::BodyBudget>(limits.wholeBodyBudgetBytes,
-                                                                     limits.wholeBodyBudgetPerAddressBytes);
+        auto account = std::make_shared<platform::MemoryAccount>(limits.memoryAccountBytes);
         auto connection = std::make_shared<platform::detail::HttpConnection>(fds[0], nullptr, limits, clock, handler,
-                                                                             budget, QHostAddress());
+                                                                             account, QHostAddress());
+        FUZZ_CHECK(connection->holdItsMemory(), "a connection alone found no room");
         connection->start([&ended](platform::detail::HttpConnection *) { ended = true; });
         for (int round = 0; !ended && round < 2000; ++round) {
             QCoreApplication::processEvents(QEventLoop::AllEvents);

@@ -1,12 +1,13 @@
-// No host on the network may take more than its share of the server: a limit
-// of connections per address, a pace that a waiting request must keep, room
-// made at the global limit by closing the connection idle longest, and one
-// budget for all bodies read whole. All time is the fake clock's.
+// No host on the network may take more than its share of the server: a share
+// of the connections, a pace that a waiting request must keep, room made at
+// the global limit by closing the connection idle longest, and one memory
+// account for what hosts make it hold. All time is the fake clock's.
 #include "tests/https_server/https_test_support.h"
 #include "tests/support/test_support.h"
 
 #include "platform/clock.h"
 #include "platform/errors.h"
+#include "platform/memory_account.h"
 
 #include <future>
 #include <nlohmann/json.hpp>
@@ -298,10 +299,13 @@ TEST_F(HttpsServerFairnessTest, TrickledBodiesHoldWhatArrivedNotWhatTheyDeclareA
     EXPECT_EQ(server_->wholeBodyBytesHeld(), 4 * sent);
 }
 
-TEST_F(HttpsServerFairnessTest, AFullBudgetClosesTheBodiesThatHoldTheMostForTheFewestBytesASecond) {
+// The memory account is shared among the hosts present: a host within its
+// share loses nothing, and room for it comes from bodies of hosts over theirs,
+// the costliest first; what is decoded from a body on a worker is charged the
+// same way.
+TEST_F(HttpsServerFairnessTest, AFullAccountTakesFromHostsOverTheirShareOnly) {
     HttpsServerLimits limits;
-    limits.wholeBodyBudgetBytes = 3 << 20;
-    limits.wholeBodyBudgetPerAddressBytes = 2 << 20;
+    limits.memoryAccountBytes = 6 << 20;
     start(limits);
     constexpr qint64 mib = 1 << 20;
     const QHostAddress fourth(QStringLiteral("127.0.0.4"));
@@ -311,23 +315,22 @@ TEST_F(HttpsServerFairnessTest, AFullBudgetClosesTheBodiesThatHoldTheMostForTheF
         return response && response->status == 503 && response->header("connection") == "close";
     };
 
-    // Bodies of three hosts, sent in bursts a second apart; two stall, the
-    // third goes on sending.
+    // One host sends two bodies that stall; the one that stalled longest
+    // costs the most. Another host's body stalls too, within its share.
     auto stalledLongest = connect(hostile);
-    stalledLongest->write(postHead("/echo", 2 * mib) + QByteArray(mib, 'a'));
-    ASSERT_TRUE(waitUntil([&] { return server_->wholeBodyBytesHeld() == mib; }));
-    clock_.advance(1s);
-    auto stalled = connect(otherHostile);
-    stalled->write(postHead("/echo", 2 * mib) + QByteArray(mib, 'b'));
+    stalledLongest->write(postHead("/echo", 4 * mib) + QByteArray(2 * mib, 'a'));
     ASSERT_TRUE(waitUntil([&] { return server_->wholeBodyBytesHeld() == 2 * mib; }));
-    clock_.advance(1s);
-    auto sending = connect(fourth);
-    sending->write(postHead("/echo", 2 * mib) + QByteArray(mib / 2, 'c'));
-    ASSERT_TRUE(waitUntil([&] { return server_->wholeBodyBytesHeld() == 5 * mib / 2; }));
+    clock_.advance(2s);
+    auto stalled = connect(hostile);
+    stalled->write(postHead("/echo", 4 * mib) + QByteArray(2 * mib, 'b'));
+    ASSERT_TRUE(waitUntil([&] { return server_->wholeBodyBytesHeld() == 4 * mib; }));
+    auto within = connect(otherHostile);
+    within->write(postHead("/echo", 4 * mib) + QByteArray(mib, 'c'));
+    ASSERT_TRUE(waitUntil([&] { return server_->wholeBodyBytesHeld() == 5 * mib; }));
     clock_.advance(1s);
 
-    // The paired device's body finds no room: the body stalled longest gives
-    // way and is answered 503; the device's body is read, answered and kept.
+    // The paired device's body finds no room free: the host over its share of
+    // a third gives its costliest body; the device's is read, answered and kept.
     TlsClient device(port(), paired);
     ASSERT_TRUE(device.waitEncrypted());
     device.write(postHead("/keep", mib) + QByteArray(mib, 'p'));
@@ -335,73 +338,41 @@ TEST_F(HttpsServerFairnessTest, AFullBudgetClosesTheBodiesThatHoldTheMostForTheF
     ASSERT_TRUE(answer);
     EXPECT_EQ(answer->status, 200);
     EXPECT_TRUE(isRefused(*stalledLongest));
-    EXPECT_TRUE(stalled->isConnected() && sending->isConnected());
-    EXPECT_EQ(server_->wholeBodyBytesHeld(), 5 * mib / 2);
+    EXPECT_TRUE(stalled->isConnected() && within->isConnected());
+    EXPECT_EQ(server_->wholeBodyBytesHeld(), 4 * mib);
 
-    // The sending body fills the budget. Then the stalled one's next bytes find
-    // no room, and as nobody costs more than it, it gives way itself.
-    sending->write(QByteArray(mib / 2, 'c'));
-    ASSERT_TRUE(waitUntil([&] { return server_->wholeBodyBytesHeld() == 3 * mib; }));
-    clock_.advance(1s);
-    stalled->write(QByteArray(1024, 'b'));
-    EXPECT_TRUE(isRefused(*stalled));
-    EXPECT_TRUE(sending->isConnected());
-    EXPECT_EQ(server_->wholeBodyBytesHeld(), 2 * mib);
-
-    // A body read whole is never closed for others any more, and what is
-    // decoded from it (on a worker) may close bodies still being read to make
-    // room; beyond what they free, it is refused and holds what it held.
+    // What is decoded from a body read whole (on a worker) is charged to its
+    // host too: up to its share it finds room, beyond what is free and its
+    // share it is refused and holds what it held.
     ASSERT_EQ(desk_->kept.size(), 1u);
     const platform::HeldBody &kept = desk_->kept.front();
     auto holdOnWorker = [&kept](qint64 bytes) {
         return std::async(std::launch::async, [&kept, bytes] { return kept.holdAtLeast(bytes); }).get();
     };
-    EXPECT_TRUE(holdOnWorker(5 * mib / 2));
-    EXPECT_TRUE(isRefused(*sending));
-    EXPECT_EQ(server_->wholeBodyBytesHeld(), 5 * mib / 2);
-    EXPECT_FALSE(holdOnWorker(3 * mib + 1));
-    EXPECT_EQ(server_->wholeBodyBytesHeld(), 5 * mib / 2);
+    const std::shared_ptr<platform::MemoryAccount> account = server_->memoryAccount();
+    const qint64 ownConnection = account->heldBy(paired) - mib;
+    EXPECT_TRUE(holdOnWorker(account->shareOf(paired) - ownConnection));
+    const qint64 held = account->heldBy(paired);
+    EXPECT_FALSE(holdOnWorker(limits.memoryAccountBytes));
+    EXPECT_EQ(account->heldBy(paired), held);
+
+    // A fourth host's body, within its share of a quarter, takes the stalled
+    // body of the host over its share; once past its own share with no room
+    // free, it is refused itself. The host within its share loses nothing, nor
+    // does a body read whole.
+    auto newcomer = connect(fourth);
+    newcomer->write(postHead("/echo", 4 * mib) + QByteArray(2 * mib, 'n'));
+    EXPECT_TRUE(isRefused(*stalled));
+    EXPECT_TRUE(isRefused(*newcomer));
+    EXPECT_TRUE(within->isConnected() && within->received().isEmpty());
+    EXPECT_EQ(account->heldBy(paired), held);
+    EXPECT_LE(account->mostUsed(), limits.memoryAccountBytes);
     // A declared length over the request's own limit is refused as too large, and takes nothing.
     EXPECT_EQ(statusOf(paired, postHead("/echo", desk_->wholeBodyLimit + 1)), 500);
 
     desk_->kept.clear();
-    EXPECT_EQ(server_->wholeBodyBytesHeld(), 0);
-    EXPECT_EQ(desk_->busyReads, 3);
     clock_.advance(std::chrono::milliseconds(limits.drainAfterEarlyAnswerMs));
-    for (auto *refused : {stalledLongest.get(), stalled.get(), sending.get()}) EXPECT_TRUE(refused->waitDisconnected());
-}
-
-TEST_F(HttpsServerFairnessTest, AHostHoldingMoreThanItsShareWithSeveralBodiesGivesWayFirst) {
-    HttpsServerLimits limits;
-    limits.wholeBodyBudgetBytes = 3 << 20;
-    limits.wholeBodyBudgetPerAddressBytes = 1 << 20;
-    start(limits);
-    constexpr qint64 kib = 1024;
-
-    // One host's body stalls for long; another host then sends three bodies at
-    // once, more than its share, into room that nobody else needs yet.
-    auto loner = connect(hostile);
-    loner->write(postHead("/echo", 1 << 20) + QByteArray(512 * kib, 'l'));
-    ASSERT_TRUE(waitUntil([&] { return server_->wholeBodyBytesHeld() == 512 * kib; }));
-    clock_.advance(10s);
-    std::vector<std::unique_ptr<TlsClient>> greedy;
-    for (int i = 0; i < 3; ++i) {
-        greedy.push_back(connect(otherHostile));
-        greedy.back()->write(postHead("/echo", 1 << 20) + QByteArray(600 * kib, 'g'));
-    }
-    ASSERT_TRUE(waitUntil([&] { return server_->wholeBodyBytesHeld() == 2312 * kib; }));
-
-    // When the paired device needs room, the host over its share gives it,
-    // though the loner's stalled body costs more.
-    EXPECT_EQ(statusOf(paired, postHead("/echo", 1 << 20) + QByteArray(1 << 20, 'p')), 200);
-    auto answered = [&] {
-        return std::count_if(greedy.begin(), greedy.end(), [](auto &client) { return !client->received().isEmpty(); });
-    };
-    ASSERT_TRUE(waitUntil([&] { return answered() == 1; }));
-    spinEvents(20);
-    EXPECT_EQ(answered(), 1);
-    EXPECT_TRUE(loner->isConnected());
-    EXPECT_TRUE(loner->received().isEmpty());
+    EXPECT_TRUE(stalledLongest->waitDisconnected());
 }
 
 } // namespace

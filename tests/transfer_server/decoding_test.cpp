@@ -3,7 +3,8 @@
 // the keys, and what the decoded records hold of the server's budget.
 #include "server_fixture.h"
 
-#include "platform/body_budget.h"
+#include "platform/memory_account.h"
+
 #include "platform/https_server.h"
 
 using namespace servertest;
@@ -191,26 +192,26 @@ TEST(RequestDecoding, TheBodysShareHoldsTheDecodedRecordsUntilItsLastCopyGoes) {
     body.chop(1);
     body += "]}";
     const QHostAddress peer(QStringLiteral("192.0.2.7"));
-    auto budget = std::make_shared<platform::detail::BodyBudget>(64LL << 20, 16LL << 20);
+    auto account = std::make_shared<platform::MemoryAccount>(64LL << 20);
     {
-        auto share = std::make_shared<platform::detail::BudgetShare>(budget, peer);
-        ASSERT_TRUE(share->holdAtLeast(body.size()));
-        const platform::HeldBody held(body, share);
+        auto hold = std::make_shared<platform::MemoryHold>(account, peer, platform::MemoryKind::decoding);
+        ASSERT_TRUE(hold->holdAtLeast(body.size()));
+        const platform::HeldBody held(body, hold);
         const auto request = testsupport::run(quaylet::detail::decodeSessionRequest(held));
         EXPECT_EQ(request.files.size(), 2000u);
-        EXPECT_GT(budget->inUse(), body.size() + 2000 * qint64(sizeof(quaylet::detail::ReceivedFile)));
+        EXPECT_GT(account->used(), body.size() + 2000 * qint64(sizeof(quaylet::detail::ReceivedFile)));
     }
-    EXPECT_EQ(budget->inUse(), 0);
+    EXPECT_EQ(account->used(), 0);
 
     // With no room for the records the decoding stops, giving back what it took.
-    auto tight = std::make_shared<platform::detail::BodyBudget>(body.size() + 1024, body.size() + 1024);
+    auto tight = std::make_shared<platform::MemoryAccount>(body.size() + 1024);
     {
-        auto share = std::make_shared<platform::detail::BudgetShare>(tight, peer);
-        ASSERT_TRUE(share->holdAtLeast(body.size()));
-        EXPECT_THROW(testsupport::run(quaylet::detail::decodeSessionRequest(platform::HeldBody(body, share))),
+        auto hold = std::make_shared<platform::MemoryHold>(tight, peer, platform::MemoryKind::decoding);
+        ASSERT_TRUE(hold->holdAtLeast(body.size()));
+        EXPECT_THROW(testsupport::run(quaylet::detail::decodeSessionRequest(platform::HeldBody(body, hold))),
                      platform::ServerBusyError);
     }
-    EXPECT_EQ(tight->inUse(), 0);
+    EXPECT_EQ(tight->used(), 0);
 }
 
 class DecodingServerTest : public ServerTest {};
