@@ -1,5 +1,7 @@
 #include "platform/body_budget.h"
 
+#include "platform/host_share.h"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -116,8 +118,8 @@ void BodyBudget::closeLocked(BudgetShare &share) {
     share.held_ = 0;
 }
 
-BudgetShare::BudgetShare(std::shared_ptr<BodyBudget> budget, QHostAddress address)
-    : budget_(std::move(budget)), address_(std::move(address)) {
+BudgetShare::BudgetShare(std::shared_ptr<BodyBudget> budget, const QHostAddress &address)
+    : budget_(std::move(budget)), address_(hostShareKey(address)) {
     std::lock_guard lock(budget_->lock_);
     budget_->shares_.push_back(this);
 }

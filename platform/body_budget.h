@@ -6,7 +6,8 @@
 // A body is charged what it holds, as its bytes arrive, never what it
 // declares. When bytes that just arrived find no room, room is made by closing
 // bodies that are still being read, the costliest first:
-//   1. bodies of an address that holds more than its share with several bodies;
+//   1. bodies of a host that holds more than its share with several bodies (a
+//      host is what hostShareKey makes of its address: one IPv6 /64 is one);
 //   2. then the body that holds the most for the fewest bytes per second of late:
 //      its bytes divided by its recent rate (a rate that forgets with a time
 //      constant of two seconds). For a body that keeps coming this is about its
@@ -32,7 +33,7 @@ class BudgetShare;
 // Thread-safe: a body read whole may grow, or be dropped, on a worker.
 class BodyBudget {
 public:
-    // `total` across all connections; beyond `perAddress`, an address that holds
+    // `total` across all connections; beyond `perAddress`, a host that holds
     // several bodies is the first to give room.
     BodyBudget(qint64 total, qint64 perAddress);
     qint64 inUse() const;
@@ -59,14 +60,15 @@ private:
     // The latest time a body reported from the server's thread; growth on a
     // worker is judged by it, as a worker does not read the server's clock.
     qint64 lastSeenMicros_ = 0;
-    QHash<QHostAddress, Holding> byAddress_;
+    QHash<QHostAddress, Holding> byAddress_; // by host
     std::vector<BudgetShare *> shares_;
 };
 
 // One body's part of the budget, given back when the share goes.
 class BudgetShare {
 public:
-    BudgetShare(std::shared_ptr<BodyBudget> budget, QHostAddress address);
+    // Counted under the host of `address`.
+    BudgetShare(std::shared_ptr<BodyBudget> budget, const QHostAddress &address);
     ~BudgetShare();
     BudgetShare(const BudgetShare &) = delete;
     BudgetShare &operator=(const BudgetShare &) = delete;
@@ -98,7 +100,7 @@ private:
     void noteArrivalLocked(qint64 bytes, qint64 nowMicros);
 
     std::shared_ptr<BodyBudget> budget_;
-    const QHostAddress address_;
+    const QHostAddress address_; // its host's key
     // All below are guarded by the budget's lock.
     qint64 held_ = 0;
     bool reading_ = false;

@@ -1,10 +1,10 @@
 #include "platform/https_server.h"
 
 #include "platform/errors.h"
+#include "platform/host_connections.h"
 #include "platform/https_connection.h"
 #include "platform/tls_context.h"
 
-#include <QHash>
 #include <QTcpServer>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -45,20 +45,12 @@ public:
     Impl(std::shared_ptr<TlsContext> tls, HttpsServerLimits limits, Clock &clock)
         : tls_(std::move(tls)), limits_(limits), clock_(clock),
           budget_(std::make_shared<detail::BodyBudget>(limits.wholeBodyBudgetBytes,
-                                                       limits.wholeBodyBudgetPerAddressBytes)) {
+                                                       limits.wholeBodyBudgetPerAddressBytes)),
+          hosts_(limits.maxConnectionsPerAddress, refusalWindowMicros) {
         listener_.onIncoming = [this](qintptr descriptor) { accept(descriptor); };
     }
 
     ~Impl() { close(); }
-
-    // Connections of one remote address: those served, and those being answered
-    // 503 because there were too many, with the 503 answers of late.
-    struct AddressCount {
-        int served = 0;
-        int refused = 0;
-        int recentRefusals = 0;
-        qint64 refusalsSinceMicros = 0;
-    };
 
     struct Entry {
         std::shared_ptr<detail::HttpConnection> connection;
@@ -68,10 +60,11 @@ public:
 
     void accept(qintptr descriptor) {
         const QHostAddress peer = peerAddressOf(descriptor);
-        const bool refuse = counts_.value(peer).served >= limits_.maxConnectionsPerAddress;
+        const auto admission = hosts_.admit(peer, clock_.microsecondsSinceEpoch());
+        const bool refuse = admission == detail::HostConnections::Admission::answerBusy;
         const bool full = int(connections_.size()) >= limits_.maxConnections;
         // Room is made for a connection to serve, never for a refusal.
-        if ((refuse && !mayAnswerBusy(counts_[peer])) || (full && (refuse || !evictIdlest()))) {
+        if (admission == detail::HostConnections::Admission::close || (full && (refuse || !evictIdlest()))) {
             ::close(int(descriptor));
             return;
         }
@@ -79,27 +72,8 @@ public:
             std::make_shared<detail::HttpConnection>(descriptor, tls_, limits_, clock_, handler_, budget_, peer);
         if (refuse) connection->refuseAsBusy();
         connections_.emplace(connection.get(), Entry{connection, peer, refuse});
-        AddressCount &counted = counts_[peer];
-        if (refuse) {
-            ++counted.refused;
-            ++counted.recentRefusals;
-        } else {
-            ++counted.served;
-        }
+        hosts_.opened(peer, refuse);
         connection->start([this](detail::HttpConnection *ended) { forget(ended); });
-    }
-
-    // Answering 503 costs a handshake: an address gets as many of those at a
-    // time, and in every few seconds, as it may hold connections; beyond that
-    // its connections are closed at once.
-    bool mayAnswerBusy(AddressCount &count) {
-        const qint64 now = clock_.microsecondsSinceEpoch();
-        if (now - count.refusalsSinceMicros >= refusalWindowMicros) {
-            count.refusalsSinceMicros = now;
-            count.recentRefusals = 0;
-        }
-        return count.refused < limits_.maxConnectionsPerAddress &&
-               count.recentRefusals < limits_.maxConnectionsPerAddress;
     }
 
     // Closes the connection that has waited on its peer longest with nothing
@@ -122,11 +96,7 @@ public:
     void forget(detail::HttpConnection *ended) {
         auto it = connections_.find(ended);
         if (it == connections_.end()) return;
-        auto counted = counts_.find(it->second.address);
-        if (counted != counts_.end()) {
-            (it->second.refused ? counted->refused : counted->served) -= 1;
-            if (counted->served <= 0 && counted->refused <= 0) counts_.erase(counted);
-        }
+        hosts_.ended(it->second.address, it->second.refused);
         connections_.erase(it);
     }
 
@@ -134,7 +104,7 @@ public:
         listener_.close();
         auto connections = std::move(connections_);
         connections_.clear();
-        counts_.clear();
+        hosts_.clear();
         for (auto &[raw, entry] : connections) entry.connection->abort();
     }
 
@@ -145,7 +115,7 @@ public:
     std::shared_ptr<const HttpHandler> handler_ = std::make_shared<const HttpHandler>();
     TlsListener listener_;
     std::unordered_map<detail::HttpConnection *, Entry> connections_;
-    QHash<QHostAddress, AddressCount> counts_;
+    detail::HostConnections hosts_;
 };
 
 HttpsServer::HttpsServer(const QByteArray &certificatePem, const QByteArray &privateKeyPem, HttpsServerLimits limits,

@@ -52,8 +52,8 @@ public:
     virtual QByteArray target() const = 0;           // the raw request target, query included
     virtual QByteArray path() const = 0;             // the target without the query, still percent-encoded
     virtual QList<QPair<QByteArray, QByteArray>> headers() const = 0; // names in lower case, in order
-    // The remote host, as the connection limits count it (an IPv4 peer of a
-    // dual-stack listener as plain IPv4).
+    // The remote address (an IPv4 peer of a dual-stack listener as plain
+    // IPv4); the limits count it as the host hostShareKey gives.
     virtual QHostAddress peerAddress() const = 0;
     // Values of one header (name compared case-insensitively), in order.
     QList<QByteArray> headerValues(const QByteArray &name) const;
@@ -105,9 +105,10 @@ struct HttpsServerLimits {
     qint64 minPaceBytes = 1024;
     // At the limit the connection idle longest is closed to make room for a new one.
     int maxConnections = 512;
-    // Beyond it, a new connection from the same address is answered 503 and
-    // closed; as many 503 answers at a time and in every 10 s, after which its
-    // new connections are closed before any handshake.
+    // Beyond it, a new connection from the same host (hostShareKey: one IPv6
+    // /64 is one host) is answered 503 and closed; as many 503 answers at a
+    // time and in every 10 s, after which its new connections are closed
+    // before any handshake.
     int maxConnectionsPerAddress = 32;
     int drainAfterEarlyAnswerMs = 2'000;
     // Largest piece of body handed to readChunk, and the most the socket buffers
@@ -115,8 +116,8 @@ struct HttpsServerLimits {
     qint64 bodyChunkBytes = 256 * 1024;
     // Memory for bodies read whole (readAll) across all connections, charged
     // with what each holds. When it is full, bodies still being read give way:
-    // first those of an address holding more than its share with several
-    // bodies, so that no single host keeps the others' requests out (a single
+    // first those of a host (hostShareKey) holding more than its share with
+    // several bodies, so that no single host keeps the others' requests out (a single
     // body is bounded by its handler's limit), then the slowest for what they hold.
     qint64 wholeBodyBudgetBytes = 64LL * 1024 * 1024;
     qint64 wholeBodyBudgetPerAddressBytes = 16LL * 1024 * 1024;

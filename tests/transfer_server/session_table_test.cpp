@@ -5,6 +5,7 @@
 #include "server_fixture.h"
 
 #include "app/transfer/upload_session_table.h"
+#include "platform/host_share.h"
 
 using namespace servertest;
 using quaylet::detail::Session;
@@ -128,6 +129,35 @@ TEST(SessionTable, ProtectedSessionsOfOthersRefuseANewOneInsteadOfGoing) {
     EXPECT_FALSE(table.peek("s01"));
     clock.advance(61s);
     EXPECT_TRUE(table.insert("new", sessionOf(1), host(9)));
+}
+
+// The server hands the table the key of the host a request came from: the
+// sessions of one IPv6 host's many addresses are one host's four.
+TEST(SessionTable, SessionsFromTheAddressesOfOneSlash64AreOneHostsShare) {
+    const struct {
+        const char *what;
+        std::vector<const char *> addresses; // one session each, in order
+        bool firstStays;
+    } cases[] = {
+        {"one /64", {"2001:db8:1:2::1", "2001:db8:1:2::2", "2001:db8:1:2::3", "2001:db8:1:2::4", "2001:db8:1:2:ffff::5"},
+         false},
+        {"one IPv4 host, mapped and plain", {"127.0.0.1", "::ffff:127.0.0.1", "127.0.0.1", "127.0.0.1", "127.0.0.1"},
+         false},
+        {"five /64s", {"2001:db8:1:1::1", "2001:db8:1:2::1", "2001:db8:1:3::1", "2001:db8:1:4::1", "2001:db8:1:5::1"},
+         true},
+        {"loopback hosts", {"::1", "::1", "::1", "::1", "127.0.0.1"}, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        platform::FakeClock clock;
+        SessionTable table(&clock);
+        for (size_t i = 0; i < c.addresses.size(); ++i) {
+            const QHostAddress owner = platform::hostShareKey(QHostAddress(QString::fromLatin1(c.addresses[i])));
+            ASSERT_TRUE(table.insert(QStringLiteral("s%1").arg(i), sessionOf(1), owner));
+        }
+        EXPECT_EQ(bool(table.peek("s0")), c.firstStays);
+        EXPECT_EQ(table.size(), c.firstStays ? 5 : 4);
+    }
 }
 
 class SessionTableServerTest : public ServerTest {};
