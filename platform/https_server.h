@@ -59,7 +59,8 @@ public:
     QList<QByteArray> headerValues(const QByteArray &name) const;
 
     // The next piece of the body, or nothing at its end. Throws NetworkError when
-    // the connection is lost before the body ends.
+    // the connection is lost before the body ends, FormatError when the body
+    // cannot be read (its chunked framing is broken).
     virtual QCoro::Task<std::optional<QByteArray>> readChunk() = 0;
     // The whole body; throws BodyTooLargeError when it is longer than `limit`
     // bytes (a declared length over it is refused before a byte is read). The
@@ -132,7 +133,8 @@ class Clock;
 
 // A TLS 1.2+ listener that parses HTTP/1.1 (keep-alive, Expect: 100-continue,
 // chunked and Content-Length bodies) and hands each request to one handler. A
-// handler that throws, or ends without answering, gets a 500 answer. Every
+// handler that throws, or ends without answering, gets a 500 answer (400 when
+// its request's body could not be read). Every
 // connection is open to any host on the network, so none may hold more than its
 // share: see HttpsServerLimits for the per-address limit, the pace a waiting
 // request must keep and the budget of bodies read whole.

@@ -111,7 +111,7 @@ QCoro::Task<void> TransferServer::upload(std::shared_ptr<platform::HttpExchange>
             exchange, 404,
             detail::errorObject(QStringLiteral("not_found"), QStringLiteral("Session or file not found")));
     }
-    if (!record->refusal.isEmpty()) throw detail::PeerFacingError(record->refusal);
+    if (!record->refusal.isEmpty()) throw detail::EntryRefusedError(record->refusal);
 
     platform::FileSync &sync = fileSync();
     ReceivedTree tree(root_);
@@ -333,7 +333,7 @@ QCoro::Task<void> TransferServer::placeReceivedFile(std::shared_ptr<detail::Sess
         record->relativePath = candidate;
         co_return;
     }
-    throw detail::PeerFacingError(detail::everyNameTaken(asChosen));
+    throw detail::EntryRefusedError(detail::everyNameTaken(asChosen));
 }
 
 } // namespace quaylet

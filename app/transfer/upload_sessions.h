@@ -48,6 +48,14 @@ QCoro::Task<QStringList> verifySyncFilesInDirectory(std::vector<SyncFileQuery> f
 
 namespace detail {
 
+// An entry that this receiver will not store as offered: it would lie deeper
+// than received files are listed, or every name for it is taken. Its text is
+// written for the sender and names nothing local.
+class EntryRefusedError : public platform::QuayletError {
+public:
+    using QuayletError::QuayletError;
+};
+
 // The SHA-256 a sender gave for a file, as the 32 bytes it names. Hashes are
 // compared as text, exactly: one equals only its lower-case hexadecimal form,
 // and a text that is not such a form is kept as one that equals nothing.
@@ -145,9 +153,11 @@ using DecodingRoom = std::function<bool(qint64 bytes)>;
 // one bad entry fails the request as a whole. A body that is not a JSON
 // object or has a key of the wrong type throws FormatError with a text that
 // says which key; a session request of more than `maxFiles` files throws
-// BodyTooLargeError as soon as the count passes it; no room for what is built
-// throws ServerBusyError. A session request's files come back with the
-// relative paths under which they are received (receivedRelativePaths).
+// BodyTooLargeError as soon as the count passes it; one with a file that
+// would lie deeper than received files are listed throws EntryRefusedError
+// naming it; no room for what is built throws ServerBusyError. A session
+// request's files come back with the relative paths under which they are
+// received (receivedRelativePaths).
 SessionRequest readSessionRequest(const QByteArray &body, const DecodingRoom &room = {},
                                   qsizetype maxFiles = maxSessionFiles);
 SyncVerifyRequest readSyncVerifyRequest(const QByteArray &body, const DecodingRoom &room = {});

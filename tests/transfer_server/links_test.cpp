@@ -85,7 +85,8 @@ TEST_F(LinksTest, LinkOnTheWayFailsThatFileAndTouchesNothingOutside) {
                       R"({"sessionId":"s","overallStatus":"in_progress","files":[{"fileId":"f","status":"in_progress",)"
                       R"("bytesReceived":0,"sizeBytes":20000,"errorMessage":""}]})");
             const HttpAnswer answer = client->upload(QStringLiteral("/api/upload/s/f"), bytes, 0);
-            EXPECT_EQ(answer.status, 500);
+            EXPECT_EQ(answer.status, 422);
+            EXPECT_EQ(ordered_json::parse(answer.body.toStdString()).value("error", ""), "cannot_store");
             EXPECT_EQ(ordered_json::parse(answer.body.toStdString()).value("message", ""),
                       quaylet::NotRegularFileError::peerMessage().toStdString());
             EXPECT_FALSE(answer.body.contains(documents.path().toUtf8()));
