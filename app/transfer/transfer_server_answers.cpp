@@ -103,6 +103,8 @@ FailureAnswer failureAnswerOf(const std::exception_ptr &failure) {
         return {413, QStringLiteral("payload_too_large"), error.message()};
     } catch (const EntryRefusedError &error) {
         return cannotStore(error.message());
+    } catch (const ReplacedFileError &) {
+        return cannotStore(ReplacedFileError::peerMessage());
     } catch (const NotRegularFileError &) {
         return cannotStore(NotRegularFileError::peerMessage());
     } catch (const platform::FormatError &error) {

@@ -211,12 +211,15 @@ QCoro::Task<bool> saveCompletedReceipt(std::shared_ptr<ReceivedFile> file, Recei
 
 // Moves a part file that holds the whole file and passed its checks to its
 // target: its modification time set, its bytes flushed, renamed, the folder
-// flushed. A file that keeps other files only takes a free name (answers
-// false, moving nothing, when its target appeared meanwhile); a sync
-// session's replaces what is there. `beforeRename`, when given, runs after the
-// flush and may throw to stop the move.
-QCoro::Task<bool> placeCompletedFile(const ReceivedFile &file, ReceivedEntry at, platform::FileSync *sync,
-                                     std::function<void()> beforeRename = {});
+// flushed. `part` is the part file as this receiver opened it (kept open by
+// the caller until the move ends): the time goes to it, and it is moved only
+// while its name still holds it, else ReplacedFileError is thrown. A file
+// that keeps other files only takes a free name (answers false, moving
+// nothing, when its target appeared meanwhile); a sync session's replaces
+// what is there. `beforeRename`, when given, runs after the flush and may
+// throw to stop the move.
+QCoro::Task<bool> placeCompletedFile(const ReceivedFile &file, ReceivedEntry at, const FileDescriptor *part,
+                                     platform::FileSync *sync, std::function<void()> beforeRename = {});
 
 // Whether the regular file `name` in the entry's folder holds exactly this
 // file (size, then hash on a worker).
