@@ -50,6 +50,14 @@ public:
     using NetworkError::NetworkError;
 };
 
+// The peer was reached and refused the request for good (one it cannot
+// read, too large, or a file it cannot store), saying why: sending it again
+// cannot help.
+class PeerRefusedError : public NetworkError {
+public:
+    using NetworkError::NetworkError;
+};
+
 // A host name could not be resolved to an address.
 class HostNotFoundError : public NetworkError {
 public:

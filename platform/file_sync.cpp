@@ -21,7 +21,9 @@ namespace {
 // Runs on a worker: gets only the path, gives back only text (empty on success).
 QString fsyncPath(const QString &path, bool folder) {
     const QByteArray native = QFile::encodeName(path);
-    const int fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC | (folder ? O_DIRECTORY : 0));
+    // A file is never reached through a link at its name, nor waited on when
+    // something put a pipe there.
+    const int fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC | (folder ? O_DIRECTORY : O_NOFOLLOW | O_NONBLOCK));
     if (fd < 0) return QStringLiteral("Cannot open %1 to flush it: %2").arg(path, QString::fromLocal8Bit(std::strerror(errno)));
     QString error;
     // fsync rather than fdatasync: the modification time, which sync runs

@@ -13,7 +13,7 @@ namespace platform {
 
 // Puts received bytes beyond the reach of a power cut: a file's content and
 // metadata, or a folder's entries, flushed to the disk. Failures throw
-// FileSystemError.
+// FileSystemError; a file's flush fails on a link at its path.
 class FileSync {
 public:
     virtual ~FileSync() = default;

@@ -239,7 +239,7 @@ QCoro::Task<std::optional<QByteArray>> readBodyChunk(std::weak_ptr<HttpConnectio
             case HttpConnection::BodyStep::End: co_return std::nullopt;
             case HttpConnection::BodyStep::Lost: throw connection->lostError();
             case HttpConnection::BodyStep::Malformed:
-                throw NetworkError(QStringLiteral("The request body is malformed"));
+                throw FormatError(QStringLiteral("The request body is malformed"));
             case HttpConnection::BodyStep::NeedMore: break;
             }
             wake = connection->nextEvent();
@@ -364,7 +364,11 @@ QCoro::Task<void> HttpConnection::serve(std::shared_ptr<HttpConnection> self) {
         }
         exchange.reset();
         if (self->closed_) co_return;
-        if (!self->answered_) {
+        if (!self->answered_ && self->malformedBody_) {
+            // Whatever the handler made of it, the fault lies with the request.
+            self->writeAnswer(self->sequence_, 400, jsonHeaders(),
+                              jsonError("bad_request", QStringLiteral("The request body is malformed")));
+        } else if (!self->answered_) {
             self->answerServerError(failed ? failure : QStringLiteral("The request was not answered"));
         }
         self->endExchange();

@@ -1,11 +1,11 @@
 #include "platform/https_server.h"
 
 #include "platform/errors.h"
+#include "platform/host_connections.h"
 #include "platform/https_connection.h"
 #include "platform/memory_account.h"
 #include "platform/tls_context.h"
 
-#include <QHash>
 #include <QTcpServer>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -45,20 +45,12 @@ class HttpsServer::Impl {
 public:
     Impl(std::shared_ptr<TlsContext> tls, HttpsServerLimits limits, Clock &clock)
         : tls_(std::move(tls)), limits_(limits), clock_(clock),
-          account_(std::make_shared<MemoryAccount>(limits.memoryAccountBytes)) {
+          account_(std::make_shared<MemoryAccount>(limits.memoryAccountBytes)),
+          hosts_(limits.maxConnectionsPerAddress, limits.maxConnections, refusalWindowMicros) {
         listener_.onIncoming = [this](qintptr descriptor) { accept(descriptor); };
     }
 
     ~Impl() { close(); }
-
-    // Connections of one remote address: those served, and those being answered
-    // 503 because there were too many, with the 503 answers of late.
-    struct AddressCount {
-        int served = 0;
-        int refused = 0;
-        int recentRefusals = 0;
-        qint64 refusalsSinceMicros = 0;
-    };
 
     struct Entry {
         std::shared_ptr<detail::HttpConnection> connection;
@@ -68,10 +60,11 @@ public:
 
     void accept(qintptr descriptor) {
         const QHostAddress peer = peerAddressOf(descriptor);
-        const bool refuse = counts_.value(peer).served >= connectionShare(peer);
+        const auto admission = hosts_.admit(peer, clock_.microsecondsSinceEpoch());
+        const bool refuse = admission == detail::HostConnections::Admission::answerBusy;
         const bool full = int(connections_.size()) >= limits_.maxConnections;
         // Room is made for a connection to serve, never for a refusal.
-        if ((refuse && !mayAnswerBusy(counts_[peer])) || (full && (refuse || !evictIdlest(peer)))) {
+        if (admission == detail::HostConnections::Admission::close || (full && (refuse || !evictIdlest(peer)))) {
             ::close(int(descriptor));
             return;
         }
@@ -84,37 +77,8 @@ public:
         }
         if (refuse) connection->refuseAsBusy();
         connections_.emplace(connection.get(), Entry{connection, peer, refuse});
-        AddressCount &counted = counts_[peer];
-        if (refuse) {
-            ++counted.refused;
-            ++counted.recentRefusals;
-        } else {
-            ++counted.served;
-        }
+        hosts_.opened(peer, refuse);
         connection->start([this](detail::HttpConnection *ended) { forget(ended); });
-    }
-
-    // Answering 503 costs a handshake: an address gets as many of those at a
-    // time, and in every few seconds, as it may hold connections; beyond that
-    // its connections are closed at once.
-    bool mayAnswerBusy(AddressCount &count) {
-        const qint64 now = clock_.microsecondsSinceEpoch();
-        if (now - count.refusalsSinceMicros >= refusalWindowMicros) {
-            count.refusalsSinceMicros = now;
-            count.recentRefusals = 0;
-        }
-        return count.refused < limits_.maxConnectionsPerAddress &&
-               count.recentRefusals < limits_.maxConnectionsPerAddress;
-    }
-
-    // The connections a host may hold: an equal part of the server's among
-    // the hosts connected, `peer` counted, and never fewer than the limit per
-    // address. A device alone may send as much at once as the server serves;
-    // beside others, each keeps its part.
-    int connectionShare(const QHostAddress &peer) const {
-        int hosts = counts_.value(peer).served > 0 ? 0 : 1;
-        for (const AddressCount &count : counts_) hosts += count.served > 0 ? 1 : 0;
-        return std::max(limits_.maxConnectionsPerAddress, limits_.maxConnections / hosts);
     }
 
     // Closes the connection that has waited on its peer longest with nothing
@@ -133,10 +97,8 @@ public:
             }
             return idlest;
         };
-        const int share = connectionShare(peer);
-        detail::HttpConnection *idlest = idlestWhere([&](const Entry &entry) {
-            return entry.address != peer && counts_.value(entry.address).served > share;
-        });
+        detail::HttpConnection *idlest =
+            idlestWhere([&](const Entry &entry) { return hosts_.isOverItsShare(entry.address, peer); });
         if (!idlest) idlest = idlestWhere([](const Entry &) { return true; });
         if (!idlest) return false;
         idlest->evict(); // ends it, and forget() drops it
@@ -146,11 +108,7 @@ public:
     void forget(detail::HttpConnection *ended) {
         auto it = connections_.find(ended);
         if (it == connections_.end()) return;
-        auto counted = counts_.find(it->second.address);
-        if (counted != counts_.end()) {
-            (it->second.refused ? counted->refused : counted->served) -= 1;
-            if (counted->served <= 0 && counted->refused <= 0) counts_.erase(counted);
-        }
+        hosts_.ended(it->second.address, it->second.refused);
         connections_.erase(it);
     }
 
@@ -158,7 +116,7 @@ public:
         listener_.close();
         auto connections = std::move(connections_);
         connections_.clear();
-        counts_.clear();
+        hosts_.clear();
         for (auto &[raw, entry] : connections) entry.connection->abort();
     }
 
@@ -169,7 +127,7 @@ public:
     std::shared_ptr<const HttpHandler> handler_ = std::make_shared<const HttpHandler>();
     TlsListener listener_;
     std::unordered_map<detail::HttpConnection *, Entry> connections_;
-    QHash<QHostAddress, AddressCount> counts_;
+    detail::HostConnections hosts_;
 };
 
 HttpsServer::HttpsServer(const QByteArray &certificatePem, const QByteArray &privateKeyPem, HttpsServerLimits limits,

@@ -49,8 +49,8 @@ public:
     virtual QByteArray target() const = 0;           // the raw request target, query included
     virtual QByteArray path() const = 0;             // the target without the query, still percent-encoded
     virtual QList<QPair<QByteArray, QByteArray>> headers() const = 0; // names in lower case, in order
-    // The remote host, as the connection limits count it (an IPv4 peer of a
-    // dual-stack listener as plain IPv4).
+    // The remote address (an IPv4 peer of a dual-stack listener as plain
+    // IPv4); the limits count it as the host hostShareKey gives.
     virtual QHostAddress peerAddress() const = 0;
     // The server's memory account, where what a request makes the server hold
     // is charged under its host.
@@ -59,7 +59,8 @@ public:
     QList<QByteArray> headerValues(const QByteArray &name) const;
 
     // The next piece of the body, or nothing at its end. Throws NetworkError when
-    // the connection is lost before the body ends.
+    // the connection is lost before the body ends, FormatError when the body
+    // cannot be read (its chunked framing is broken).
     virtual QCoro::Task<std::optional<QByteArray>> readChunk() = 0;
     // The whole body; throws BodyTooLargeError when it is longer than `limit`
     // bytes (a declared length over it is refused before a byte is read). The
@@ -115,10 +116,11 @@ struct HttpsServerLimits {
     // At the limit the connection idle longest is closed to make room for a
     // new one: first one of a host that holds more than its share.
     int maxConnections = 512;
-    // A host's share of the connections: maxConnections over the hosts
-    // connected, never fewer than this. Beyond it, a new connection from the
-    // same host is answered 503 and closed; as many 503 answers at a time and
-    // in every 10 s as this, after which its new connections are closed
+    // A host's share of the connections (hostShareKey: one IPv6 /64 is one
+    // host): maxConnections over the hosts connected, never fewer than this.
+    // Beyond it, a new connection from the same host is answered 503 and
+    // closed; as many 503 answers at a time and in every 10 s as this, after
+    // which its new connections are closed
     // before any handshake.
     int maxConnectionsPerAddress = 32;
     int drainAfterEarlyAnswerMs = 2'000;
@@ -145,7 +147,8 @@ class Clock;
 
 // A TLS 1.2+ listener that parses HTTP/1.1 (keep-alive, Expect: 100-continue,
 // chunked and Content-Length bodies) and hands each request to one handler. A
-// handler that throws, or ends without answering, gets a 500 answer. Every
+// handler that throws, or ends without answering, gets a 500 answer (400 when
+// its request's body could not be read). Every
 // connection is open to any host on the network, so none may hold more than its
 // share: see HttpsServerLimits for the per-address limit, the pace a waiting
 // request must keep and the budget of bodies read whole.

@@ -1,5 +1,7 @@
 #include "platform/memory_account.h"
 
+#include "platform/host_share.h"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -35,9 +37,9 @@ qint64 MemoryAccount::mostUsed() const {
     return mostUsed_;
 }
 
-qint64 MemoryAccount::heldBy(const QHostAddress &host) const {
+qint64 MemoryAccount::heldBy(const QHostAddress &address) const {
     std::lock_guard lock(lock_);
-    return byHost_.value(host);
+    return byHost_.value(hostShareKey(address));
 }
 
 qint64 MemoryAccount::heldAs(std::initializer_list<MemoryKind> kinds) const {
@@ -47,9 +49,9 @@ qint64 MemoryAccount::heldAs(std::initializer_list<MemoryKind> kinds) const {
     return held;
 }
 
-qint64 MemoryAccount::shareOf(const QHostAddress &host) const {
+qint64 MemoryAccount::shareOf(const QHostAddress &address) const {
     std::lock_guard lock(lock_);
-    return shareLocked(host);
+    return shareLocked(hostShareKey(address));
 }
 
 void MemoryAccount::noteTime(qint64 nowMicros) {
@@ -165,8 +167,8 @@ void MemoryAccount::takeLocked(MemoryHold &hold) {
     hold.taken_ = true;
 }
 
-MemoryHold::MemoryHold(std::shared_ptr<MemoryAccount> account, QHostAddress host, Kind kind)
-    : account_(std::move(account)), host_(std::move(host)), kind_(kind) {
+MemoryHold::MemoryHold(std::shared_ptr<MemoryAccount> account, const QHostAddress &address, Kind kind)
+    : account_(std::move(account)), host_(hostShareKey(address)), kind_(kind) {
     std::lock_guard lock(account_->lock_);
     account_->holds_.push_back(this);
 }

@@ -56,12 +56,12 @@ public:
     qint64 used() const;
     // The most the account held at once since it was made.
     qint64 mostUsed() const;
-    qint64 heldBy(const QHostAddress &host) const;
+    // What the host of `address` holds, and may hold before others may take
+    // from it: the bound over the hosts present, it counted.
+    qint64 heldBy(const QHostAddress &address) const;
     // What holds of these kinds hold in all.
     qint64 heldAs(std::initializer_list<MemoryKind> kinds) const;
-    // What `host` may hold before others may take from it: the bound over the
-    // hosts present, `host` counted.
-    qint64 shareOf(const QHostAddress &host) const;
+    qint64 shareOf(const QHostAddress &address) const;
     // The time holds are judged by on threads that read no clock; the
     // server's thread tells it as it goes.
     void noteTime(qint64 nowMicros);
@@ -105,8 +105,8 @@ public:
     // Asked with the account locked, from any thread.
     using UseProbe = std::function<Use(qint64 nowMicros)>;
 
-    // Counted under `host`, the key of the host's share.
-    MemoryHold(std::shared_ptr<MemoryAccount> account, QHostAddress host, Kind kind);
+    // Counted under the host of `address` (hostShareKey).
+    MemoryHold(std::shared_ptr<MemoryAccount> account, const QHostAddress &address, Kind kind);
     ~MemoryHold();
     MemoryHold(const MemoryHold &) = delete;
     MemoryHold &operator=(const MemoryHold &) = delete;

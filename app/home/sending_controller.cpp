@@ -29,6 +29,16 @@ const QString sendFailureAdvice = QStringLiteral(
     "Make sure the other device is online and on the same network. If it still fails, remove it from Devices and "
     "reconnect it.");
 
+bool refusedForGood(const std::exception_ptr &error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const platform::PeerRefusedError &) {
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
 // A hash made during this upload, and what the file was when it was made.
 struct MadeHash {
     std::optional<QString> path;
@@ -319,9 +329,12 @@ QCoro::Task<void> SendingController::failed(std::shared_ptr<Run> run, std::excep
         run->row->filesDone = int(arrived);
         run->row->fileCount = int(run->offered.size());
     });
+    // A device that refused the send for good was asked once, and its reason
+    // says what to change; the network was not at fault.
+    const bool refused = refusedForGood(error);
     const QString message = isolatedLeftToRight(QStringLiteral("Transfer to ") + shortPeerName(run->peer.deviceName()) +
-                                                QStringLiteral(" failed after 5 attempts."));
-    co_await state_->showErrorPopup(message, error, sendFailureAdvice);
+                                                (refused ? QStringLiteral(" failed.") : QStringLiteral(" failed after 5 attempts.")));
+    co_await state_->showErrorPopup(message, error, refused ? std::nullopt : std::optional<QString>(sendFailureAdvice));
 }
 
 QCoro::Task<void> SendingController::attempt(std::shared_ptr<Run> run) {

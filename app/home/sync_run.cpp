@@ -22,12 +22,15 @@ namespace quaylet::detail {
 
 namespace {
 
-// A device that answered it is busy was reached: looking for it elsewhere on
-// the networks would not help, and the note would say it was lost.
-bool wasBusy(const std::exception_ptr &failure) {
+// A device that answered it is busy, or refused the request for good, was
+// reached: looking for it elsewhere on the networks would not help, and the
+// note would say it was lost.
+bool wasReached(const std::exception_ptr &failure) {
     try {
         std::rethrow_exception(failure);
     } catch (const platform::PeerBusyError &) {
+        return true;
+    } catch (const platform::PeerRefusedError &) {
         return true;
     } catch (...) {
         return false;
@@ -507,7 +510,7 @@ void SyncRun::leaveOutUnnamed(const SourceFile &file) {
 
 QCoro::Task<std::optional<QrPeer>> SyncRun::replacementAfterUpload(std::exception_ptr error) {
     auto keep = shared_from_this();
-    if (wasBusy(error)) co_return std::nullopt;
+    if (wasReached(error)) co_return std::nullopt;
     const std::optional<QrPeer> found = co_await rescanSyncPeer(peer_);
     if (found) peer_ = *found;
     co_return found;
@@ -756,7 +759,7 @@ QCoro::Task<T> SyncRun::withSyncRetries(std::function<QCoro::Task<T>(QrPeer)> ac
     } catch (...) {
         failure = std::current_exception();
     }
-    if (failure && !wasBusy(failure)) {
+    if (failure && !wasReached(failure)) {
         const std::optional<QrPeer> found = co_await rescanSyncPeer(peer_);
         if (found) {
             peer_ = *found;

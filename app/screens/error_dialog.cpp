@@ -27,6 +27,8 @@ namespace {
 const QString kNetworkSuggestion = QStringLiteral(
     "Check that both devices are online and on the same network, then try again. If the problem continues, "
     "reconnect the device.");
+const QString kRefusalSuggestion = QStringLiteral(
+    "The other device said why it did not take the files. Change what it names, then send them again.");
 const QString kFileSystemSuggestion =
     QStringLiteral("Check that the selected folder is connected and accessible, or choose another folder.");
 const QString kPermissionSuggestion = QStringLiteral("Check that Quaylet may read and write that folder, then try again.");
@@ -39,6 +41,8 @@ QString suggestedActionForError(const std::exception_ptr &error) {
     if (!error) return kOtherSuggestion;
     try {
         std::rethrow_exception(error);
+    } catch (const platform::PeerRefusedError &) {
+        return kRefusalSuggestion;
     } catch (const platform::NetworkError &) {
         return kNetworkSuggestion;
     } catch (const platform::FileSystemError &) {

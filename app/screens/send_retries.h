@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/clock.h"
+#include "platform/errors.h"
 
 #include <array>
 #include <chrono>
@@ -16,10 +17,11 @@ inline constexpr std::array<std::chrono::milliseconds, 4> sendRetryWaits{
     std::chrono::seconds(2), std::chrono::seconds(6), std::chrono::seconds(6), std::chrono::seconds(6)};
 
 // Runs `action` until an attempt succeeds, at most five times, and answers the
-// first success's value. After a failed attempt k (1 to 4), whatever its kind,
+// first success's value. After a failed attempt k (1 to 4) of any kind but a
+// refusal for good (PeerRefusedError: no later attempt could fare better),
 // onRetry(k + 1) is called at once and the loop then waits on `clock` before the
-// next attempt. The fifth failure, or a failure of onRetry itself, reaches the
-// caller unchanged. The waits are timer waits: the event loop stays free.
+// next attempt. The fifth failure, a refusal, or a failure of onRetry itself
+// reaches the caller unchanged. The waits are timer waits: the event loop stays free.
 template <typename T>
 QCoro::Task<T> withSendRetries(std::function<QCoro::Task<T>()> action, std::function<void(int)> onRetry,
                                platform::Clock &clock = platform::systemClock()) {
@@ -31,6 +33,8 @@ QCoro::Task<T> withSendRetries(std::function<QCoro::Task<T>()> action, std::func
             } else {
                 co_return co_await action();
             }
+        } catch (const platform::PeerRefusedError &) {
+            throw;
         } catch (...) {
             if (attempt > static_cast<int>(sendRetryWaits.size())) throw;
         }

@@ -140,12 +140,13 @@ QString partFilePath(const QString &targetPath, std::optional<qint64> modifiedMi
 
 namespace {
 
-// Sets the time of `name` relative to the folder `folderFd` (AT_FDCWD for a
-// whole path), then reads it back: file systems clamp times they cannot hold
-// instead of refusing them, and a clamped time would make the file look
-// changed on every later sync.
-void setModifiedMilliseconds(int folderFd, const QString &name, int flags, const QString &path,
-                             qint64 modifiedMilliseconds) {
+// A modification time as the system takes it, the access time left alone.
+struct ModifiedTime {
+    struct timespec times[2];
+    QString when; // the milliseconds, for messages
+};
+
+ModifiedTime modifiedTimeOf(qint64 modifiedMilliseconds) {
     // Floor division, so that -1 ms is 1969-12-31T23:59:59.999.
     qint64 seconds = modifiedMilliseconds / 1000;
     qint64 remainder = modifiedMilliseconds % 1000;
@@ -153,28 +154,46 @@ void setModifiedMilliseconds(int folderFd, const QString &name, int flags, const
         remainder += 1000;
         seconds -= 1;
     }
-    const QString when = QString::number(modifiedMilliseconds);
-    struct timespec times[2];
-    times[0].tv_sec = 0;
-    times[0].tv_nsec = UTIME_OMIT;
-    times[1].tv_sec = time_t(seconds);
-    times[1].tv_nsec = long(remainder * 1'000'000);
-    const QByteArray native = QFile::encodeName(name);
-    if (::utimensat(folderFd, native.constData(), times, flags) != 0) {
-        const int error = errno;
-        throw platform::FileSystemError(
-            QStringLiteral("Cannot set the modification time %1 ms of %2: %3").arg(when, path, platform::systemErrorText(error)), path);
-    }
-    struct stat status {};
-    if (::fstatat(folderFd, native.constData(), &status, flags) != 0) {
-        const int error = errno;
-        throw platform::FileSystemError(QStringLiteral("Cannot read the status of %1: %2").arg(path, platform::systemErrorText(error)), path);
-    }
+    ModifiedTime time;
+    time.times[0].tv_sec = 0;
+    time.times[0].tv_nsec = UTIME_OMIT;
+    time.times[1].tv_sec = time_t(seconds);
+    time.times[1].tv_nsec = long(remainder * 1'000'000);
+    time.when = QString::number(modifiedMilliseconds);
+    return time;
+}
+
+[[noreturn]] void failToSet(const ModifiedTime &time, const QString &path, int error) {
+    throw platform::FileSystemError(
+        QStringLiteral("Cannot set the modification time %1 ms of %2: %3").arg(time.when, path, platform::systemErrorText(error)), path);
+}
+
+[[noreturn]] void failToReadStatus(const QString &path, int error) {
+    throw platform::FileSystemError(QStringLiteral("Cannot read the status of %1: %2").arg(path, platform::systemErrorText(error)), path);
+}
+
+// File systems clamp times they cannot hold instead of refusing them, and a
+// clamped time would make the file look changed on every later sync, so the
+// time set is read back.
+void checkTimeHeld(const struct stat &status, const ModifiedTime &time, const QString &path) {
+    const qint64 seconds = qint64(time.times[1].tv_sec);
     const qint64 storedSeconds = qint64(status.st_mtim.tv_sec);
     if (storedSeconds < seconds - 2 || storedSeconds > seconds + 2) {
         throw platform::FileSystemError(
-            QStringLiteral("The file system of %1 cannot hold the modification time %2 ms.").arg(path, when), path);
+            QStringLiteral("The file system of %1 cannot hold the modification time %2 ms.").arg(path, time.when), path);
     }
+}
+
+// Sets the time of `name` relative to the folder `folderFd` (AT_FDCWD for a
+// whole path).
+void setModifiedMilliseconds(int folderFd, const QString &name, int flags, const QString &path,
+                             qint64 modifiedMilliseconds) {
+    const ModifiedTime time = modifiedTimeOf(modifiedMilliseconds);
+    const QByteArray native = QFile::encodeName(name);
+    if (::utimensat(folderFd, native.constData(), time.times, flags) != 0) failToSet(time, path, errno);
+    struct stat status {};
+    if (::fstatat(folderFd, native.constData(), &status, flags) != 0) failToReadStatus(path, errno);
+    checkTimeHeld(status, time, path);
 }
 
 } // namespace
@@ -183,9 +202,12 @@ void setFileModifiedMilliseconds(const QString &path, qint64 modifiedMillisecond
     setModifiedMilliseconds(AT_FDCWD, path, 0, path, modifiedMilliseconds);
 }
 
-void setModifiedMillisecondsAt(const ReceivedEntry &at, const QString &name, qint64 modifiedMilliseconds) {
-    setModifiedMilliseconds(at.folderFd(), name, AT_SYMLINK_NOFOLLOW, at.folderPath + QLatin1Char('/') + name,
-                            modifiedMilliseconds);
+void setModifiedMillisecondsOf(const FileDescriptor &file, const QString &path, qint64 modifiedMilliseconds) {
+    const ModifiedTime time = modifiedTimeOf(modifiedMilliseconds);
+    if (::futimens(file.get(), time.times) != 0) failToSet(time, path, errno);
+    struct stat status {};
+    if (::fstat(file.get(), &status) != 0) failToReadStatus(path, errno);
+    checkTimeHeld(status, time, path);
 }
 
 QCoro::Task<QString> transferFileSha256(QString path) { co_return co_await platform::sha256OfFile(path); }

@@ -12,7 +12,7 @@
 
 namespace quaylet {
 
-struct ReceivedEntry;
+class FileDescriptor;
 
 // One listed received file.
 struct LocalFile {
@@ -134,8 +134,8 @@ QString numberedRelativePath(const QString &path, int number, std::optional<qint
 // the epoch. Throws FileSystemError when the file system refuses it or cannot
 // hold that time.
 void setFileModifiedMilliseconds(const QString &path, qint64 modifiedMilliseconds);
-// The same for a name in a folder under the received folder (a link there is
-// not followed).
-void setModifiedMillisecondsAt(const ReceivedEntry &at, const QString &name, qint64 modifiedMilliseconds);
+// The same for a file this process holds open (`path` for messages), so
+// that the time goes to that file whatever its name holds by now.
+void setModifiedMillisecondsOf(const FileDescriptor &file, const QString &path, qint64 modifiedMilliseconds);
 
 } // namespace quaylet

@@ -36,6 +36,14 @@ QString NotRegularFileError::peerMessage() {
     return QStringLiteral("Could not store the file: a part of its path on the receiver is not a regular file or folder.");
 }
 
+ReplacedFileError::ReplacedFileError(const QString &path)
+    : NotRegularFileError(QStringLiteral("%1 was replaced while it was being received; it was not moved into place.").arg(path),
+                          path) {}
+
+QString ReplacedFileError::peerMessage() {
+    return QStringLiteral("Could not store the file: its part file on the receiver was replaced while it arrived.");
+}
+
 ReceivedTree::ReceivedTree(QString root) : root_(std::move(root)) {}
 
 QString ReceivedTree::pathOf(const QString &relativePath) const {
@@ -212,10 +220,22 @@ void removeFile(const ReceivedEntry &entry, const QString &name) {
         fail(QStringLiteral("Cannot delete"), path, errno);
 }
 
-void renameReplacing(const ReceivedEntry &entry, const QString &from, const QString &to) {
+void requireSameFile(const ReceivedEntry &entry, const QString &name, const FileDescriptor &file) {
+    const QString path = entry.folderPath + QLatin1Char('/') + name;
+    struct stat opened {};
+    if (::fstat(file.get(), &opened) != 0) fail(QStringLiteral("Cannot read the status of"), path, errno);
+    const EntryStatus named = entryStatus(entry.folderFd(), name, path);
+    if (!named.isFile() || named.status.st_dev != opened.st_dev || named.status.st_ino != opened.st_ino)
+        throw ReplacedFileError(path);
+}
+
+void renameReplacing(const ReceivedEntry &entry, const QString &from, const QString &to, const FileDescriptor &source) {
     const QString target = entry.folderPath + QLatin1Char('/') + to;
     const EntryStatus status = entryStatus(entry.folderFd(), to, target);
     if (!status.isMissing() && !status.isFile()) throw NotRegularFileError(target);
+    // Looked at right before the rename: rename(2) takes names, not
+    // descriptors, so only a swap within that instant goes unseen.
+    requireSameFile(entry, from, source);
     // rename(2) replaces an existing target in one step, so the target is
     // never missing in between.
     if (::renameat(entry.folderFd(), native(from).constData(), entry.folderFd(), native(to).constData()) != 0) {
@@ -226,11 +246,12 @@ void renameReplacing(const ReceivedEntry &entry, const QString &from, const QStr
     }
 }
 
-bool renameIfFree(const ReceivedEntry &entry, const QString &from, const QString &to) {
+bool renameIfFree(const ReceivedEntry &entry, const QString &from, const QString &to, const FileDescriptor &source) {
     const QString target = entry.folderPath + QLatin1Char('/') + to;
-    const QByteArray source = native(from);
+    const QByteArray sourceName = native(from);
     const QByteArray destination = native(to);
-    if (::renameat2(entry.folderFd(), source.constData(), entry.folderFd(), destination.constData(), RENAME_NOREPLACE) == 0)
+    requireSameFile(entry, from, source);
+    if (::renameat2(entry.folderFd(), sourceName.constData(), entry.folderFd(), destination.constData(), RENAME_NOREPLACE) == 0)
         return true;
     int error = errno;
     if (error == EEXIST) return false;
@@ -238,7 +259,7 @@ bool renameIfFree(const ReceivedEntry &entry, const QString &from, const QString
     // a plain rename is the best left.
     if (error == EINVAL) {
         if (!entryStatus(entry.folderFd(), to, target).isMissing()) return false;
-        if (::renameat(entry.folderFd(), source.constData(), entry.folderFd(), destination.constData()) == 0) return true;
+        if (::renameat(entry.folderFd(), sourceName.constData(), entry.folderFd(), destination.constData()) == 0) return true;
         error = errno;
     }
     throw platform::FileSystemError(

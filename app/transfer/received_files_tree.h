@@ -31,6 +31,17 @@ public:
     explicit NotRegularFileError(const QString &path);
     // The text a peer may see: it names no local path.
     static QString peerMessage();
+
+protected:
+    NotRegularFileError(const QString &message, const QString &path) : platform::FileSystemError(message, path) {}
+};
+
+// A part file's name no longer holds the file this receiver wrote under it:
+// something replaced it meanwhile (a link, another file). Nothing was moved.
+class ReplacedFileError : public NotRegularFileError {
+public:
+    explicit ReplacedFileError(const QString &path);
+    static QString peerMessage();
 };
 
 // What one name in a folder is, seen without following a link.
@@ -117,10 +128,16 @@ FileDescriptor openRegularFile(const ReceivedEntry &entry, const QString &name, 
 FileDescriptor createNewFile(const ReceivedEntry &entry, const QString &name);
 // Deletes a file (never a folder); a missing one is fine.
 void removeFile(const ReceivedEntry &entry, const QString &name);
+// Throws ReplacedFileError unless `name` in the entry's folder, seen without
+// following a link, is the file open as `file` (same device and inode).
+void requireSameFile(const ReceivedEntry &entry, const QString &name, const FileDescriptor &file);
 // Renames within the entry's folder, replacing what is at `to` (a folder or
-// a link there is refused first, and nothing moves).
-void renameReplacing(const ReceivedEntry &entry, const QString &from, const QString &to);
+// a link there is refused first, and nothing moves). Only while `from` is
+// still the file open as `source`, looked at just before the rename
+// (requireSameFile): otherwise ReplacedFileError is thrown and nothing moves.
+void renameReplacing(const ReceivedEntry &entry, const QString &from, const QString &to, const FileDescriptor &source);
 // Renames within the entry's folder unless `to` exists; answers false then.
-bool renameIfFree(const ReceivedEntry &entry, const QString &from, const QString &to);
+// `from` must still be `source`, as above.
+bool renameIfFree(const ReceivedEntry &entry, const QString &from, const QString &to, const FileDescriptor &source);
 
 } // namespace quaylet

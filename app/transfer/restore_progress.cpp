@@ -58,20 +58,23 @@ QCoro::Task<bool> chooseTarget(std::shared_ptr<ReceivedFile> file, QSet<QString>
     co_return false;
 }
 
-QCoro::Task<bool> placeCompletedFile(const ReceivedFile &file, ReceivedEntry at, platform::FileSync *sync,
-                                     std::function<void()> beforeRename) {
+QCoro::Task<bool> placeCompletedFile(const ReceivedFile &file, ReceivedEntry at, const FileDescriptor *part,
+                                     platform::FileSync *sync, std::function<void()> beforeRename) {
     const QString partName = file.partName();
     const QString partPath = at.folderPath + QLatin1Char('/') + partName;
-    if (file.modifiedMilliseconds) setModifiedMillisecondsAt(at, partName, *file.modifiedMilliseconds);
+    if (file.modifiedMilliseconds) setModifiedMillisecondsOf(*part, partPath, *file.modifiedMilliseconds);
+    // The flush goes by name: a name that holds something else by now is not
+    // flushed through, nor moved (the rename looks again).
+    requireSameFile(at, partName, *part);
     // "Complete" is a promise that the file survives a power cut: its bytes
     // and time reach the disk before its name says so, and the folder
     // holding the new name before anyone is told.
     co_await sync->syncFile(partPath);
     if (beforeRename) beforeRename();
     if (file.keepsOtherFiles()) {
-        if (!renameIfFree(at, partName, file.targetName())) co_return false;
+        if (!renameIfFree(at, partName, file.targetName(), *part)) co_return false;
     } else {
-        renameReplacing(at, partName, file.targetName());
+        renameReplacing(at, partName, file.targetName(), *part);
     }
     co_await sync->syncFolder(at.folderPath);
     co_return true;
@@ -93,7 +96,7 @@ QCoro::Task<bool> saveCompletedReceipt(std::shared_ptr<ReceivedFile> file, Recei
             co_return false;
         }
     }
-    co_return co_await placeCompletedFile(*file, at, sync);
+    co_return co_await placeCompletedFile(*file, at, &opened, sync);
 }
 
 QCoro::Task<bool> restoreProgress(std::shared_ptr<ReceivedFile> file, ReceivedTree *tree, platform::FileSync *sync,
@@ -163,8 +166,8 @@ QCoro::Task<bool> restoreProgress(std::shared_ptr<ReceivedFile> file, ReceivedTr
     if (!file->completed && file->sizeBytes == 0) {
         if (file->sha256 && *file->sha256 != platform::sha256Hex({})) co_return false;
         const ReceivedEntry made = co_await tree->locateMaking(file->relativePath, *sync);
-        createNewFile(made, partName).reset();
-        file->completed = co_await placeCompletedFile(*file, made, sync);
+        const FileDescriptor empty = createNewFile(made, partName);
+        file->completed = co_await placeCompletedFile(*file, made, &empty, sync);
         file->bytesReceived = 0;
         co_return file->completed;
     }

@@ -150,35 +150,16 @@ QCoro::Task<void> TransferServer::serve(std::shared_ptr<TransferServer> self,
         failure = std::current_exception();
     }
     if (!failure || exchange->responded()) co_return;
-    bool tooLarge = false;
-    bool busy = false;
-    try {
-        std::rethrow_exception(failure);
-    } catch (const platform::BodyTooLargeError &) {
-        tooLarge = true;
-    } catch (const platform::ServerBusyError &) {
-        busy = true;
-    } catch (...) {
+    const detail::FailureAnswer answer = detail::failureAnswerOf(failure);
+    // No room for what a body holds decoded is no fault: the sender waits a
+    // little and asks again. The full text of the rest, which may name local
+    // paths, stays on this machine.
+    if (answer.status != 503) {
+        qCWarning(receiving, "%s %s failed: %s", exchange->method().constData(), exchange->path().constData(),
+                  qUtf8Printable(platform::describeError(failure)));
     }
-    if (busy) {
-        // No room for what a body holds decoded: the sender waits a little
-        // and asks again.
-        try {
-            co_await detail::respondJson(
-                exchange, 503,
-                detail::errorObject(QStringLiteral("server_busy"),
-                                    QStringLiteral("The receiver is busy with other requests; try again shortly")));
-        } catch (...) {
-        }
-        co_return;
-    }
-    // The full text, which may name local paths, stays on this machine.
-    qCWarning(receiving, "%s %s failed: %s", exchange->method().constData(), exchange->path().constData(),
-              qUtf8Printable(platform::describeError(failure)));
     try {
-        const QString error = tooLarge ? QStringLiteral("payload_too_large") : QStringLiteral("server_error");
-        const QString message = tooLarge ? platform::describeError(failure) : detail::peerTextOf(failure);
-        co_await detail::respondJson(exchange, tooLarge ? 413 : 500, detail::errorObject(error, message));
+        co_await detail::respondJson(exchange, answer.status, detail::errorObject(answer.error, answer.message));
     } catch (...) {
         // The connection is gone; nobody is left to tell.
     }

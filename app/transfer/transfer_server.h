@@ -96,11 +96,13 @@ private:
     // was taken over leaves the worker of the one that took over alone.
     static QCoro::Task<void> settlePartHash(std::shared_ptr<detail::ReceivedFile> record,
                                             std::shared_ptr<platform::Sha256Worker> hashing);
-    // Puts a whole, checked part file at its target; when a file with a hash
-    // finds its name taken since the session chose it, under the next free
-    // numbered name instead (or nowhere, when that is this file already).
+    // Puts a whole, checked part file (`part`, as this request wrote it) at
+    // its target; when a file with a hash finds its name taken since the
+    // session chose it, under the next free numbered name instead (or nowhere,
+    // when that is this file already).
     QCoro::Task<void> placeReceivedFile(std::shared_ptr<detail::Session> session,
-                                        std::shared_ptr<detail::PartFileWriter> writer, ReceivedEntry at);
+                                        std::shared_ptr<detail::PartFileWriter> writer, ReceivedEntry at,
+                                        const FileDescriptor *part);
     // The session's files as opened: their targets chosen and what each
     // already has on disk found, in steps that let other requests be served.
     QCoro::Task<std::shared_ptr<detail::Session>> restoreSession(QString sessionId, detail::SessionRequest request);

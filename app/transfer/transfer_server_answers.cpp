@@ -117,22 +117,31 @@ QCoro::Task<void> respondJsonText(std::shared_ptr<platform::HttpExchange> exchan
     co_await exchange->respond(status, jsonHeaders(), std::move(text));
 }
 
-QString peerTextOf(const std::exception_ptr &failure) {
+FailureAnswer failureAnswerOf(const std::exception_ptr &failure) {
+    const auto badRequest = [](const QString &message) { return FailureAnswer{400, QStringLiteral("bad_request"), message}; };
+    const auto cannotStore = [](const QString &message) { return FailureAnswer{422, QStringLiteral("cannot_store"), message}; };
     try {
         std::rethrow_exception(failure);
-    } catch (const PeerFacingError &error) {
-        return error.message();
+    } catch (const platform::ServerBusyError &) {
+        return {503, QStringLiteral("server_busy"),
+                QStringLiteral("The receiver is busy with other requests; try again shortly")};
+    } catch (const platform::BodyTooLargeError &error) {
+        return {413, QStringLiteral("payload_too_large"), error.message()};
+    } catch (const EntryRefusedError &error) {
+        return cannotStore(error.message());
+    } catch (const ReplacedFileError &) {
+        return cannotStore(ReplacedFileError::peerMessage());
     } catch (const NotRegularFileError &) {
-        return NotRegularFileError::peerMessage();
-    } catch (const platform::FileSystemError &) {
-        return QStringLiteral("Could not store the file.");
+        return cannotStore(NotRegularFileError::peerMessage());
     } catch (const platform::FormatError &error) {
-        return error.message();
+        return badRequest(error.message());
+    } catch (const platform::FileSystemError &) {
+        return {500, QStringLiteral("server_error"), QStringLiteral("Could not store the file.")};
     } catch (const platform::NetworkError &error) {
-        return error.message();
+        return {500, QStringLiteral("server_error"), error.message()};
     } catch (...) {
     }
-    return QStringLiteral("The request could not be completed.");
+    return {500, QStringLiteral("server_error"), QStringLiteral("The request could not be completed.")};
 }
 
 ordered_json statusObject(const char *status) {

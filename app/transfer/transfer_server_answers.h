@@ -48,16 +48,21 @@ nlohmann::ordered_json uploadStatus(const QString &sessionId, const QString &fil
 
 inline std::string utf8(const QString &text) { return text.toStdString(); }
 
-// A failure whose text is written for the peer and names nothing local.
-class PeerFacingError : public platform::QuayletError {
-public:
-    using QuayletError::QuayletError;
+// The answer to a request whose handling failed: its status and the "error"
+// and "message" of its body. A refusal that asking again cannot change is a
+// 4xx, so a sender gives up at once with the reason: 400 (bad_request) for a
+// request that cannot be read, 413 (payload_too_large) for one larger than
+// taken, 422 (cannot_store) for an entry this receiver will not store (too
+// deep, every name taken, a link or a file in its way). No room now is 503
+// (server_busy); the rest is 500 (server_error). The message tells the peer
+// what it can know: the words of failures that describe the request itself,
+// general words for the rest, whose own texts may name local paths (the
+// user's home folder and login name) and go to the log instead.
+struct FailureAnswer {
+    int status = 500;
+    QString error;
+    QString message;
 };
-
-// What a 500 answer tells the peer about a failure: the words of failures
-// that describe the request itself, general words for the rest, whose own
-// texts may name local paths (the user's home folder and login name) and go
-// to the log instead.
-QString peerTextOf(const std::exception_ptr &failure);
+FailureAnswer failureAnswerOf(const std::exception_ptr &failure);
 
 } // namespace quaylet::detail

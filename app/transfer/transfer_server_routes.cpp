@@ -9,6 +9,7 @@
 #include "platform/clock.h"
 #include "platform/errors.h"
 #include "platform/async.h"
+#include "platform/host_share.h"
 #include "platform/https_server.h"
 
 #include <QCoreApplication>
@@ -144,7 +145,7 @@ QCoro::Task<void> TransferServer::openSession(std::shared_ptr<platform::HttpExch
 
     // Refused before anything on disk is touched when the table has no room;
     // the room is asked for again once the files are restored.
-    const QHostAddress owner = exchange->peerAddress();
+    const QHostAddress owner = platform::hostShareKey(exchange->peerAddress());
     qint64 bytes = 0;
     for (const auto &file : request.files) bytes += file->heldBytes();
     if (!sessions_.hasRoomFor(sessionId, qsizetype(request.files.size()), bytes, owner))

@@ -111,7 +111,7 @@ QCoro::Task<void> TransferServer::upload(std::shared_ptr<platform::HttpExchange>
             exchange, 404,
             detail::errorObject(QStringLiteral("not_found"), QStringLiteral("Session or file not found")));
     }
-    if (!record->refusal.isEmpty()) throw detail::PeerFacingError(record->refusal);
+    if (!record->refusal.isEmpty()) throw detail::EntryRefusedError(record->refusal);
 
     platform::FileSync &sync = fileSync();
     ReceivedTree tree(root_);
@@ -259,6 +259,14 @@ QCoro::Task<TransferServer::BodyOutcome> TransferServer::receiveBody(std::shared
         if (hashing) co_await hashing->feed(*chunk);
     }
     const qint64 length = lengthOf(writer->file, part);
+    // What is moved into place must be the file written here, whatever its
+    // name holds by then: it stays open for that check (a newer upload closes
+    // only the writer's descriptor).
+    FileDescriptor written(::fcntl(writer->file.get(), F_DUPFD_CLOEXEC, 0));
+    if (!written.isOpen()) {
+        throw platform::FileSystemError(
+            QStringLiteral("Cannot keep %1 open: %2").arg(part, platform::systemErrorText(errno)), part);
+    }
     if (!writer->file.close()) {
         if (record->partHashing == hashing) record->partHashing.reset();
         throw platform::FileSystemError(
@@ -274,8 +282,7 @@ QCoro::Task<TransferServer::BodyOutcome> TransferServer::receiveBody(std::shared
     if (record->sha256) {
         if (!record->partHash) {
             // Only when the part file changed under this request.
-            const FileDescriptor reread = openRegularFile(at, partName, O_RDONLY);
-            record->partHash = co_await hasher().hashPrefix(reread.get(), length, part);
+            record->partHash = co_await hasher().hashPrefix(written.get(), length, part);
             if (writer->superseded) lostToNewerUpload();
         }
         if (record->partHash->hexDigest() != *record->sha256) {
@@ -287,7 +294,7 @@ QCoro::Task<TransferServer::BodyOutcome> TransferServer::receiveBody(std::shared
         }
     }
     if (writer->superseded) lostToNewerUpload();
-    co_await placeReceivedFile(session, writer, at);
+    co_await placeReceivedFile(session, writer, at, &written);
     session->setCompleted(*record, true);
     record->partHash.reset();
     reportProgress(sessionId, *record, length, true, false, targetFilePath(root_, record->relativePath, record->fileName));
@@ -295,7 +302,8 @@ QCoro::Task<TransferServer::BodyOutcome> TransferServer::receiveBody(std::shared
 }
 
 QCoro::Task<void> TransferServer::placeReceivedFile(std::shared_ptr<detail::Session> session,
-                                                    std::shared_ptr<detail::PartFileWriter> writer, ReceivedEntry at) {
+                                                    std::shared_ptr<detail::PartFileWriter> writer, ReceivedEntry at,
+                                                    const FileDescriptor *part) {
     const std::shared_ptr<detail::ReceivedFile> record = writer->record;
     platform::FileSync &sync = fileSync();
     // A newer upload of the file holds the part file open: it must not end up
@@ -303,7 +311,7 @@ QCoro::Task<void> TransferServer::placeReceivedFile(std::shared_ptr<detail::Sess
     auto stillWriting = [writer] {
         if (writer->superseded) lostToNewerUpload();
     };
-    if (co_await detail::placeCompletedFile(*record, at, &sync, stillWriting)) co_return;
+    if (co_await detail::placeCompletedFile(*record, at, part, &sync, stillWriting)) co_return;
     // Another file took this one's name after the session chose it.
     if (co_await detail::holdsFile(*record, at, record->targetName(), &hasher())) {
         stillWriting();
@@ -327,13 +335,13 @@ QCoro::Task<void> TransferServer::placeReceivedFile(std::shared_ptr<detail::Sess
             removeFile(at, asChosen.partName());
         } else {
             stillWriting();
-            if (!renameIfFree(at, asChosen.partName(), name)) continue;
+            if (!renameIfFree(at, asChosen.partName(), name, *part)) continue;
         }
         co_await sync.syncFolder(at.folderPath);
         record->relativePath = candidate;
         co_return;
     }
-    throw detail::PeerFacingError(detail::everyNameTaken(asChosen));
+    throw detail::EntryRefusedError(detail::everyNameTaken(asChosen));
 }
 
 } // namespace quaylet

@@ -171,6 +171,23 @@ qint64 fileListAnswerBytes(const QList<UploadFile> &files, const QString &sessio
     return bytes;
 }
 
+// A refusal that asking again cannot change: a request the receiver cannot
+// read (400), one larger than it takes (413), or a file it will not store
+// (422). The call fails at once, with the receiver's reason.
+bool refusedForGood(int status) { return status == 400 || status == 413 || status == 422; }
+
+[[noreturn]] void failRefused(const platform::HttpsResponse &answer, const QString &deviceName) {
+    QString reason;
+    try {
+        const ordered_json body = answerObject(answer.body, false);
+        const auto message = body.find("message");
+        if (message != body.end() && message->is_string()) reason = QString::fromStdString(message->get<std::string>());
+    } catch (const FormatError &) {
+    }
+    if (reason.isEmpty()) reason = QStringLiteral("it answered %1.").arg(answer.status);
+    throw platform::PeerRefusedError(deviceName + QStringLiteral(" refused the transfer: ") + reason);
+}
+
 // Opening a session again after the receiver dropped it, as often in a row
 // as this without a file ending in between.
 constexpr int maxReopensInARow = 3;
@@ -225,6 +242,7 @@ QCoro::Task<OpenedSession> reopenSession(PeerLink link, QByteArray requestBody, 
                                          qint64 maxAnswerBytes, QString ownSessionId,
                                          const QHash<QString, qsizetype> &offered) {
     const platform::HttpsResponse answer = co_await askForSession(link, std::move(requestBody), answerWait, maxAnswerBytes);
+    if (refusedForGood(answer.status)) failRefused(answer, link.deviceName);
     if (answer.status != 201) throw NetworkError(QStringLiteral("Receiver rejected the session (%1)").arg(answer.status));
     co_return readSessionAnswer(answer.body, ownSessionId, offered);
 }
@@ -327,6 +345,7 @@ QCoro::Task<UploadEnd> uploadFrom(PeerLink link, UploadFile file, qint64 offset,
 
         if (response.status == 200) co_return UploadEnd::confirmed;
         if (response.status == 404) co_return UploadEnd::sessionGone;
+        if (refusedForGood(response.status)) failRefused(response, link.deviceName);
         const ordered_json answer = answerObject(response.body, true);
         const std::optional<qint64> count = countField(answer, "bytesReceived");
         if (response.status != 409 || !count) {
@@ -419,6 +438,8 @@ QCoro::Task<QStringList> uploadFiles(TransferContext context, QList<UploadFile> 
         auto attempt = pinnedClient(context, peer, PeerCall::upload);
         link.client = attempt.get();
         link.host = candidate;
+        // The device itself said no: its other addresses would say the same.
+        std::optional<platform::HttpsResponse> refusal;
         try {
             platform::HttpsResponse answer = co_await askForSession(link, requestBody, sessionAnswerWait, listAnswerBytes);
             if (answer.status == 201) {
@@ -426,11 +447,16 @@ QCoro::Task<QStringList> uploadFiles(TransferContext context, QList<UploadFile> 
                 sessionAnswer = std::move(answer);
                 break;
             }
-            failures.add(platform::QuayletError(QStringLiteral("Receiver rejected the session (%1)").arg(answer.status)));
+            if (refusedForGood(answer.status)) {
+                refusal = std::move(answer);
+            } else {
+                failures.add(platform::QuayletError(QStringLiteral("Receiver rejected the session (%1)").arg(answer.status)));
+            }
         } catch (const std::exception &error) {
             failures.add(error);
         }
         attempt->close();
+        if (refusal) failRefused(*refusal, peer.deviceName());
     }
     if (!client) {
         failures.raise(QStringLiteral("Could not reach ") + peer.deviceName() + QStringLiteral(" on any shared address: "));

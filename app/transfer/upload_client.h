@@ -72,7 +72,8 @@ inline constexpr qint64 uploadChunkBytes = 65536;
 // without confirmation. The call completes when every file the session asked
 // for has ended; it fails (with a readable NetworkError, FormatError or
 // FileSystemError) otherwise; a PeerBusyError says the device was reached but
-// stayed busy through a few waits.
+// stayed busy through a few waits, a PeerRefusedError that it refused the
+// session or an upload for good (400, 413, 422), with its reason.
 //
 // A receiver that answers an upload or the status read 404 has dropped the
 // session: the same session request goes to it again and the call goes on

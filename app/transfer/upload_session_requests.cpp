@@ -3,6 +3,7 @@
 
 #include "app/transfer/file_list_reader.h"
 #include "app/transfer/received_files.h"
+#include "app/transfer/received_files_walk.h"
 #include "platform/errors.h"
 #include "platform/https_server.h"
 #include "platform/receiver_pool.h"
@@ -196,6 +197,12 @@ SessionRequest readSessionRequest(const QByteArray &body, const DecodingRoom &ro
     const bool verifyByMetadata = fields.isTrue(verifyByMetadataKey);
     for (const auto &file : files.files) file->verifyByMetadata = verifyByMetadata;
     placeSessionFiles(files.files, charge);
+    // Refused as a whole when its send starts: no folder is made for a file
+    // that the listing would never show.
+    for (const auto &file : files.files) {
+        const QString refusal = depthRefusal(file->relativePath, file->fileName);
+        if (!refusal.isEmpty()) throw EntryRefusedError(refusal);
+    }
     request.files = std::move(files.files);
     return request;
 }

@@ -48,6 +48,14 @@ QCoro::Task<QStringList> verifySyncFilesInDirectory(std::vector<SyncFileQuery> f
 
 namespace detail {
 
+// An entry that this receiver will not store as offered: it would lie deeper
+// than received files are listed, or every name for it is taken. Its text is
+// written for the sender and names nothing local.
+class EntryRefusedError : public platform::QuayletError {
+public:
+    using QuayletError::QuayletError;
+};
+
 // The SHA-256 a sender gave for a file, as the 32 bytes it names. Hashes are
 // compared as text, exactly: one equals only its lower-case hexadecimal form,
 // and a text that is not such a form is kept as one that equals nothing.
@@ -150,9 +158,11 @@ using DecodingRoom = std::function<bool(qint64 bytes)>;
 // one bad entry fails the request as a whole. A body that is not a JSON
 // object or has a key of the wrong type throws FormatError with a text that
 // says which key; a session request of more than `maxFiles` files throws
-// BodyTooLargeError as soon as the count passes it; no room for what is built
-// throws ServerBusyError. A session request's files come back with the
-// relative paths under which they are received (receivedRelativePaths).
+// BodyTooLargeError as soon as the count passes it; one with a file that
+// would lie deeper than received files are listed throws EntryRefusedError
+// naming it; no room for what is built throws ServerBusyError. A session
+// request's files come back with the relative paths under which they are
+// received (receivedRelativePaths).
 SessionRequest readSessionRequest(const QByteArray &body, const DecodingRoom &room = {},
                                   qsizetype maxFiles = maxSessionFiles);
 SyncVerifyRequest readSyncVerifyRequest(const QByteArray &body, const DecodingRoom &room = {});
@@ -206,12 +216,15 @@ QCoro::Task<bool> saveCompletedReceipt(std::shared_ptr<ReceivedFile> file, Recei
 
 // Moves a part file that holds the whole file and passed its checks to its
 // target: its modification time set, its bytes flushed, renamed, the folder
-// flushed. A file that keeps other files only takes a free name (answers
-// false, moving nothing, when its target appeared meanwhile); a sync
-// session's replaces what is there. `beforeRename`, when given, runs after the
-// flush and may throw to stop the move.
-QCoro::Task<bool> placeCompletedFile(const ReceivedFile &file, ReceivedEntry at, platform::FileSync *sync,
-                                     std::function<void()> beforeRename = {});
+// flushed. `part` is the part file as this receiver opened it (kept open by
+// the caller until the move ends): the time goes to it, and it is moved only
+// while its name still holds it, else ReplacedFileError is thrown. A file
+// that keeps other files only takes a free name (answers false, moving
+// nothing, when its target appeared meanwhile); a sync session's replaces
+// what is there. `beforeRename`, when given, runs after the flush and may
+// throw to stop the move.
+QCoro::Task<bool> placeCompletedFile(const ReceivedFile &file, ReceivedEntry at, const FileDescriptor *part,
+                                     platform::FileSync *sync, std::function<void()> beforeRename = {});
 
 // Whether the regular file `name` in the entry's folder holds exactly this
 // file (size, then hash on a worker).

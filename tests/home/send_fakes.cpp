@@ -40,6 +40,7 @@ QCoro::Task<QStringList> FakeUploader::uploadFiles(QList<UploadFile> files, QStr
         confirmed << file.fileId;
         if (onDelivered) onDelivered(file);
     }
+    if (outcome.failWith && outcome.refused) throw platform::PeerRefusedError(*outcome.failWith);
     if (outcome.failWith) throw platform::NetworkError(*outcome.failWith);
     co_return confirmed;
 }

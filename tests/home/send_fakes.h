@@ -26,6 +26,7 @@ public:
         std::optional<QString> failWith;      // fails after reporting the confirmed files
         std::optional<QStringList> confirmOnly; // names of the files confirmed; none: all
         bool hold = false;                    // waits for release() first
+        bool refused = false;                 // the failure is the device's refusal for good
     };
 
     QCoro::Task<QString> sha256(quaylet::UploadFile file) override;

@@ -156,6 +156,20 @@ TEST_F(Sending, EveryAttemptFailingEndsTheRowFailedWithOnePopup) {
     EXPECT_EQ(pickedIds(), QStringList{"a"}); // kept for Resume
 }
 
+TEST_F(Sending, ARefusalForGoodEndsTheRowFailedAtOnceWithTheDevicesReason) {
+    uploader->then = {QStringLiteral("Device office refused the transfer: Could not store x.bin."), QStringList{}, false, true};
+    queue({onDisk("a", "a.txt", "abc")});
+    sending().send(office);
+    settle();
+    EXPECT_EQ(uploader->calls.size(), 1);
+    EXPECT_FALSE(row().retrying);
+    EXPECT_EQ(row().status, TransferStatus::failed);
+    EXPECT_EQ(h.dialogs->popups, QStringList{"Transfer to Device office failed."});
+    EXPECT_EQ(h.dialogs->popupErrors, QStringList{"Device office refused the transfer: Could not store x.bin."});
+    EXPECT_EQ(h.dialogs->suggestions, QStringList{QString()}) << "the dialog picks the advice for a refusal";
+    EXPECT_EQ(pickedIds(), QStringList{"a"});
+}
+
 TEST_F(Sending, SuccessNeedsEveryFileAndAPartialSendKeepsWhatDidNotArrive) {
     uploader->then.confirmOnly = QStringList{"one.txt", "two.txt"};
     queue({onDisk("1", "one.txt", "1"), onDisk("2", "two.txt", "22"), onDisk("3", "three.txt", "333")});

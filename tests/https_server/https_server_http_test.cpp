@@ -229,17 +229,31 @@ TEST_F(HttpsServerHttpTest, RefusesAHeaderBlockOverTheLimit) {
 }
 
 TEST_F(HttpsServerHttpTest, AnswersGarbageWith400AndCloses) {
+    const QByteArray chunked = "POST /a HTTP/1.1\r\nHost: a\r\nTransfer-Encoding: chunked\r\n\r\n";
+    struct Case {
+        const char *name;
+        QByteArray request;
+    } cases[] = {
+        {"a head that is not HTTP", "NOT HTTP AT ALL\r\n\r\n"},
+        // The handler reading the body fails on it, however it reads it.
+        {"a chunk size of 2^64-1", chunked + "5\r\nhello\r\nffffffffffffffff\r\n"},
+        {"a chunk size that is no number", chunked + "zz\r\nhello\r\n"},
+    };
     start(echoHandler(log_));
-    TlsClient client(port());
-    ASSERT_TRUE(client.waitEncrypted());
-    client.write("NOT HTTP AT ALL\r\n\r\n");
-    auto response = client.nextResponse();
-    ASSERT_TRUE(response);
-    EXPECT_EQ(response->status, 400);
-    // What may still follow is drained for a while, then the connection ends.
-    clock_.advance(std::chrono::milliseconds(HttpsServerLimits{}.drainAfterEarlyAnswerMs));
-    EXPECT_TRUE(client.waitDisconnected());
-    EXPECT_TRUE(log_->requests.isEmpty());
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        TlsClient client(port());
+        ASSERT_TRUE(client.waitEncrypted());
+        client.write(c.request);
+        auto response = client.nextResponse();
+        ASSERT_TRUE(response);
+        EXPECT_EQ(response->status, 400);
+        EXPECT_EQ(nlohmann::json::parse(response->body.toStdString())["error"], "bad_request");
+        // What may still follow is drained for a while, then the connection ends.
+        clock_.advance(std::chrono::milliseconds(HttpsServerLimits{}.drainAfterEarlyAnswerMs));
+        EXPECT_TRUE(client.waitDisconnected());
+        EXPECT_TRUE(log_->requests.isEmpty());
+    }
 }
 
 QCoro::Task<void> readWithLimit(std::shared_ptr<QString> error, std::shared_ptr<HttpExchange> exchange) {

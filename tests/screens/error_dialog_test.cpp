@@ -28,6 +28,8 @@ const QString kFiles =
     QStringLiteral("Check that the selected folder is connected and accessible, or choose another folder.");
 const QString kPermission = QStringLiteral("Check that Quaylet may read and write that folder, then try again.");
 const QString kOther = QStringLiteral("Try the action again. If it keeps failing, restart Quaylet and try once more.");
+const QString kRefused = QStringLiteral(
+    "The other device said why it did not take the files. Change what it names, then send them again.");
 
 template <typename E>
 std::exception_ptr errorOf(E e) { return std::make_exception_ptr(std::move(e)); }
@@ -36,6 +38,7 @@ TEST(SuggestedAction, ChosenByTheKindOfFailure) {
     const std::pair<std::exception_ptr, QString> cases[] = {
         {errorOf(platform::NetworkError("Connection refused")), kNetwork},
         {errorOf(platform::NetworkError("Timed out", true)), kNetwork},
+        {errorOf(platform::PeerRefusedError("Desk refused the transfer: too deep")), kRefused},
         {errorOf(platform::FileSystemError("Cannot delete x", "/x")), kFiles},
         {errorOf(std::filesystem::filesystem_error("gone", std::make_error_code(std::errc::no_such_file_or_directory))), kFiles},
         {errorOf(platform::ChannelError("PERMISSION_DENIED", "no")), kPermission},

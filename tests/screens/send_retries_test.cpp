@@ -81,6 +81,25 @@ TEST(WithSendRetries, AFailingOnRetryEndsTheLoopAtOnce) {
     EXPECT_EQ(action.attempts, 1);
 }
 
+QCoro::Task<int> refuse(int *attempts) {
+    ++*attempts;
+    throw platform::PeerRefusedError(QStringLiteral("Desk refused the transfer: too deep"));
+    co_return 0;
+}
+
+TEST(WithSendRetries, ARefusalForGoodEndsTheLoopAtOnce) {
+    Fixture f;
+    int attempts = 0;
+    try {
+        testsupport::run(withSendRetries<int>([&attempts] { return refuse(&attempts); }, f.onRetry, f.clock));
+        FAIL() << "expected the refusal";
+    } catch (const platform::PeerRefusedError &error) {
+        EXPECT_EQ(error.message(), "Desk refused the transfer: too deep");
+    }
+    EXPECT_EQ(attempts, 1);
+    EXPECT_TRUE(f.log.isEmpty()) << "neither told as a retry nor waited for";
+}
+
 QCoro::Task<void> failOnce(int *attempts) {
     if (++*attempts == 1) throw platform::FileSystemError(QStringLiteral("busy"), QStringLiteral("/x"));
     co_return;

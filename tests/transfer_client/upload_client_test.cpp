@@ -334,6 +334,59 @@ TEST_F(UploadTest, NoHostAcceptingFailsWithTheLastError) {
     EXPECT_FALSE(storedSession().isEmpty());
 }
 
+// A refusal that asking again cannot change ends the call at once with the
+// receiver's reason: no other address of the device is asked, no upload
+// sent again.
+TEST_F(UploadTest, RefusalsForGoodFailTheCallAtOnceWithTheReceiversReason) {
+    const QByteArray refusal =
+        R"({"error":"cannot_store","message":"Could not store x.bin: it would lie 256 folders deep.","details":{}})";
+    const struct {
+        const char *what;
+        QByteArray refusedPath; // the first request to it is refused
+        Answer answer;
+        QString failure;
+        int sessionRequests;
+        int uploads;
+    } cases[] = {
+        {"session, a file it cannot store", "/api/session", Answer{422, refusal},
+         "Desk refused the transfer: Could not store x.bin: it would lie 256 folders deep.", 1, 0},
+        {"session, too large", "/api/session",
+         Answer{413, R"({"error":"payload_too_large","message":"A session may hold at most 200000 files.","details":{}})"},
+         "Desk refused the transfer: A session may hold at most 200000 files.", 1, 0},
+        {"session, a reason that is no JSON", "/api/session", Answer{400, "bad"},
+         "Desk refused the transfer: it answered 400.", 1, 0},
+        {"upload", "/api/upload/", Answer{422, refusal},
+         "Desk refused the transfer: Could not store x.bin: it would lie 256 folders deep.", 1, 1},
+        {"upload, a broken request", "/api/upload/",
+         Answer{400, R"({"error":"bad_request","message":"The request body is malformed","details":{}})"},
+         "Desk refused the transfer: The request body is malformed", 1, 1},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        FakeReceiver fresh(testCertificate(0));
+        bool refused = false;
+        fresh.setScript([&](const FakeReceiver::Request &request) -> std::optional<Answer> {
+            const bool matches = c.refusedPath.endsWith('/') ? request.path.startsWith(c.refusedPath)
+                                                              : request.path == c.refusedPath;
+            if (!matches || std::exchange(refused, true)) return std::nullopt;
+            return c.answer;
+        });
+        // Two addresses: the second would be asked if the first were not the device saying no.
+        const QrPeer target(QStringLiteral("p"), QStringLiteral("Desk"), QStringLiteral("linux"), QStringLiteral("127.0.0.1"),
+                            testCertificate(0).fingerprint, {QStringLiteral("127.0.0.1"), QStringLiteral("127.0.0.1")},
+                            fresh.port(), detail::identityExpiry(), 2);
+        QString failure = QStringLiteral("<no failure>");
+        try {
+            send({memoryFile(QStringLiteral("f"), QStringLiteral("x.bin"), pattern(100))}, true, target);
+        } catch (const platform::PeerRefusedError &error) {
+            failure = error.message();
+        }
+        EXPECT_EQ(failure, c.failure);
+        EXPECT_EQ(fresh.requestsTo("/api/session").size() - fresh.requestsTo("/api/session/").size(), c.sessionRequests);
+        EXPECT_EQ(fresh.requestsTo("/api/upload/").size(), c.uploads);
+    }
+}
+
 TEST_F(UploadTest, WrongFingerprintFailsBeforeAnyByteIsSent) {
     const QString failure = failureOf({memoryFile(QStringLiteral("f"), QStringLiteral("f"), pattern(1000))}, true,
                                       peer({QStringLiteral("127.0.0.1")}, testCertificate(1).fingerprint));

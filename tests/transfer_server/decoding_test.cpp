@@ -234,9 +234,9 @@ TEST_F(DecodingServerTest, NestedAndWideBodiesOnEveryJsonRoute) {
     const QByteArray tooDeep = "{\"files\":[],\"x\":" + nested(32) + "}";
     const char *deepText = "The request body nests deeper than 32 levels.";
     const Case cases[] = {
-        {"/api/session", tooDeep, 500, deepText},
-        {"/api/sync/verify", tooDeep, 500, deepText},
-        {"/api/pair", tooDeep, 500, deepText},
+        {"/api/session", tooDeep, 400, deepText},
+        {"/api/sync/verify", tooDeep, 400, deepText},
+        {"/api/pair", tooDeep, 400, deepText},
         {"/api/session", wide(16 << 20), 201, ""},
         {"/api/sync/verify", wide((4 << 20) - 100), 200, ""},
         {"/api/pair", wide(60 << 10), 200, ""},

@@ -37,18 +37,22 @@ TEST_F(DepthTest, AFileDeeperThanTheListingIsRefusedAtSessionOpenAndOneAtTheDeep
     for (const auto &c : cases) {
         SCOPED_TRACE(c.foldersUnderBob);
         QDir(receipts() + "/Bob").removeRecursively();
+        client->post("/api/session/s/cancel");
         EventLog log;
-        openSession(sessionBody("s", "Bob", {fileEntry("f", "x.bin", bytes, true, modifiedMs, nested(c.foldersUnderBob) + "x.bin")}));
-        const HttpAnswer answer = client->upload("/api/upload/s/f", bytes, 0);
-        const QList<quaylet::LocalFile> listed = testsupport::run(quaylet::listLocalFiles(ctx));
+        const QByteArray session =
+            sessionBody("s", "Bob", {fileEntry("f", "x.bin", bytes, true, modifiedMs, nested(c.foldersUnderBob) + "x.bin")});
         if (*c.refusal) {
-            EXPECT_EQ(answer.status, 500);
-            EXPECT_EQ(answer.body, QByteArray(R"({"error":"server_error","message":")") + c.refusal + R"(","details":{}})");
-            EXPECT_TRUE(client->get("/api/session/s/status").body.contains(R"("status":"in_progress")"));
+            const HttpAnswer answer = client->post("/api/session", session);
+            EXPECT_EQ(answer.status, 422);
+            EXPECT_EQ(answer.body, QByteArray(R"({"error":"cannot_store","message":")") + c.refusal + R"(","details":{}})");
+            EXPECT_EQ(client->get("/api/session/s/status").status, 404);
             EXPECT_FALSE(QFileInfo::exists(receipts() + "/Bob")) << "no folder is made for it";
             EXPECT_TRUE(log.received.empty());
             continue;
         }
+        openSession(session);
+        const HttpAnswer answer = client->upload("/api/upload/s/f", bytes, 0);
+        const QList<quaylet::LocalFile> listed = testsupport::run(quaylet::listLocalFiles(ctx));
         ASSERT_EQ(answer.status, 200);
         ASSERT_FALSE(log.received.empty());
         const std::optional<quaylet::LocalFile> arrived =

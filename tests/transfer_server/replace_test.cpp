@@ -146,8 +146,8 @@ TEST_F(ReplaceTest, WhenEveryNumberedNameIsTakenTheFileFailsAndNothingChanges) {
     for (int i = 2; i <= 20; ++i) testsupport::writeFile(bob(QStringLiteral("a (%1).jpg").arg(i)), earlier);
     openSession(sessionBody("s", "Bob", {fileEntry("f", QStringLiteral("a.jpg"), later)}));
     const HttpAnswer answer = client->upload(QStringLiteral("/api/upload/s/f"), later, 0);
-    EXPECT_EQ(answer.status, 500);
-    EXPECT_EQ(answer.body, R"({"error":"server_error","message":"Every name for a.jpg is taken.","details":{}})");
+    EXPECT_EQ(answer.status, 422);
+    EXPECT_EQ(answer.body, R"({"error":"cannot_store","message":"Every name for a.jpg is taken.","details":{}})");
     EXPECT_EQ(bobFiles().size(), 20);
     for (const QString &name : bobFiles()) EXPECT_EQ(testsupport::readFile(bob(name)), earlier) << name.toStdString();
 }

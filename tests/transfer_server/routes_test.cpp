@@ -1,8 +1,11 @@
 // Every route's answer, byte for byte, and the failures every route shares.
 #include "server_fixture.h"
 
+#include <QDir>
 #include <QRegularExpression>
 #include <QSet>
+
+#include <unistd.h>
 
 using namespace servertest;
 using nlohmann::ordered_json;
@@ -67,7 +70,7 @@ TEST_F(RoutesTest, UnknownRoutesAnswerNotFound) {
     }
 }
 
-TEST_F(RoutesTest, BodiesThatAreNotJsonObjectsFailWithServerError) {
+TEST_F(RoutesTest, BodiesThatAreNotJsonObjectsAreBadRequests) {
     start();
     const QString routes[] = {QStringLiteral("/api/session"), QStringLiteral("/api/pair"),
                               QStringLiteral("/api/sync/verify")};
@@ -84,14 +87,14 @@ TEST_F(RoutesTest, BodiesThatAreNotJsonObjectsFailWithServerError) {
                                           !body.contains('\xff');
             if (objectForPairing) continue; // any object is a valid announcement
             const HttpAnswer answer = client->post(route, body);
-            EXPECT_EQ(answer.status, 500) << route.toStdString() << " " << body.toStdString();
+            EXPECT_EQ(answer.status, 400) << route.toStdString() << " " << body.toStdString();
             const ordered_json parsed = ordered_json::parse(answer.body.toStdString(), nullptr, false);
             ASSERT_TRUE(parsed.is_object()) << answer.body.toStdString();
             EXPECT_EQ(parsed.size(), 3u);
-            EXPECT_EQ(parsed.value("error", ""), "server_error");
+            EXPECT_EQ(parsed.value("error", ""), "bad_request");
             EXPECT_FALSE(parsed.value("message", "").empty());
             EXPECT_EQ(parsed["details"], ordered_json::object());
-            EXPECT_EQ(answer.body.left(33), R"({"error":"server_error","message")");
+            EXPECT_EQ(answer.body.left(32), R"({"error":"bad_request","message")");
         }
     }
 }
@@ -101,8 +104,66 @@ TEST_F(RoutesTest, SessionWithOneBadEntryIsNotStored) {
     const HttpAnswer answer = client->post(
         QStringLiteral("/api/session"),
         R"({"sessionId":"s1","files":[{"fileId":"a","fileName":"a.txt","sizeBytes":1},{"fileId":"b","sizeBytes":1}]})");
-    EXPECT_EQ(answer.status, 500);
+    EXPECT_EQ(answer.status, 400);
     EXPECT_EQ(client->get(QStringLiteral("/api/session/s1/status")).status, 404);
+}
+
+// A refusal that asking again cannot change is a 4xx in the shape of every
+// error answer, so a sender gives up at once with its reason.
+TEST_F(RoutesTest, RefusalsForGoodAnswer4xxWithTheirReason) {
+    start();
+    const QString bob = receipts() + QStringLiteral("/Bob");
+    const QByteArray chunked = "POST /api/upload/s/f HTTP/1.1\r\nHost: x\r\nx-file-offset: 0\r\n"
+                               "Transfer-Encoding: chunked\r\n\r\n";
+    auto post = [](const char *path, const QByteArray &body) {
+        return "POST " + QByteArray(path) + " HTTP/1.1\r\nHost: x\r\nContent-Length: " + QByteArray::number(body.size()) +
+               "\r\n\r\n" + body;
+    };
+    const struct {
+        const char *what;
+        QString relativePath; // of the session's one file, under Bob
+        QByteArray request;
+        int status;
+        const char *error;
+    } cases[] = {
+        {"a chunk size of 2^64-1", "a.bin", chunked + "5\r\nhello\r\nffffffffffffffff\r\n", 400, "bad_request"},
+        {"a chunk size that is no number", "a.bin", chunked + "zz\r\n", 400, "bad_request"},
+        {"the offset given twice", "a.bin",
+         "POST /api/upload/s/f HTTP/1.1\r\nHost: x\r\nx-file-offset: 0\r\nx-file-offset: 0\r\nContent-Length: 1\r\n\r\nx",
+         400, "bad_request"},
+        {"a session body that is not JSON", "a.bin", post("/api/session", "{\"files\":"), 400, "bad_request"},
+        {"a file 256 folders deep", "a.bin",
+         post("/api/session",
+              sessionBody("deep", "Bob", {fileEntry("d", "d.bin", "x", true, 1, QStringLiteral("d/").repeated(255) + "d.bin")})),
+         422, "cannot_store"},
+        {"a file where a folder is needed", "plain/a.bin", post("/api/upload/s/f", "x"), 422, "cannot_store"},
+        {"a link where the file goes", "link.bin", post("/api/upload/s/f", "x"), 422, "cannot_store"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        QDir(bob).removeRecursively();
+        testsupport::writeFile(bob + QStringLiteral("/plain"), "a file");
+        ASSERT_EQ(::symlink("plain", QFile::encodeName(bob + QStringLiteral("/link.bin")).constData()), 0);
+        openSession(sessionBody("s", "Bob", {fileEntry("f", "a.bin", "x", true, 1, c.relativePath)}));
+
+        RawConnection raw(port());
+        raw.write(c.request);
+        const QByteArray answer = raw.readAnswer();
+        EXPECT_TRUE(answer.startsWith("HTTP/1.1 " + QByteArray::number(c.status) + ' ')) << answer.toStdString();
+        const ordered_json body =
+            ordered_json::parse(answer.mid(answer.indexOf("\r\n\r\n") + 4).toStdString(), nullptr, false);
+        ASSERT_TRUE(body.is_object()) << answer.toStdString();
+        EXPECT_EQ(body.size(), 3u);
+        EXPECT_EQ(body.value("error", ""), c.error);
+        EXPECT_FALSE(body.value("message", "").empty());
+        EXPECT_EQ(body["details"], ordered_json::object());
+        EXPECT_FALSE(answer.contains(documents.path().toUtf8()));
+        EXPECT_EQ(QDir(bob).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot).size() -
+                      QDir(bob).entryList({QStringLiteral("*.part")}, QDir::Files).size(),
+                  2)
+            << "nothing but what was there and a part file";
+        EXPECT_EQ(client->get(QStringLiteral("/api/session/deep/status")).status, 404);
+    }
 }
 
 TEST_F(RoutesTest, SessionOpenStatusAndCancelAnswerExactly) {

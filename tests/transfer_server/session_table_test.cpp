@@ -5,6 +5,7 @@
 #include "server_fixture.h"
 
 #include "app/transfer/upload_session_table.h"
+#include "platform/host_share.h"
 
 using namespace servertest;
 using quaylet::detail::Session;
@@ -157,6 +158,36 @@ TEST(SessionTable, FloodsOfOtherAddressesLeaveTheSessionBeingSentTo) {
         // However fresh the flood, a new host within its share finds room.
         EXPECT_TRUE(table.insert("newcomer", sessionOf(1), host(100)));
         upload.reset();
+    }
+}
+
+// The server hands the table the key of the host a request came from: the
+// many addresses of one IPv6 host are one host, whose own sessions in use
+// make no room for its next, while another host's newcomer gets its share.
+TEST(SessionTable, SessionsFromTheAddressesOfOneSlash64AreOneHosts) {
+    const struct {
+        const char *what;
+        std::vector<const char *> holders; // one session each, filling the table
+        const char *newcomer;
+        bool newcomerGetsRoom;
+    } cases[] = {
+        {"the same /64", {"2001:db8:1:2::1", "2001:db8:1:2::2", "2001:db8:1:2::3", "2001:db8:1:2:ffff::4"},
+         "2001:db8:1:2::99", false},
+        {"another /64", {"2001:db8:1:2::1", "2001:db8:1:2::2", "2001:db8:1:2::3", "2001:db8:1:2:ffff::4"},
+         "2001:db8:1:3::1", true},
+        {"one IPv4 host, mapped and plain", {"127.0.0.1", "::ffff:127.0.0.1", "127.0.0.1", "::ffff:127.0.0.1"},
+         "::ffff:127.0.0.1", false},
+        {"loopback hosts of either kind", {"::1", "::1", "::1", "::1"}, "127.0.0.1", true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        platform::FakeClock clock;
+        SessionTable table(&clock, {.sessions = 4, .records = 100});
+        auto keyOf = [](const char *address) { return platform::hostShareKey(QHostAddress(QString::fromLatin1(address))); };
+        for (size_t i = 0; i < c.holders.size(); ++i) {
+            ASSERT_TRUE(table.insert(QStringLiteral("s%1").arg(i), sessionOf(1), keyOf(c.holders[i])));
+        }
+        EXPECT_EQ(table.insert("new", sessionOf(1), keyOf(c.newcomer)), c.newcomerGetsRoom);
     }
 }
 

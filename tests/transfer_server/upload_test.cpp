@@ -175,8 +175,8 @@ TEST_F(UploadTest, OffsetHeaderGivenTwiceFailsTheRequest) {
     raw.write("POST /api/upload/s1/f1 HTTP/1.1\r\nHost: x\r\nx-file-offset: 0\r\nX-File-Offset: 0\r\n"
               "Content-Length: 3\r\n\r\nabc");
     const QByteArray answer = raw.readAnswer();
-    EXPECT_TRUE(answer.startsWith("HTTP/1.1 500")) << answer.toStdString();
-    EXPECT_TRUE(answer.contains(R"({"error":"server_error","message":")")) << answer.toStdString();
+    EXPECT_TRUE(answer.startsWith("HTTP/1.1 400")) << answer.toStdString();
+    EXPECT_TRUE(answer.contains(R"({"error":"bad_request","message":")")) << answer.toStdString();
     EXPECT_FALSE(QFileInfo::exists(target()));
 }
 
