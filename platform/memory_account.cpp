@@ -104,7 +104,6 @@ bool MemoryAccount::growLocked(MemoryHold &hold, qint64 bytes) {
 // room that could not be made after all.
 bool MemoryAccount::findRoomLocked(const MemoryHold &grower, qint64 more, std::vector<MemoryHold *> &victims) const {
     const qint64 share = shareLocked(grower.host_);
-    if (byHost_.value(grower.host_) + more > share) return false;
     const bool growerIsBody = grower.kind_ == MemoryHold::Kind::body;
     const double growerCost = growerIsBody ? grower.costLocked(nowMicros_) : 0;
 
@@ -113,37 +112,52 @@ bool MemoryAccount::findRoomLocked(const MemoryHold &grower, qint64 more, std::v
         int tier;     // lower gives way first
         double order; // within a tier, higher gives way first
     };
-    std::vector<Candidate> candidates;
-    QHash<QHostAddress, qint64> holdings; // as they would be, of the hosts over their share
+    std::vector<Candidate> own, others;
     for (MemoryHold *hold : holds_) {
-        if (hold == &grower || hold->taken_ || hold->held_ <= 0 || hold->host_ == grower.host_) continue;
-        const qint64 ofHost = byHost_.value(hold->host_);
-        if (ofHost <= share) continue;
-        if (hold->kind_ == MemoryHold::Kind::body) {
+        if (hold == &grower || hold->taken_ || hold->held_ <= 0) continue;
+        const bool ofGrower = hold->host_ == grower.host_;
+        if (!ofGrower && byHost_.value(hold->host_) <= share) continue;
+        if (hold->kind_ == MemoryHold::Kind::session) {
+            const MemoryHold::Use use = hold->useProbe_ ? hold->useProbe_(nowMicros_) : MemoryHold::Use{};
+            // A host's own sessions give way to its own needs only while idle.
+            if (ofGrower && use.inUse) continue;
+            (ofGrower ? own : others).push_back({hold, use.inUse ? 2 : 0, -double(use.lastUsedMicros)});
+        } else if (hold->kind_ == MemoryHold::Kind::body && !ofGrower) {
             const double cost = hold->costLocked(nowMicros_);
             if (growerIsBody && !(cost > growerCost)) continue;
-            candidates.push_back({hold, 1, cost});
-        } else if (hold->kind_ == MemoryHold::Kind::session) {
-            const MemoryHold::Use use = hold->useProbe_ ? hold->useProbe_(nowMicros_) : MemoryHold::Use{};
-            candidates.push_back({hold, use.inUse ? 2 : 0, -double(use.lastUsedMicros)});
-        } else {
-            continue;
+            others.push_back({hold, 1, cost});
         }
-        holdings.insert(hold->host_, ofHost);
     }
-    std::sort(candidates.begin(), candidates.end(), [](const Candidate &a, const Candidate &b) {
+    auto first = [](const Candidate &a, const Candidate &b) {
         if (a.tier != b.tier) return a.tier < b.tier;
         if (a.order != b.order) return a.order > b.order;
         return a.hold->held_ > b.hold->held_;
-    });
+    };
+    std::sort(own.begin(), own.end(), first);
+    std::sort(others.begin(), others.end(), first);
+
     qint64 used = used_;
-    for (const Candidate &candidate : candidates) {
-        if (used + more <= total_) break;
-        qint64 &ofHost = holdings[candidate.hold->host_];
-        if (ofHost <= share) continue;
-        ofHost -= candidate.hold->held_;
+    QHash<QHostAddress, qint64> holdings; // as they would be
+    auto holdingOf = [&](const QHostAddress &host) -> qint64 & {
+        auto it = holdings.find(host);
+        if (it == holdings.end()) it = holdings.insert(host, byHost_.value(host));
+        return *it;
+    };
+    auto take = [&](const Candidate &candidate) {
+        holdingOf(candidate.hold->host_) -= candidate.hold->held_;
         used -= candidate.hold->held_;
         victims.push_back(candidate.hold);
+    };
+    for (const Candidate &candidate : own) {
+        if (used + more <= total_) break;
+        take(candidate);
+    }
+    // Beyond its own idle sessions, only a host within its share takes.
+    if (used + more > total_ && holdingOf(grower.host_) + more <= share) {
+        for (const Candidate &candidate : others) {
+            if (used + more <= total_) break;
+            if (holdingOf(candidate.hold->host_) > share) take(candidate);
+        }
     }
     if (used + more <= total_) return true;
     victims.clear();

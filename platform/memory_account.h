@@ -19,9 +19,10 @@
 //   bytes come. A body that stalled, or a host that drops bodies and opens new
 //   ones, costs much; one near its end, or arriving at a sender's pace,
 //   little. A body is never closed for one that costs more.
-// - A host over its share only uses free room: what finds none is refused (a
-//   body is answered 503, a session is refused, a connection reads in smaller
-//   pieces).
+// - A host's own sessions that nobody uses give way to its own needs first.
+//   Beyond them, a host over its share only uses free room: what finds none
+//   is refused (a body is answered 503, a session is refused, a connection
+//   reads in smaller pieces).
 // Nothing held whole while it is worked on (a body all in and its decoding, a
 // connection's buffers) is taken. Thread-safe: bodies are decoded on workers.
 

@@ -46,7 +46,8 @@ QCoro::Task<void> waitForStartUnderWay() {
 
 TransferServer::TransferServer(TransferContext ctx, QString fingerprint, QString root,
                                std::unique_ptr<platform::HttpsServer> server)
-    : ctx_(std::move(ctx)), fingerprint_(std::move(fingerprint)), root_(std::move(root)), server_(std::move(server)) {}
+    : ctx_(std::move(ctx)), fingerprint_(std::move(fingerprint)), root_(std::move(root)), server_(std::move(server)),
+      sessions_(ctx_.clock, server_->memoryAccount()) {}
 
 TransferServer::~TransferServer() {
     // The last reference may be dropped by a request handler that the

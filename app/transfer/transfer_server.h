@@ -125,7 +125,7 @@ private:
     std::optional<nlohmann::ordered_json> info_;
     QString root_;
     std::unique_ptr<platform::HttpsServer> server_;
-    detail::SessionTable sessions_{ctx_.clock};
+    detail::SessionTable sessions_;
     QHash<QString, std::shared_ptr<detail::PartFileWriter>> writers_;
 };
 

@@ -146,13 +146,11 @@ QCoro::Task<void> TransferServer::openSession(std::shared_ptr<platform::HttpExch
     // Refused before anything on disk is touched when the table has no room;
     // the room is asked for again once the files are restored.
     const QHostAddress owner = platform::hostShareKey(exchange->peerAddress());
-    qint64 bytes = 0;
-    for (const auto &file : request.files) bytes += file->heldBytes();
-    if (!sessions_.hasRoomFor(sessionId, qsizetype(request.files.size()), bytes, owner))
-        co_return co_await answerBusy(exchange, noRoomForSession());
+    if (!sessions_.hasRoomFor(sessionId, owner)) co_return co_await answerBusy(exchange, noRoomForSession());
     const std::shared_ptr<detail::Session> session = co_await restoreSession(sessionId, std::move(request));
-    if (!sessions_.insert(sessionId, session, owner)) co_return co_await answerBusy(exchange, noRoomForSession());
+    // The records' room passes from the body to the table.
     body = {};
+    if (!sessions_.insert(sessionId, session, owner)) co_return co_await answerBusy(exchange, noRoomForSession());
 
     co_await detail::respondSessionOpened(exchange, sessionId, session);
 }

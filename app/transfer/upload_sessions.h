@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 #include <array>
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -118,7 +119,8 @@ struct Session {
     // finds its record at once however many the session holds.
     QHash<QString, qsizetype> byId;
     qint64 heldBytes = 0; // of its records, as they were added
-    qsizetype completedFiles = 0;
+    // Read by the memory account's lock on any thread.
+    std::atomic<qsizetype> completedFiles{0};
 
     void add(std::shared_ptr<ReceivedFile> file);
     // Sets a record's flag, keeping count of the records completed.

@@ -104,6 +104,19 @@ TEST(MemoryAccount, HostsOverTheirShareGiveIdleSessionsThenBodiesThenSessionsInU
     EXPECT_FALSE(inUse->wasTaken || steady->wasTaken || decoding->wasTaken);
 }
 
+TEST(MemoryAccount, AHostsOwnIdleSessionsGiveWayToItsOwnNeedsAndNothingElseOfItDoes) {
+    auto account = std::make_shared<MemoryAccount>(100 * mib);
+    const qint64 now = 100 * second;
+    auto inUse = session(account, 1, 40 * mib, true, now);
+    auto idle = session(account, 1, 30 * mib, false, now - 200 * second);
+    auto stalled = body(account, 1, 20 * mib, 1, now - 30 * second);
+    auto grower = std::make_unique<Holder>(account, 1, Kind::session);
+    EXPECT_TRUE(grower->hold->hold(35 * mib));
+    EXPECT_TRUE(idle->wasTaken);
+    EXPECT_FALSE(grower->hold->hold(50 * mib)) << "its own body and its session in use stay";
+    EXPECT_FALSE(inUse->wasTaken || stalled->wasTaken);
+}
+
 // A body's cost is how long it would take to end at its pace, what its host
 // dropped of late counted as still to come.
 TEST(MemoryAccount, ABodyIsNeverClosedForOneThatCostsMoreAndDroppedBodiesCountInTheirHostsCost) {

@@ -6,6 +6,7 @@
 
 #include "app/transfer/upload_session_table.h"
 #include "platform/host_share.h"
+#include "platform/memory_account.h"
 
 using namespace servertest;
 using quaylet::detail::Session;
@@ -27,9 +28,14 @@ std::shared_ptr<Session> sessionOf(qsizetype records, qsizetype idChars = 0, boo
 
 QHostAddress host(int n) { return QHostAddress(QStringLiteral("192.0.2.%1").arg(n)); }
 
+// What one record of a short id takes in the account.
+qint64 recordBytes() { return sessionOf(1)->heldBytes; }
+
 TEST(SessionTable, DropsTheLeastRecentlyUsedIdleSessionBeyondItsBounds) {
     platform::FakeClock clock;
-    SessionTable table(&clock, {.sessions = 3, .records = 10});
+    // Room for three sessions, and for ten and a half records.
+    auto account = std::make_shared<platform::MemoryAccount>(21 * recordBytes() / 2);
+    SessionTable table(&clock, account, {.sessions = 3});
     const QHostAddress a = host(1);
     table.insert("a", sessionOf(1), a);
     table.insert("b", sessionOf(1), a);
@@ -43,16 +49,21 @@ TEST(SessionTable, DropsTheLeastRecentlyUsedIdleSessionBeyondItsBounds) {
     EXPECT_TRUE(table.insert("c", sessionOf(2), a)); // replaced under its id, and used most recently
     EXPECT_EQ(table.size(), 3);
     EXPECT_EQ(table.records(), 4);
+    // Seven records more than the account holds beside the four: the host's
+    // own idle sessions give way, least recently used first, until they fit.
+    EXPECT_FALSE(table.insert("e", sessionOf(7), a)) << "its sessions are in use";
     clock.advance(61s);
-    EXPECT_TRUE(table.insert("e", sessionOf(7), a)); // 11 records: a goes, then the table holds 10
+    EXPECT_TRUE(table.insert("e", sessionOf(7), a));
+    platform::drainEvents();
     EXPECT_FALSE(table.peek("a"));
-    EXPECT_EQ(table.records(), 10);
+    EXPECT_TRUE(table.peek("c") && table.peek("d") && table.peek("e"));
+    EXPECT_LE(account->mostUsed(), account->total());
+    // Larger than the whole account, a session is refused, and nothing goes for it.
     clock.advance(61s);
-    EXPECT_TRUE(table.insert("huge", sessionOf(12), a)); // over the bound alone: it stays, the rest go
-    EXPECT_EQ(table.size(), 1);
-    EXPECT_TRUE(table.peek("huge"));
-    table.remove("huge");
-    EXPECT_EQ(table.records(), 0);
+    EXPECT_FALSE(table.insert("huge", sessionOf(12), a));
+    EXPECT_EQ(table.size(), 3);
+    table.remove("e");
+    EXPECT_EQ(table.records(), 3);
 }
 
 // One device sending many sets of files at once holds as many sessions as it
@@ -60,10 +71,10 @@ TEST(SessionTable, DropsTheLeastRecentlyUsedIdleSessionBeyondItsBounds) {
 // is in use; a host that comes later still gets its share of the table.
 TEST(SessionTable, SendsOfOneHostNeverPushOutEachOtherWhileOthersGetTheirShare) {
     platform::FakeClock clock;
-    SessionTable table(&clock, {.sessions = 4, .records = 100});
+    SessionTable table(&clock, nullptr, {.sessions = 4});
     const QHostAddress device = host(1), other = host(2);
     for (int n = 0; n < 4; ++n) ASSERT_TRUE(table.insert(QStringLiteral("send-%1").arg(n), sessionOf(1), device));
-    EXPECT_FALSE(table.hasRoomFor("send-4", 1, 1000, device));
+    EXPECT_FALSE(table.hasRoomFor("send-4", device));
     EXPECT_FALSE(table.insert("send-4", sessionOf(1), device)) << "its own sessions are in use";
     EXPECT_EQ(table.size(), 4);
 
@@ -88,7 +99,7 @@ TEST(SessionTable, SendsOfOneHostNeverPushOutEachOtherWhileOthersGetTheirShare) 
 // once its file is in: those make room for its next at once.
 TEST(SessionTable, SessionsWithNothingLeftToReceiveAreIdleAtOnce) {
     platform::FakeClock clock;
-    SessionTable table(&clock, {.sessions = 3, .records = 100});
+    SessionTable table(&clock, nullptr, {.sessions = 3});
     const QHostAddress device = host(1);
     ASSERT_TRUE(table.insert("done-0", sessionOf(1, 0, true), device));
     ASSERT_TRUE(table.insert("done-1", sessionOf(1, 0, true), device));
@@ -114,7 +125,7 @@ TEST(SessionTable, FloodsOfOtherAddressesLeaveTheSessionBeingSentTo) {
         qsizetype idChars; // of each file id in the flood
         std::chrono::milliseconds victimIdle; // since the victim last used its session
         bool uploadInFlight;                  // a request holds the victim's session
-        bool victimOverShare;                 // the victim holds half of the table's records
+        bool victimOverShare;                 // the victim holds half of the account
         bool victimStays;
     };
     const Flood floods[] = {
@@ -123,7 +134,7 @@ TEST(SessionTable, FloodsOfOtherAddressesLeaveTheSessionBeingSentTo) {
         {"ten addresses, the victim uploading", 10, 200, 1, 0, 10min, true, false, true},
         {"ten addresses, the victim idle", 10, 200, 1, 0, 10min, false, false, true},
         {"ten addresses, many records each", 10, 50, 200, 0, 30s, false, false, true},
-        {"ten addresses, long texts", 10, 50, 1, 50'000, 30s, false, false, true},
+        {"ten addresses, long texts", 10, 50, 1, 5'000, 30s, false, false, true},
         {"twenty addresses, the victim idle and over its share of twenty-one", 20, 200, 5, 0, 61s, false, false, false},
         // Kept whatever its size, it would let two hosts lock every other out.
         {"ten addresses, many records each, the victim uploading over its share", 10, 50, 150, 0, 10min, true, true,
@@ -132,13 +143,12 @@ TEST(SessionTable, FloodsOfOtherAddressesLeaveTheSessionBeingSentTo) {
     for (const Flood &flood : floods) {
         SCOPED_TRACE(flood.what);
         platform::FakeClock clock;
-        // The table's bounds with a hundredth of its records, and a victim
-        // that sends its share of them beside ten hosts, or half of them.
-        const SessionTable::Bounds bounds{.records = SessionTable::Bounds().records / 100,
-                                          .bytes = SessionTable::Bounds().bytes / 100};
-        SessionTable table(&clock, bounds);
+        // Room for 2,000 records, and a victim that sends its share of them
+        // beside ten hosts, or half of them.
+        auto account = std::make_shared<platform::MemoryAccount>(2000 * recordBytes());
+        SessionTable table(&clock, account);
         const QHostAddress victim = host(200);
-        const qsizetype victimRecords = flood.victimOverShare ? bounds.records / 2 : bounds.records / 11;
+        const qsizetype victimRecords = flood.victimOverShare ? 1000 : 2000 / 11 - 2;
         ASSERT_TRUE(table.insert("victim", sessionOf(victimRecords), victim));
         clock.advance(flood.victimIdle);
         std::shared_ptr<Session> upload = flood.uploadInFlight ? table.use("victim") : nullptr;
@@ -148,11 +158,11 @@ TEST(SessionTable, FloodsOfOtherAddressesLeaveTheSessionBeingSentTo) {
             for (int a = 0; a < flood.addresses; ++a) {
                 const QString id = QStringLiteral("flood-%1-%2").arg(a).arg(n);
                 table.insert(id, sessionOf(flood.recordsEach, flood.idChars), host(a));
-                EXPECT_LE(table.size(), bounds.sessions);
-                EXPECT_LE(table.records(), bounds.records);
-                EXPECT_LE(table.bytes(), bounds.bytes);
+                platform::drainEvents();
+                EXPECT_LE(table.size(), SessionTable::Bounds().sessions);
             }
         }
+        EXPECT_LE(account->mostUsed(), account->total());
         EXPECT_EQ(bool(table.peek("victim")), flood.victimStays);
 
         // However fresh the flood, a new host within its share finds room.
@@ -182,7 +192,7 @@ TEST(SessionTable, SessionsFromTheAddressesOfOneSlash64AreOneHosts) {
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
         platform::FakeClock clock;
-        SessionTable table(&clock, {.sessions = 4, .records = 100});
+        SessionTable table(&clock, nullptr, {.sessions = 4});
         auto keyOf = [](const char *address) { return platform::hostShareKey(QHostAddress(QString::fromLatin1(address))); };
         for (size_t i = 0; i < c.holders.size(); ++i) {
             ASSERT_TRUE(table.insert(QStringLiteral("s%1").arg(i), sessionOf(1), keyOf(c.holders[i])));
