@@ -900,4 +900,36 @@ TEST(UploadHash, HashesMemoryAndDiskAlike) {
               sha256(bytes));
 }
 
+TEST(UploadHash, ManyFilesAreHashedInTheirOrderAndTheFirstUnreadableFails) {
+    testsupport::TempDir dir;
+    QList<UploadFile> files;
+    QStringList expected;
+    // More small files than one worker job takes, a large one, and one in memory.
+    for (int i = 0; i < 700; ++i) {
+        const QByteArray bytes = pattern(1 + i % 300, i);
+        UploadFile file;
+        file.fileId = QString::number(i);
+        file.sizeBytes = bytes.size();
+        file.path = dir.file(file.fileId);
+        testsupport::writeFile(*file.path, bytes);
+        files.append(file);
+        expected.append(sha256(bytes));
+        if (i == 350) {
+            const QByteArray large = pattern(9 * 1024 * 1024, 7);
+            files.append(memoryFile(QStringLiteral("large"), QStringLiteral("large"), large));
+            expected.append(sha256(large));
+        }
+    }
+    EXPECT_EQ(testsupport::run(detail::sha256UploadFiles(files)), expected);
+
+    files[600].path = dir.file(QStringLiteral("gone"));
+    files[650].path = dir.file(QStringLiteral("gone too"));
+    try {
+        testsupport::run(detail::sha256UploadFiles(files));
+        ADD_FAILURE() << "hashed a file that is gone";
+    } catch (const platform::FileSystemError &error) {
+        EXPECT_EQ(error.path(), dir.file(QStringLiteral("gone")));
+    }
+}
+
 } // namespace
