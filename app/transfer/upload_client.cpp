@@ -406,7 +406,7 @@ QCoro::Task<QStringList> uploadFiles(TransferContext context, QList<UploadFile> 
 
     const QString ownSessionId = sessionIdFor(context, files, peer);
     const QByteArray requestBody = sessionRequestBody(ownSessionId, senderName, files, hashes, verifyChecksum);
-    const std::chrono::milliseconds sessionAnswerWait = answerWaitFor(state->batchTotal);
+    const std::chrono::milliseconds sessionAnswerWait = answerWaitFor(state->batchTotal, files.size());
     const qint64 listAnswerBytes = fileListAnswerBytes(files, ownSessionId);
     // A large batch would otherwise search its list once per file.
     QHash<QString, qsizetype> firstWithId;
