@@ -58,6 +58,13 @@ public:
     using NetworkError::NetworkError;
 };
 
+// A peer's answer came too slowly: below the pace any live peer keeps, or not
+// ended within the time its size allows.
+class SlowAnswerError : public NetworkError {
+public:
+    using NetworkError::NetworkError;
+};
+
 // A host name could not be resolved to an address.
 class HostNotFoundError : public NetworkError {
 public:

@@ -4,12 +4,14 @@
 #include "platform/receiver_pool.h"
 
 #include <QFile>
+#include <QThread>
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
 #include <qcoro/qcorofuture.h>
 
 #include <openssl/evp.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstring>
@@ -24,6 +26,13 @@ namespace {
 
 // Large blocks keep the per-read overhead negligible next to the hashing.
 constexpr size_t kBlockSize = 1 << 20;
+
+// The calling thread's block, made once and never zero-filled: a tiny file
+// costs its read, not a megabyte of fresh pages faulted in and cleared.
+char *threadBlock() {
+    thread_local const std::unique_ptr<char[]> block = std::make_unique_for_overwrite<char[]>(kBlockSize);
+    return block.get();
+}
 
 QString toHex(const unsigned char *digest, unsigned int length) {
     return QString::fromLatin1(QByteArray(reinterpret_cast<const char *>(digest), int(length)).toHex());
@@ -40,11 +49,11 @@ struct PrefixResult {
 PrefixResult hashDescriptor(int fd, qint64 length, const QString &path) {
     PrefixResult result;
     ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
-    std::vector<char> block(kBlockSize);
+    char *const block = threadBlock();
     off_t at = 0;
     while (length < 0 || at < length) {
-        const size_t want = length < 0 ? block.size() : size_t(std::min<qint64>(qint64(block.size()), length - at));
-        const ssize_t n = ::pread(fd, block.data(), want, at);
+        const size_t want = length < 0 ? kBlockSize : size_t(std::min<qint64>(qint64(kBlockSize), length - at));
+        const ssize_t n = ::pread(fd, block, want, at);
         if (n < 0) {
             if (errno == EINTR) continue;
             result.error = QStringLiteral("Cannot read %1: %2").arg(path, systemErrorText(errno));
@@ -54,7 +63,7 @@ PrefixResult hashDescriptor(int fd, qint64 length, const QString &path) {
             if (length >= 0) result.error = QStringLiteral("Cannot read %1: it ended early").arg(path);
             break;
         }
-        result.stream.update(QByteArrayView(block.data(), n));
+        result.stream.update(QByteArrayView(block, n));
         at += n;
     }
     ::close(fd);
@@ -79,7 +88,74 @@ QFuture<PrefixResult> startHashingPrefix(QThreadPool *pool, int fd, qint64 lengt
     return QtConcurrent::run(pool, hashDescriptor, own, length, path);
 }
 
+// Sources hashed in one worker job: enough that the hand-over is nothing next
+// to the reading, few enough that other work of the pool waits little.
+constexpr size_t kSourcesPerJob = 256;
+constexpr qint64 kBytesPerJob = 8 << 20;
+
+struct JobResult {
+    std::vector<QString> digests; // one per source, up to the first failure
+    QString error;                // empty on success
+    QString errorPath;
+};
+
+// Runs on a worker; never throws.
+JobResult hashSources(const std::vector<HashSource> &sources) {
+    JobResult result;
+    result.digests.reserve(sources.size());
+    for (const HashSource &source : sources) {
+        if (source.bytes) {
+            result.digests.push_back(sha256Hex(*source.bytes));
+            continue;
+        }
+        PrefixResult hashed = hashPath(source.path);
+        if (!hashed.error.isEmpty()) {
+            result.error = std::move(hashed.error);
+            result.errorPath = source.path;
+            break;
+        }
+        result.digests.push_back(hashed.stream.hexDigest());
+    }
+    return result;
+}
+
+std::vector<std::vector<HashSource>> jobsOf(std::vector<HashSource> sources) {
+    std::vector<std::vector<HashSource>> jobs;
+    qint64 jobBytes = 0;
+    for (HashSource &source : sources) {
+        if (jobs.empty() || jobs.back().size() >= kSourcesPerJob || jobBytes >= kBytesPerJob) {
+            jobs.emplace_back();
+            jobBytes = 0;
+        }
+        jobBytes += std::max<qint64>(0, source.sizeHint);
+        jobs.back().push_back(std::move(source));
+    }
+    return jobs;
+}
+
 } // namespace
+
+QCoro::Task<QStringList> sha256OfEach(std::vector<HashSource> sources) {
+    QStringList digests;
+    digests.reserve(qsizetype(sources.size()));
+    std::vector<std::vector<HashSource>> jobs = jobsOf(std::move(sources));
+    const size_t atOnce = size_t(std::clamp(QThread::idealThreadCount(), 1, 4));
+    // Awaited in order, each replaced by the next as it ends; a failure leaves
+    // the others to end by themselves, their results unused.
+    std::deque<QFuture<JobResult>> running;
+    size_t next = 0;
+    while (next < jobs.size() || !running.empty()) {
+        while (next < jobs.size() && running.size() < atOnce) {
+            running.push_back(QtConcurrent::run(hashSources, std::move(jobs[next++])));
+        }
+        QFuture<JobResult> oldest = running.front();
+        running.pop_front();
+        JobResult done = co_await oldest;
+        for (QString &digest : done.digests) digests.append(std::move(digest));
+        if (!done.error.isEmpty()) throw FileSystemError(done.error, done.errorPath);
+    }
+    co_return digests;
+}
 
 QCoro::Task<Sha256Stream> PoolFileHasher::hashPrefix(int fd, qint64 length, QString path) {
     QFuture<PrefixResult> running = startHashingPrefix(pool_, fd, length, path);

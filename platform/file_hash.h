@@ -3,7 +3,10 @@
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
+#include <QStringList>
 #include <memory>
+#include <optional>
+#include <vector>
 
 #include <qcoro/qcorotask.h>
 
@@ -19,6 +22,20 @@ QCoro::Task<QString> sha256OfFile(QString path);
 
 // Lower-case hexadecimal SHA-256 of bytes in memory.
 QString sha256Hex(QByteArrayView bytes);
+
+// One content to hash: the file at `path`, or bytes already in memory.
+struct HashSource {
+    QString path;
+    std::optional<QByteArray> bytes;
+    qint64 sizeHint = 0; // the length expected, to share the work out
+};
+
+// Lower-case hexadecimal SHA-256 of each source, in their order, on threads of
+// Qt's global pool. Small sources are hashed many to a job, a few jobs at a
+// time, so a folder of tiny files costs what is read instead of a hand-over to
+// a thread each; a large file is streamed as sha256OfFile streams it. The
+// first source that cannot be read throws FileSystemError.
+QCoro::Task<QStringList> sha256OfEach(std::vector<HashSource> sources);
 
 // The SHA-256 of a stream of bytes fed as they come, so a file written piece
 // by piece is hashed without being read again. A copy carries on from the

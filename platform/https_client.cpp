@@ -4,6 +4,7 @@
 #include "platform/clock.h"
 #include "platform/errors.h"
 #include "platform/idle_watch.h"
+#include "platform/pace_watch.h"
 #include "platform/tcp_keep_alive.h"
 #include "platform/tls_socket.h"
 
@@ -149,15 +150,20 @@ public:
 
     void setIdleLimit(std::chrono::milliseconds limit) override {
         idleLimit_ = limit;
+        if (deadline_) armDeadline();
         if (!idle_) return watchIdleness(limit);
         if (!awaitingAnswer_) idle_->setLimit(limit);
     }
 
-    void setMaxAnswerBytes(qint64 bytes) override { maxAnswerBytes_ = bytes; }
+    void setMaxAnswerBytes(qint64 bytes) override {
+        maxAnswerBytes_ = bytes;
+        if (deadline_) armDeadline();
+    }
 
     void setAnswerWait(std::chrono::milliseconds limit) override {
         answerWait_ = limit;
         if (awaitingAnswer_ && idle_) idle_->setLimit(limit);
+        if (deadline_) armDeadline();
         noteSent();
     }
 
@@ -170,6 +176,9 @@ public:
         headTimeout_ = options.headTimeout;
         bodyTimeout_ = options.bodyTimeout;
         maxAnswerBytes_ = options.maxAnswerBytes;
+        paceWindow_ = options.answerPaceWindow;
+        minPaceBytes_ = options.minAnswerPaceBytes;
+        minAnswerBytesPerSecond_ = options.minAnswerBytesPerSecond;
         std::weak_ptr<Request> weak = weak_from_this();
         watchIdleness(options.idleTimeout);
         if (idle) {
@@ -226,12 +235,12 @@ private:
     }
 
     // Once the last byte of the request has left, the peer is working out
-    // its answer: the answer wait replaces the idle limit until it begins.
+    // its answer: the answer wait replaces the idle limit until it begins,
+    // and the answer's deadline runs.
     void noteSent() {
-        if (awaitingAnswer_ || answerStarted_ || !answerWait_ || !idle_ || !bodyDone_ || !socket_ ||
-            socket_->bytesToWrite() > 0) {
-            return;
-        }
+        if (!bodyDone_ || !socket_ || socket_->bytesToWrite() > 0) return;
+        startDeadline();
+        if (awaitingAnswer_ || answerStarted_ || !answerWait_ || !idle_) return;
         awaitingAnswer_ = true;
         idle_->setLimit(*answerWait_);
     }
@@ -240,6 +249,52 @@ private:
         if (answerStarted_) return;
         answerStarted_ = true;
         if (std::exchange(awaitingAnswer_, false) && idle_) idle_->setLimit(idleLimit_);
+        // A peer that answers before it has taken the whole request is
+        // bound from here on.
+        startDeadline();
+        if (paceWindow_.count() > 0 && minPaceBytes_ > 0) {
+            std::weak_ptr<Request> weak = weak_from_this();
+            pace_ = std::make_unique<PaceWatch>(*clock_, paceWindow_, minPaceBytes_, [weak] {
+                if (auto self = weak.lock()) {
+                    self->fail(std::make_exception_ptr(SlowAnswerError(
+                        QStringLiteral("The answer of %1 came at fewer than %2 bytes in %3.")
+                            .arg(self->host_)
+                            .arg(self->minPaceBytes_)
+                            .arg(describeLimit(self->paceWindow_)),
+                        true)));
+                }
+            });
+            pace_->wait();
+        }
+    }
+
+    void startDeadline() {
+        if (deadline_ || minAnswerBytesPerSecond_ <= 0) return;
+        deadlineFromMicros_ = clock_->microsecondsSinceEpoch();
+        armDeadline();
+    }
+
+    // The answer wait, and the answer's bound at the least rate in whole
+    // seconds, from the request's last byte.
+    std::chrono::milliseconds answerDeadline() const {
+        const qint64 seconds = (std::max<qint64>(0, maxAnswerBytes_) + minAnswerBytesPerSecond_ - 1) / minAnswerBytesPerSecond_;
+        return answerWait_.value_or(idleLimit_) + std::chrono::seconds(seconds);
+    }
+
+    void armDeadline() {
+        if (deadline_) deadline_->cancel();
+        const std::chrono::milliseconds limit = answerDeadline();
+        const qint64 passedMs = (clock_->microsecondsSinceEpoch() - deadlineFromMicros_) / 1000;
+        const std::chrono::milliseconds left = std::max(std::chrono::milliseconds(0), limit - std::chrono::milliseconds(passedMs));
+        std::weak_ptr<Request> weak = weak_from_this();
+        deadline_ = clock_->schedule(left, [weak, limit] {
+            if (auto self = weak.lock()) {
+                self->fail(std::make_exception_ptr(SlowAnswerError(
+                    QStringLiteral("The answer of %1 did not end within %2 of the request.")
+                        .arg(self->host_, describeLimit(limit)),
+                    true)));
+            }
+        });
     }
 
     void touch() {
@@ -311,7 +366,9 @@ private:
     void cancelTimers() {
         cancel(connectTimer_);
         cancel(stepTimer_);
+        cancel(deadline_);
         if (idle_) idle_->stop();
+        if (pace_) pace_->stop();
     }
 
     CertificateMismatchError pinFailure() const {
@@ -442,6 +499,7 @@ private:
         if (data.isEmpty()) return;
         touch();
         noteAnswerBegun();
+        if (pace_) pace_->arrived(data.size());
         const size_t parsed = http_parser_execute(&parser_, &parserSettings(), data.constData(), size_t(data.size()));
         if (completer_.isCompleted()) return;
         if (answerTooLarge_) {
@@ -601,6 +659,12 @@ private:
     bool answerTooLarge_ = false;
     std::unique_ptr<IdleWatch> idle_;
     std::chrono::milliseconds idleLimit_{0};
+    std::chrono::milliseconds paceWindow_{0};
+    qint64 minPaceBytes_ = 0;
+    std::unique_ptr<PaceWatch> pace_; // from the answer's first byte
+    qint64 minAnswerBytesPerSecond_ = 0;
+    std::shared_ptr<TimerHandle> deadline_; // from the request's last byte
+    qint64 deadlineFromMicros_ = 0;
     std::optional<std::chrono::milliseconds> answerWait_;
     bool awaitingAnswer_ = false; // the request has left; the answer has not begun
     bool answerStarted_ = false;

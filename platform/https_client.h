@@ -46,6 +46,17 @@ struct HttpsClientOptions {
     // Answers are held in memory: a longer body fails the request (see
     // HttpsRequest::setMaxAnswerBytes for a request's own bound).
     qint64 maxAnswerBytes = 64LL * 1024 * 1024;
+    // Every answer has an end, however its peer spaces its bytes. Once an
+    // answer has begun, at least `minAnswerPaceBytes` of it must arrive in
+    // each `answerPaceWindow`: a peer that drips it, each byte restarting
+    // the idle limit, fails the request. And from the moment the request's
+    // last byte has left, the whole answer must have arrived within the
+    // answer wait (the idle limit where none is set) plus the time the
+    // answer's bound takes at `minAnswerBytesPerSecond`, in whole seconds.
+    // Zero turns either off.
+    std::chrono::milliseconds answerPaceWindow{30'000};
+    qint64 minAnswerPaceBytes = 1024;
+    qint64 minAnswerBytesPerSecond = 64 * 1024;
     CertificateAcceptor acceptCertificate;
     Clock *clock = nullptr; // the system clock when null
 };
@@ -112,7 +123,9 @@ public:
     virtual void setMaxAnswerBytes(qint64 bytes) = 0;
     // The idle limit from the moment the request's last byte has left until
     // the answer's first byte arrives: the time the peer may need to work out
-    // its answer. The idle limit holds again once the answer has begun.
+    // its answer. The idle limit holds again once the answer has begun. The
+    // answer's deadline (HttpsClientOptions::minAnswerBytesPerSecond) grows
+    // with it.
     virtual void setAnswerWait(std::chrono::milliseconds limit) = 0;
 };
 

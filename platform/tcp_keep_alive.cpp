@@ -20,7 +20,9 @@ bool enableKeepAlive(qintptr descriptor) {
     return setOption(fd, SOL_SOCKET, SO_KEEPALIVE, 1) &&
            setOption(fd, IPPROTO_TCP, TCP_KEEPIDLE, int(keepAliveIdle.count())) &&
            setOption(fd, IPPROTO_TCP, TCP_KEEPINTVL, int(keepAliveInterval.count())) &&
-           setOption(fd, IPPROTO_TCP, TCP_KEEPCNT, keepAliveProbes);
+           setOption(fd, IPPROTO_TCP, TCP_KEEPCNT, keepAliveProbes) &&
+           setOption(fd, IPPROTO_TCP, TCP_USER_TIMEOUT,
+                     int(std::chrono::duration_cast<std::chrono::milliseconds>(unacknowledgedLimit).count()));
 }
 
 } // namespace platform

@@ -12,6 +12,11 @@ namespace platform {
 inline constexpr std::chrono::seconds keepAliveIdle{30};
 inline constexpr std::chrono::seconds keepAliveInterval{10};
 inline constexpr int keepAliveProbes = 3;
+// Probes are sent only while nothing is on its way: bytes left unacknowledged
+// (a request's last ones when its answer's wait began) end the connection
+// after as long, instead of after the kernel's quarter of an hour of
+// retransmissions.
+inline constexpr std::chrono::seconds unacknowledgedLimit = keepAliveIdle + keepAliveInterval * keepAliveProbes;
 
 // Turns keep-alive on for the TCP socket `descriptor` with the timings above;
 // false when the kernel refused one of them.

@@ -64,7 +64,7 @@ class WatchedUploader final : public HomeUploader {
 public:
     WatchedUploader(std::shared_ptr<HomeUploader> inner, std::shared_ptr<CertificateMarks> marks)
         : inner_(std::move(inner)), marks_(std::move(marks)) {}
-    QCoro::Task<QString> sha256(UploadFile file) override { return inner_->sha256(std::move(file)); }
+    QCoro::Task<QStringList> sha256(QList<UploadFile> files) override { return inner_->sha256(std::move(files)); }
     QCoro::Task<QStringList> uploadFiles(QList<UploadFile> files, QString senderName, UploadProgressCallback onProgress,
                                          QrPeer peer, bool verifyChecksum, UploadDeliveredCallback onDelivered) override {
         auto call = inner_->uploadFiles(std::move(files), std::move(senderName), std::move(onProgress), peer,

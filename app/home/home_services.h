@@ -128,8 +128,9 @@ public:
 class HomeUploader {
 public:
     virtual ~HomeUploader() = default;
-    // Lower-case hexadecimal SHA-256 of a file's content, off the event loop.
-    virtual QCoro::Task<QString> sha256(UploadFile file) = 0;
+    // Lower-case hexadecimal SHA-256 of each file's content, in their order,
+    // off the event loop.
+    virtual QCoro::Task<QStringList> sha256(QList<UploadFile> files) = 0;
     // Delivers `files` in one resumable session (uploadFiles) and answers the
     // ids of the files the receiver confirmed; `onDelivered` hears of each as
     // it is confirmed.

@@ -89,7 +89,9 @@ QCoro::Task<void> WidgetSendDialogs::chooseDevice(ChooseDeviceInputs inputs) {
     co_await std::move(showing);
 }
 
-QCoro::Task<QString> ContextUploader::sha256(UploadFile file) { return detail::sha256UploadFile(std::move(file)); }
+QCoro::Task<QStringList> ContextUploader::sha256(QList<UploadFile> files) {
+    return detail::sha256UploadFiles(std::move(files));
+}
 
 QCoro::Task<QStringList> ContextUploader::uploadFiles(QList<UploadFile> files, QString senderName,
                                                       UploadProgressCallback onProgress, QrPeer peer,

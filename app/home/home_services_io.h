@@ -65,7 +65,7 @@ private:
 class ContextUploader final : public HomeUploader {
 public:
     explicit ContextUploader(TransferContext context) : context_(std::move(context)) {}
-    QCoro::Task<QString> sha256(UploadFile file) override;
+    QCoro::Task<QStringList> sha256(QList<UploadFile> files) override;
     QCoro::Task<QStringList> uploadFiles(QList<UploadFile> files, QString senderName, UploadProgressCallback onProgress,
                                          QrPeer peer, bool verifyChecksum, UploadDeliveredCallback onDelivered) override;
 

@@ -525,18 +525,28 @@ QCoro::Task<void> SendingController::hashUnchanged(std::shared_ptr<Run> run, Pay
     auto keep = shared_from_this();
     if (!run->options.verifyChecksum) co_return;
     auto uploader = state_->services().uploader;
-    for (UploadFile &file : payload.files) {
-        const std::optional<qint64> modified = payload.modified.value(file.fileId);
+    QList<qsizetype> unhashed; // in payload.files
+    QList<UploadFile> toHash;
+    for (qsizetype i = 0; i < payload.files.size(); ++i) {
+        UploadFile &file = payload.files[i];
         const auto made = run->hashes.constFind(file.fileId);
         if (made != run->hashes.cend() && made->path == file.path && made->size == file.sizeBytes &&
-            made->modifiedMilliseconds == modified) {
+            made->modifiedMilliseconds == payload.modified.value(file.fileId)) {
             file.sha256 = made->sha256;
             continue;
         }
-        QCoro::Task<QString> hashing = uploader->sha256(file);
-        const QString sha256 = co_await std::move(hashing);
-        run->hashes.insert(file.fileId, MadeHash{file.path, file.sizeBytes, modified, sha256});
-        file.sha256 = sha256;
+        unhashed.append(i);
+        toHash.append(file);
+    }
+    if (toHash.isEmpty()) co_return;
+    // All at once: the uploader hashes small files many to a worker job.
+    QCoro::Task<QStringList> hashing = uploader->sha256(std::move(toHash));
+    const QStringList digests = co_await std::move(hashing);
+    for (qsizetype k = 0; k < unhashed.size(); ++k) {
+        UploadFile &file = payload.files[unhashed[k]];
+        run->hashes.insert(file.fileId,
+                           MadeHash{file.path, file.sizeBytes, payload.modified.value(file.fileId), digests.value(k)});
+        file.sha256 = digests.value(k);
     }
 }
 

@@ -23,8 +23,9 @@ std::chrono::milliseconds connectTimeoutFor(PeerCall call) {
     return 4s;
 }
 
-std::chrono::milliseconds answerWaitFor(qint64 bytes) {
-    return peerIdleTimeout + std::chrono::seconds(std::max<qint64>(0, bytes) / receiverHashBytesPerSecond);
+std::chrono::milliseconds answerWaitFor(qint64 bytes, qint64 files) {
+    return peerIdleTimeout + std::chrono::seconds(std::max<qint64>(0, bytes) / receiverHashBytesPerSecond) +
+           std::chrono::seconds(std::max<qint64>(0, files) / receiverFilesCheckedPerSecond);
 }
 
 std::unique_ptr<platform::HttpsClient> pinnedClient(const TransferContext &context, const QrPeer &peer, PeerCall call) {
@@ -81,6 +82,8 @@ QCoro::Task<platform::HttpsResponse> answerWhenNotBusy(TransferContext context, 
             platform::HttpsResponse answer = co_await start()->response();
             if (!answersBusy(answer)) co_return answer;
         } catch (const platform::ClosedBeforeHandshakeError &) {
+        } catch (const platform::SlowAnswerError &slow) {
+            throw platform::SlowAnswerError(deviceName + QStringLiteral(" answered too slowly. ") + slow.message(), true);
         }
         if (tries >= busyTries) throw platform::PeerBusyError(busyMessage(deviceName));
         const double random = context.random ? context.random() : QRandomGenerator::global()->generateDouble();
@@ -90,11 +93,14 @@ QCoro::Task<platform::HttpsResponse> answerWhenNotBusy(TransferContext context, 
 
 namespace {
 
-constexpr int busyRank = 3;
+constexpr int mismatchRank = 5;
+constexpr int busyRank = 4;
+constexpr int slowRank = 3;
 
 int tellingRank(const std::exception &failure) {
-    if (dynamic_cast<const platform::CertificateMismatchError *>(&failure)) return 4;
+    if (dynamic_cast<const platform::CertificateMismatchError *>(&failure)) return mismatchRank;
     if (dynamic_cast<const platform::PeerBusyError *>(&failure)) return busyRank;
+    if (dynamic_cast<const platform::SlowAnswerError *>(&failure)) return slowRank;
     if (dynamic_cast<const platform::HostNotFoundError *>(&failure)) return 0;
     if (dynamic_cast<const platform::NetworkError *>(&failure)) return 1;
     return 2; // the host answered, but not as the call needs
@@ -110,8 +116,9 @@ void HostFailures::add(const std::exception &failure) {
 }
 
 void HostFailures::raise(const QString &prefix) const {
-    if (rank_ == 4) throw platform::CertificateMismatchError(prefix + text_);
+    if (rank_ == mismatchRank) throw platform::CertificateMismatchError(prefix + text_);
     if (rank_ == busyRank) throw platform::PeerBusyError(text_);
+    if (rank_ == slowRank) throw platform::SlowAnswerError(text_, true);
     throw platform::NetworkError(prefix + text_);
 }
 

@@ -38,9 +38,16 @@ inline constexpr std::chrono::milliseconds peerIdleTimeout{60'000};
 // read a file again before it answers.
 inline constexpr qint64 receiverHashBytesPerSecond = 50'000'000;
 
-// How long a receiver may stay silent while it may have to hash `bytes`
-// before answering: the idle limit plus a second per whole 50 MB.
-std::chrono::milliseconds answerWaitFor(qint64 bytes);
+// How many files a receiver is taken to check a second at the least when it
+// opens a session: each is looked for on its disk and, when held, hashed,
+// and the folders of those it holds are flushed before it answers.
+inline constexpr qint64 receiverFilesCheckedPerSecond = 200;
+
+// How long a receiver may stay silent while it may have to check `files`
+// holding `bytes` in all before answering: the idle limit, a second per whole
+// 50 MB and a second per whole 200 files. A receiver that is gone meanwhile
+// is found sooner by the connection's keep-alive probes (tcp_keep_alive.h).
+std::chrono::milliseconds answerWaitFor(qint64 bytes, qint64 files = 0);
 
 // The LAN sweep's limit of each step of a probe: opening the connection, the
 // answer's head and its whole body.
@@ -57,7 +64,10 @@ qint64 jsonTextBytes(const QString &text);
 
 // A client for one call to `peer` that trusts only the certificate whose
 // fingerprint the peer's identity records, on the context's clock. Its
-// answers are bounded to smallAnswerBytes unless a request sets its own.
+// answers are bounded to smallAnswerBytes unless a request sets its own, and
+// each must keep the client's least pace and end within the client's
+// deadline (HttpsClientOptions), which grow with the request's answer wait
+// and bound.
 std::unique_ptr<platform::HttpsClient> pinnedClient(const TransferContext &context, const QrPeer &peer, PeerCall call);
 
 // How often a request is sent to a peer that answers it is busy, at most.
@@ -79,22 +89,23 @@ bool answersBusy(const platform::HttpsResponse &answer);
 // answers busy, or closes the connection before the TLS handshake (what a
 // receiver does once it has turned an address away too often of late), it
 // waits busyWait on the context's clock and sends it again; after busyTries
-// tries it fails with a PeerBusyError carrying busyMessage. Other failures
+// tries it fails with a PeerBusyError carrying busyMessage. An answer too
+// slow fails with a SlowAnswerError that names the device. Other failures
 // reach the caller at once.
 QCoro::Task<platform::HttpsResponse> answerWhenNotBusy(TransferContext context, QString deviceName,
                                                        std::function<std::shared_ptr<platform::HttpsRequest>()> start);
 
 // The failures of one call's candidate hosts, keeping the one that tells most
 // about why the call failed: another certificate than the recorded one (maybe
-// someone else at that address), then a device that is busy, then an answer
-// the call could not use (a status), then a connection that failed (refused,
-// timed out, cut), then a name that could not be resolved. Among equals the
-// later one is kept.
+// someone else at that address), then a device that is busy, then one that
+// answered too slowly, then an answer the call could not use (a status), then
+// a connection that failed (refused, timed out, cut), then a name that could
+// not be resolved. Among equals the later one is kept.
 class HostFailures {
 public:
     void add(const std::exception &failure);
 
-    // Throws the most telling failure: a busy device's PeerBusyError as it
+    // Throws the most telling failure: a busy or slow device's error as it
     // is (the device was reached), else its text after `prefix`, as a
     // CertificateMismatchError when it was one, else as a NetworkError.
     [[noreturn]] void raise(const QString &prefix) const;

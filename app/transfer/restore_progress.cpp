@@ -100,7 +100,7 @@ QCoro::Task<bool> saveCompletedReceipt(std::shared_ptr<ReceivedFile> file, Recei
 }
 
 QCoro::Task<bool> restoreProgress(std::shared_ptr<ReceivedFile> file, ReceivedTree *tree, platform::FileSync *sync,
-                                  platform::FileHasher *hasher, bool targetIsThisFile) {
+                                  platform::FileHasher *hasher, bool targetIsThisFile, QSet<QString> *unflushedFolders) {
     const ReceivedEntry at = tree->locate(file->relativePath);
     const QString partName = file->partName();
     const EntryStatus target = entryStatus(at);
@@ -150,7 +150,13 @@ QCoro::Task<bool> restoreProgress(std::shared_ptr<ReceivedFile> file, ReceivedTr
                 whole = movedIn || targetIsThisFile || co_await holdsFile(*file, at, at.name, hasher);
                 // The request that put it there may have died before its
                 // folder was flushed; "completed" must survive a power cut.
-                if (whole && !movedIn) co_await sync->syncFolder(at.folderPath);
+                if (whole && !movedIn) {
+                    if (unflushedFolders) {
+                        unflushedFolders->insert(at.folderPath);
+                    } else {
+                        co_await sync->syncFolder(at.folderPath);
+                    }
+                }
             } else {
                 whole = movedIn || (file->verifyByMetadata && file->modifiedMilliseconds &&
                                     matchesSyncFileMetadata(placed, *file->modifiedMilliseconds, file->sizeBytes));

@@ -106,6 +106,7 @@ private:
     // The session's files as opened: their targets chosen and what each
     // already has on disk found, in steps that let other requests be served.
     QCoro::Task<std::shared_ptr<detail::Session>> restoreSession(QString sessionId, detail::SessionRequest request);
+    QCoro::Task<void> flushFolders(QSet<QString> folders);
     QCoro::Task<void> answerStatus(std::shared_ptr<platform::HttpExchange> exchange, QString sessionId);
     QCoro::Task<void> cancelSession(std::shared_ptr<platform::HttpExchange> exchange, QString sessionId);
 

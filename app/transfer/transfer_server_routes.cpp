@@ -1,6 +1,7 @@
 // The routes of the transfer API, and the small ones answered in place.
 #include "app/transfer/transfer_server.h"
 
+#include "app/transfer/hash_look_ahead.h"
 #include "app/transfer/json_object.h"
 #include "app/transfer/received_files.h"
 #include "app/transfer/received_files_walk.h"
@@ -167,17 +168,24 @@ QCoro::Task<std::shared_ptr<detail::Session>> TransferServer::restoreSession(QSt
     auto session = std::make_shared<detail::Session>();
     session->files.reserve(request.files.size());
     ReceivedTree tree(root_);
+    // The files held already are hashed ahead, a few at a time; each is still
+    // placed in this order, so names are chosen as if one after another.
+    detail::HashLookAhead lookAhead(request.files, root_, hasher());
+    // Folders of files found whole, flushed once each before the answer.
+    QSet<QString> unflushed;
     EventLoopTurns turns;
-    for (std::shared_ptr<detail::ReceivedFile> &record : request.files) {
+    for (size_t index = 0; index < request.files.size(); ++index) {
+        std::shared_ptr<detail::ReceivedFile> &record = request.files[index];
+        lookAhead.reach(index);
         // A file the listing would never show is refused before anything is made for it.
         if (record->refusal.isEmpty()) record->refusal = detail::depthRefusal(record->relativePath, record->fileName);
         try {
             const bool targetIsThisFile = record->refusal.isEmpty() && record->keepsOtherFiles() &&
-                                          co_await detail::chooseTarget(record, &taken, &tree, &hasher());
+                                          co_await detail::chooseTarget(record, &taken, &tree, &lookAhead);
             // A whole part file completed here is a receipt as much as a
             // finished upload is, and is reported like one.
-            if (record->refusal.isEmpty() &&
-                co_await detail::restoreProgress(record, &tree, &fileSync(), &hasher(), targetIsThisFile)) {
+            if (record->refusal.isEmpty() && co_await detail::restoreProgress(record, &tree, &fileSync(), &lookAhead,
+                                                                              targetIsThisFile, &unflushed)) {
                 reportProgress(sessionId, *record, record->sizeBytes, true, false,
                                targetFilePath(root_, record->relativePath, record->fileName));
             }
@@ -196,7 +204,28 @@ QCoro::Task<std::shared_ptr<detail::Session>> TransferServer::restoreSession(QSt
         session->add(std::move(record));
         co_await turns.letOthersRun();
     }
+    co_await flushFolders(unflushed);
     co_return session;
+}
+
+QCoro::Task<void> TransferServer::flushFolders(QSet<QString> folders) {
+    // A few at a time: each runs on a worker, and one that fails fails the
+    // session's opening after the others have ended.
+    constexpr qsizetype atOnce = 8;
+    const QList<QString> all = folders.values();
+    std::exception_ptr failure;
+    for (qsizetype from = 0; from < all.size(); from += atOnce) {
+        std::vector<QCoro::Task<void>> running;
+        for (qsizetype i = from; i < std::min(all.size(), from + atOnce); ++i) running.push_back(fileSync().syncFolder(all[i]));
+        for (QCoro::Task<void> &flush : running) {
+            try {
+                co_await std::move(flush);
+            } catch (...) {
+                if (!failure) failure = std::current_exception();
+            }
+        }
+        if (failure) std::rethrow_exception(failure);
+    }
 }
 
 QCoro::Task<void> TransferServer::answerStatus(std::shared_ptr<platform::HttpExchange> exchange, QString sessionId) {

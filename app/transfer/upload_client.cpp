@@ -8,17 +8,14 @@
 
 #include "platform/clock.h"
 #include "platform/errors.h"
+#include "platform/file_hash.h"
 #include "platform/https_client.h"
 #include "platform/preferences.h"
 
 #include <QCryptographicHash>
 #include <QLoggingCategory>
-#include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
 #include <memory>
-#include <openssl/evp.h>
-
-#include <qcoro/qcorofuture.h>
 
 namespace quaylet {
 
@@ -32,14 +29,6 @@ Q_LOGGING_CATEGORY(uploads, "quaylet.uploads")
 
 QString hexSha256(const QByteArray &bytes) {
     return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
-}
-
-// Runs on a worker with its own copy of the bytes.
-QString sha256OfBytes(QByteArray bytes) {
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int length = 0;
-    EVP_Digest(bytes.constData(), size_t(bytes.size()), digest, &length, EVP_sha256(), nullptr);
-    return QString::fromLatin1(QByteArray(reinterpret_cast<const char *>(digest), int(length)).toHex());
 }
 
 ordered_json nullable(const std::optional<QString> &value) {
@@ -393,9 +382,19 @@ QString sessionKey(const QrPeer &peer, const QList<UploadFile> &files) {
 }
 
 QCoro::Task<QString> sha256UploadFile(UploadFile file) {
-    if (file.bytes) co_return co_await QtConcurrent::run(sha256OfBytes, *file.bytes);
-    if (file.path) co_return co_await transferFileSha256(*file.path);
-    throw platform::QuayletError(QStringLiteral("File bytes are unavailable."));
+    QList<UploadFile> one{std::move(file)}; // GCC 12 cannot build the list inside co_await
+    const QStringList digests = co_await sha256UploadFiles(std::move(one));
+    co_return digests.first();
+}
+
+QCoro::Task<QStringList> sha256UploadFiles(QList<UploadFile> files) {
+    std::vector<platform::HashSource> sources;
+    sources.reserve(size_t(files.size()));
+    for (UploadFile &file : files) {
+        if (!file.bytes && !file.path) throw platform::QuayletError(QStringLiteral("File bytes are unavailable."));
+        sources.push_back({file.path.value_or(QString()), std::move(file.bytes), file.sizeBytes});
+    }
+    co_return co_await platform::sha256OfEach(std::move(sources));
 }
 
 } // namespace detail
@@ -410,18 +409,23 @@ QCoro::Task<QStringList> uploadFiles(TransferContext context, QList<UploadFile> 
 
     QHash<QString, QString> hashes;
     if (verifyChecksum) {
+        QList<UploadFile> unhashed;
         for (const UploadFile &file : files) {
             if (file.sha256) {
                 hashes.insert(file.fileId, *file.sha256);
             } else {
-                hashes.insert(file.fileId, co_await detail::sha256UploadFile(file));
+                unhashed.append(file);
             }
+        }
+        if (!unhashed.isEmpty()) {
+            const QStringList made = co_await detail::sha256UploadFiles(unhashed);
+            for (qsizetype i = 0; i < unhashed.size(); ++i) hashes.insert(unhashed[i].fileId, made[i]);
         }
     }
 
     const QString ownSessionId = sessionIdFor(context, files, peer);
     const QByteArray requestBody = sessionRequestBody(ownSessionId, senderName, files, hashes, verifyChecksum);
-    const std::chrono::milliseconds sessionAnswerWait = answerWaitFor(state->batchTotal);
+    const std::chrono::milliseconds sessionAnswerWait = answerWaitFor(state->batchTotal, files.size());
     const qint64 listAnswerBytes = fileListAnswerBytes(files, ownSessionId);
     // A large batch would otherwise search its list once per file.
     QHash<QString, qsizetype> firstWithId;

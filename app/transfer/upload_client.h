@@ -93,6 +93,9 @@ namespace detail {
 QString sessionKey(const QrPeer &peer, const QList<UploadFile> &files);
 // Lower-case hexadecimal SHA-256 of a file's content, off the event loop.
 QCoro::Task<QString> sha256UploadFile(UploadFile file);
+// The same of each file, in their order, small files many to a worker job
+// (platform::sha256OfEach).
+QCoro::Task<QStringList> sha256UploadFiles(QList<UploadFile> files);
 } // namespace detail
 
 } // namespace quaylet

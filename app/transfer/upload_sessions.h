@@ -204,9 +204,13 @@ QString everyNameTaken(const ReceivedFile &file);
 // already held, so it is completed here. Answers true when it completed the
 // file just now (a whole part file moved into place, or an empty file made).
 // Throws NotRegularFileError, touching nothing, when a link or another kind of
-// file stands where the file or one of its folders should be.
+// file stands where the file or one of its folders should be. The folder of a
+// target found whole is flushed, as the upload that put it there may have
+// ended before its own flush; with `unflushedFolders` it is added there
+// instead, for the caller to flush once before it reports the file complete.
 QCoro::Task<bool> restoreProgress(std::shared_ptr<ReceivedFile> file, ReceivedTree *tree, platform::FileSync *sync,
-                                  platform::FileHasher *hasher, bool targetIsThisFile = false);
+                                  platform::FileHasher *hasher, bool targetIsThisFile = false,
+                                  QSet<QString> *unflushedFolders = nullptr);
 
 // Completes a part file that holds the whole file: answers false and changes
 // nothing when there is none or its length is not the file's size; answers

@@ -21,7 +21,7 @@ public:
     QCoro::Task<void> announcePeer(nlohmann::ordered_json, QrPeer) override { co_await outcome(); }
     QCoro::Task<void> testPeerConnection(QrPeer) override { co_await outcome(); }
     QCoro::Task<QStringList> scanLanReceivers() override { co_return QStringList{}; }
-    QCoro::Task<QString> sha256(UploadFile) override { co_return QString(); }
+    QCoro::Task<QStringList> sha256(QList<UploadFile> files) override { co_return QStringList(files.size(), QString()); }
     QCoro::Task<QStringList> uploadFiles(QList<UploadFile>, QString, UploadProgressCallback, QrPeer, bool,
                                          UploadDeliveredCallback) override {
         co_await outcome();

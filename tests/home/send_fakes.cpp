@@ -7,9 +7,13 @@ namespace hometest {
 
 using namespace quaylet;
 
-QCoro::Task<QString> FakeUploader::sha256(UploadFile file) {
-    hashed << file.fileName;
-    co_return QStringLiteral("sha-%1-%2").arg(file.fileId).arg(file.sizeBytes);
+QCoro::Task<QStringList> FakeUploader::sha256(QList<UploadFile> files) {
+    QStringList digests;
+    for (const UploadFile &file : files) {
+        hashed << file.fileName;
+        digests << QStringLiteral("sha-%1-%2").arg(file.fileId).arg(file.sizeBytes);
+    }
+    co_return digests;
 }
 
 QCoro::Task<QStringList> FakeUploader::uploadFiles(QList<UploadFile> files, QString senderName,

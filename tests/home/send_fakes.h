@@ -29,7 +29,7 @@ public:
         bool refused = false;                 // the failure is the device's refusal for good
     };
 
-    QCoro::Task<QString> sha256(quaylet::UploadFile file) override;
+    QCoro::Task<QStringList> sha256(QList<quaylet::UploadFile> files) override;
     QCoro::Task<QStringList> uploadFiles(QList<quaylet::UploadFile> files, QString senderName,
                                          quaylet::UploadProgressCallback onProgress, quaylet::QrPeer peer,
                                          bool verifyChecksum, quaylet::UploadDeliveredCallback onDelivered) override;

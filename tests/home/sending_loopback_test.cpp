@@ -29,9 +29,9 @@ class WatchedUploader final : public HomeUploader {
 public:
     explicit WatchedUploader(TransferContext context) : real_(std::move(context)) {}
 
-    QCoro::Task<QString> sha256(UploadFile file) override {
-        ++hashes;
-        return real_.sha256(std::move(file));
+    QCoro::Task<QStringList> sha256(QList<UploadFile> files) override {
+        hashes += int(files.size());
+        return real_.sha256(std::move(files));
     }
     QCoro::Task<QStringList> uploadFiles(QList<UploadFile> files, QString senderName, UploadProgressCallback onProgress,
                                          QrPeer peer, bool verifyChecksum,

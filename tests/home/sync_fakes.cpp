@@ -51,7 +51,11 @@ QCoro::Task<QStringList> FakeSyncDevice::verifyReceivedSyncFiles(QList<UploadFil
     co_return current;
 }
 
-QCoro::Task<QString> FakeSyncDevice::sha256(UploadFile file) { co_return QStringLiteral("sha-") + file.fileId; }
+QCoro::Task<QStringList> FakeSyncDevice::sha256(QList<UploadFile> files) {
+    QStringList digests;
+    for (const UploadFile &file : files) digests << QStringLiteral("sha-") + file.fileId;
+    co_return digests;
+}
 
 QCoro::Task<QStringList> FakeSyncDevice::uploadFiles(QList<UploadFile> sent, QString, UploadProgressCallback onProgress,
                                                      QrPeer peer, bool, UploadDeliveredCallback onDelivered) {

@@ -42,7 +42,7 @@ public:
     QCoro::Task<QStringList> verifyReceivedSyncFiles(QList<quaylet::UploadFile> files, QString folderName,
                                                      quaylet::QrPeer peer) override;
 
-    QCoro::Task<QString> sha256(quaylet::UploadFile file) override;
+    QCoro::Task<QStringList> sha256(QList<quaylet::UploadFile> files) override;
     QCoro::Task<QStringList> uploadFiles(QList<quaylet::UploadFile> files, QString senderName,
                                          quaylet::UploadProgressCallback onProgress, quaylet::QrPeer peer,
                                          bool verifyChecksum, quaylet::UploadDeliveredCallback onDelivered) override;

@@ -148,6 +148,15 @@ bool FakeReceiver::answerHeld(const Answer &answer) {
     return false;
 }
 
+bool FakeReceiver::writeToHeld(const QByteArray &bytes) {
+    while (!held_.isEmpty() && !held_.first()) held_.removeFirst();
+    if (held_.isEmpty()) return false;
+    answerBytesWritten += bytes.size();
+    held_.first()->write(bytes);
+    held_.first()->flush();
+    return true;
+}
+
 FakeReceiver::Answer FakeReceiver::defaultAnswer(const Request &request) {
     const QList<QByteArray> segments = request.path.split('/');
     auto json = [](int status, const ordered_json &body) {

@@ -49,6 +49,10 @@ public:
 
     // Answers the oldest request held so far (Answer::hold); false when none is held.
     bool answerHeld(const Answer &answer);
+    // Writes raw bytes of an answer to the oldest request held, which stays
+    // held, and hands them to the kernel at once: an answer as slow as a test
+    // makes it. False when none is held.
+    bool writeToHeld(const QByteArray &bytes);
     int heldCount() const { return int(held_.size()); }
 
     // Everything that arrived, in order.

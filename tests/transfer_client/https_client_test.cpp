@@ -225,6 +225,7 @@ TEST(HttpsClient, SilentPeerFailsEachStepAtItsLimitOnTheInjectedClock) {
         milliseconds limit;
         QString message;
         std::optional<milliseconds> answerWait = {}; // from the request's end to the answer's start
+        bool withoutPace = false;
     };
     const Case cases[] = {
         {"idle", silence, {}, {}, false, milliseconds(60'000), QStringLiteral("Nothing moved to or from 127.0.0.1 for 60 seconds.")},
@@ -234,13 +235,17 @@ TEST(HttpsClient, SilentPeerFailsEachStepAtItsLimitOnTheInjectedClock) {
         {"body", bodyStops, milliseconds(400), milliseconds(400), false, milliseconds(400),
          QStringLiteral("The answer of 127.0.0.1 did not end within 400 milliseconds.")},
         {"idle_while_the_body_stalls", bodyStops, {}, {}, false, milliseconds(60'000),
-         QStringLiteral("Nothing moved to or from 127.0.0.1 for 60 seconds.")},
+         QStringLiteral("Nothing moved to or from 127.0.0.1 for 60 seconds."), {}, true},
+        // Once begun, an answer is held to a least pace, which a stall
+        // misses before the idle limit ends.
+        {"pace_while_the_body_stalls", bodyStops, {}, {}, false, milliseconds(30'000),
+         QStringLiteral("The answer of 127.0.0.1 came at fewer than 1024 bytes in 30 seconds.")},
         {"answer_wait", silence, {}, {}, false, milliseconds(200'000),
          QStringLiteral("Nothing moved to or from 127.0.0.1 for 200 seconds."), milliseconds(200'000)},
         {"answer_wait_with_callers_failure", silence, {}, {}, true, milliseconds(200'000),
          QStringLiteral("No upload progress for 200 seconds."), milliseconds(200'000)},
-        {"answer_wait_ends_when_the_answer_begins", bodyStops, {}, {}, false, milliseconds(60'000),
-         QStringLiteral("Nothing moved to or from 127.0.0.1 for 60 seconds."), milliseconds(200'000)},
+        {"answer_wait_ends_when_the_answer_begins", bodyStops, {}, {}, false, milliseconds(30'000),
+         QStringLiteral("The answer of 127.0.0.1 came at fewer than 1024 bytes in 30 seconds."), milliseconds(200'000)},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -250,6 +255,7 @@ TEST(HttpsClient, SilentPeerFailsEachStepAtItsLimitOnTheInjectedClock) {
         HttpsClientOptions options = pinnedTo(testCertificate(0).fingerprint, &clock);
         options.headTimeout = c.headTimeout;
         options.bodyTimeout = c.bodyTimeout;
+        if (c.withoutPace) options.minAnswerPaceBytes = 0;
         HttpsClient client(options);
         auto request = client.send("POST", httpsUrl(QStringLiteral("127.0.0.1"), receiver.port(), QStringLiteral("/")), {}, "x");
         if (c.callersFailure) {

@@ -903,6 +903,59 @@ TEST_F(UploadTest, AReceiverThatNeverAnswersFailsOnceItsCheckCouldHaveEnded) {
     }
 }
 
+// A receiver that drips an answer, each piece in time for the idle limit, is
+// held to a least pace and to a deadline that grows with what was asked; the
+// failure names the device.
+TEST_F(UploadTest, AnAnswerDrippedOutFailsWithinItsBoundNamingTheDevice) {
+    using namespace std::chrono_literals;
+    const QString slow = QStringLiteral("Desk answered too slowly. The answer of 127.0.0.1 ");
+    const QString tooSlow = slow + QStringLiteral("came at fewer than 1024 bytes in 30 seconds.");
+    struct Case {
+        const char *name;
+        QByteArray path; // whose answer drips
+        QByteArray head;
+        QByteArray piece; // written every `every`
+        std::chrono::milliseconds every;
+        QString failure;
+        std::chrono::milliseconds bound; // from the answer's first byte
+    };
+    // The session of one file of 3 bytes may wait 60 seconds, and its answer
+    // of at most 1 MiB and a little takes 17 more at the least rate.
+    const QByteArray sessionHead = "HTTP/1.1 201 Created\r\ncontent-length: 1000000\r\n\r\n";
+    const Case cases[] = {
+        {"the session's answer, a byte every 3 seconds", "/api/session", sessionHead, "x", 3s, tooSlow, 33s},
+        {"the session's answer at its pace, never ending", "/api/session", sessionHead, QByteArray(2048, ' '), 5s,
+         slow + QStringLiteral("did not end within 77 seconds of the request."), 80s},
+        {"the upload's answer, a byte every 3 seconds", "/api/upload/",
+         "HTTP/1.1 200 OK\r\ncontent-length: 60000\r\n\r\n", "x", 3s, tooSlow, 33s},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeReceiver dripping(testCertificate(0));
+        dripping.setScript([&c](const FakeReceiver::Request &request) -> std::optional<Answer> {
+            if (c.path == "/api/session" ? request.path == c.path : request.path.startsWith(c.path)) {
+                return Answer{200, {}, true};
+            }
+            return std::nullopt;
+        });
+        auto outcome = std::make_shared<SendOutcome>();
+        auto watching =
+            watchSend(start({memoryFile(QStringLiteral("f"), QStringLiteral("f"), "abc")}, true, peerAt(dripping)), outcome);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return dripping.heldCount() == 1; }, 20'000));
+        const qint64 began = clock.microsecondsSinceEpoch();
+        ASSERT_TRUE(dripping.writeToHeld(c.head));
+        while (!outcome->finished && clock.microsecondsSinceEpoch() - began < 400'000'000) {
+            dripping.writeToHeld(c.piece);
+            // The piece arrives before the clock moves on.
+            QTest::qWait(20);
+            clock.advance(c.every);
+        }
+        ASSERT_TRUE(QTest::qWaitFor([&] { return outcome->finished; }, 20'000));
+        EXPECT_EQ(outcome->failure, c.failure);
+        EXPECT_LE(clock.microsecondsSinceEpoch() - began, qint64(c.bound.count()) * 1000);
+    }
+}
+
 UploadFile described(const char *name, std::optional<QString> relative, qint64 size, std::optional<qint64> modified) {
     UploadFile file;
     file.fileId = QString::fromUtf8(name);
@@ -951,6 +1004,38 @@ TEST(UploadHash, HashesMemoryAndDiskAlike) {
     EXPECT_EQ(testsupport::run(detail::sha256UploadFile(fromDisk)), sha256(bytes));
     EXPECT_EQ(testsupport::run(detail::sha256UploadFile(memoryFile(QStringLiteral("m"), QStringLiteral("m"), bytes))),
               sha256(bytes));
+}
+
+TEST(UploadHash, ManyFilesAreHashedInTheirOrderAndTheFirstUnreadableFails) {
+    testsupport::TempDir dir;
+    QList<UploadFile> files;
+    QStringList expected;
+    // More small files than one worker job takes, a large one, and one in memory.
+    for (int i = 0; i < 700; ++i) {
+        const QByteArray bytes = pattern(1 + i % 300, i);
+        UploadFile file;
+        file.fileId = QString::number(i);
+        file.sizeBytes = bytes.size();
+        file.path = dir.file(file.fileId);
+        testsupport::writeFile(*file.path, bytes);
+        files.append(file);
+        expected.append(sha256(bytes));
+        if (i == 350) {
+            const QByteArray large = pattern(9 * 1024 * 1024, 7);
+            files.append(memoryFile(QStringLiteral("large"), QStringLiteral("large"), large));
+            expected.append(sha256(large));
+        }
+    }
+    EXPECT_EQ(testsupport::run(detail::sha256UploadFiles(files)), expected);
+
+    files[600].path = dir.file(QStringLiteral("gone"));
+    files[650].path = dir.file(QStringLiteral("gone too"));
+    try {
+        testsupport::run(detail::sha256UploadFiles(files));
+        ADD_FAILURE() << "hashed a file that is gone";
+    } catch (const platform::FileSystemError &error) {
+        EXPECT_EQ(error.path(), dir.file(QStringLiteral("gone")));
+    }
 }
 
 } // namespace

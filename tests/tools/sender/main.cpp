@@ -9,7 +9,10 @@
 // an upload over a fresh connection each); --exit-after ends the process at
 // once, as a crash would, when the batch has reached BYTES; --timings prints,
 // quiet or not, one line per confirmed file: "timing <ms since the send began>
-// <ms from handing over its last byte to the receiver's answer> <name>".
+// <ms from handing over its last byte to the receiver's answer> <name>", and
+// once, as the first file's upload is about to be asked for (its hash, the
+// session's opening and the status read done), "prepared <ms since the send
+// began>".
 //
 // Lines on stdout: "progress <batchBytes> <batchTotal> <filesDone> <fileCount>
 // <fileSent> <fileSize> <fileName>" (at most one per percent of the batch, plus
@@ -36,6 +39,7 @@
 #include <QUuid>
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
 
 using namespace quaylet;
 
@@ -165,8 +169,12 @@ QCoro::Task<int> run(Options options) {
     bool fileEnded = true; // the next report is the first of a file
     QElapsedTimer sending;
     qint64 lastByteNs = -1; // when the current file's last byte was handed over
+    bool prepared = false;
     auto onProgress = [&](const UploadProgress &p) {
         if (options.exitAfter >= 0 && p.batchBytes >= options.exitAfter) std::_Exit(3);
+        if (options.timings && !std::exchange(prepared, true)) {
+            out << "prepared " << QString::number(double(sending.nsecsElapsed()) / 1e6, 'f', 1) << Qt::endl;
+        }
         if (p.fileSent < p.fileSize) lastByteNs = -1;
         else if (lastByteNs < 0) lastByteNs = sending.nsecsElapsed();
         if (options.quiet) return;

@@ -280,7 +280,7 @@ QString keyOf(const UploadFile &file) { return file.relativePath.value_or(file.f
 class ReportingUploader final : public HomeUploader {
 public:
     ReportingUploader(std::shared_ptr<HomeUploader> inner, bool quiet) : inner_(std::move(inner)), quiet_(quiet) {}
-    QCoro::Task<QString> sha256(UploadFile file) override { return inner_->sha256(std::move(file)); }
+    QCoro::Task<QStringList> sha256(QList<UploadFile> files) override { return inner_->sha256(std::move(files)); }
     QCoro::Task<QStringList> uploadFiles(QList<UploadFile> files, QString senderName, UploadProgressCallback onProgress,
                                          QrPeer peer, bool verifyChecksum, UploadDeliveredCallback onDelivered) override {
         const bool quiet = quiet_;
