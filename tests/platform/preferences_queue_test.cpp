@@ -307,9 +307,10 @@ TEST(QueuedPreferences, TheDiskOnlyEverHoldsWhatTheWritesUpToSomePointLeft) {
         spinUntil([&] { return disk.admitted() > admitted && (disk.waiting() == 1 || allLanded()); }, "a write landed");
         const QMap<QString, QString> held = onDisk(path);
         const auto match = std::find(states.cbegin() + std::ptrdiff_t(reached), states.cend(), held);
+        QStringList rows;
+        for (auto it = held.cbegin(); it != held.cend(); ++it) rows << it.key() + "=" + it.value().left(8);
         ASSERT_NE(match, states.cend()) << "the disk holds what no point of the writes left: "
-                                        << QStringList(held.keys()).join(",").toStdString() << " = "
-                                        << QStringList(held.values()).join(",").toStdString();
+                                        << rows.join(", ").toStdString();
         reached = std::size_t(match - states.cbegin());
     };
 
