@@ -22,11 +22,12 @@ class PreferenceWriteQueue;
 // only its own key.
 //
 // Writes land in the order they were made: whatever the store holds, after a
-// crash too, is what the writes up to some point left. An ordinary write
-// survives a crash of the application once it has landed, and a power cut
-// never damages the store, but may take back the last writes: fine for values
-// that are found again otherwise (a sync checkpoint is checked against the
-// device). What nothing could bring back is written durably.
+// crash too, is what the writes up to some point left, less those it refused.
+// An ordinary write survives a crash of the application once it has landed,
+// and a power cut never damages the store, but may take back the last writes:
+// fine for values that are found again otherwise (a sync checkpoint is
+// checked against the device). What nothing could bring back is written
+// durably.
 //
 // A store may land an ordinary write (setString, setBool, setStringList,
 // remove) after the call has returned, so that the caller never waits for the
@@ -70,8 +71,8 @@ public:
 // Preferences in one SQLite table (WAL journal). Every key is stored behind the
 // fixed prefix "quaylet.". Every write is made on a thread and a connection
 // of the store's own, folding of the journal included; the callers'
-// connection only reads, so no call but setStringDurably ever waits for the
-// disk. Reads may come from any thread.
+// connection only reads, so no write but setStringDurably waits for the disk.
+// Calls may come from any thread.
 class SqlitePreferences : public Preferences {
 public:
     // Throws FileSystemError when the store cannot be opened.
