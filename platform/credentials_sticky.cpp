@@ -3,6 +3,8 @@
 #include "platform/errors.h"
 #include "platform/preferences.h"
 
+#include <qcoro/qcorofuture.h>
+
 namespace platform {
 namespace {
 
@@ -47,7 +49,7 @@ QCoro::Task<void> StickyCredentialStore::write(QString name, QString secret) {
     if (chosen == &file_) co_await file_.write(name, secret);
     std::exception_ptr unrecorded;
     try {
-        preferences_.setString(QString::fromLatin1(markerKey), marker);
+        co_await preferences_.setStringQueued(QString::fromLatin1(markerKey), marker);
     } catch (...) {
         unrecorded = std::current_exception();
     }

@@ -47,14 +47,6 @@ struct Statement {
     ~Statement() { sqlite3_finalize(stmt); }
 };
 
-// The journal is folded into the database once it holds this many pages, as
-// SQLite does by itself, but on the queue's thread: the fold flushes the disk.
-constexpr int foldJournalPages = 1000;
-
-} // namespace
-
-namespace {
-
 template <typename Write>
 QFuture<qint64> writtenNow(Write write) {
     try {
@@ -75,26 +67,32 @@ QFuture<qint64> Preferences::removeQueued(const QString &key) {
     return writtenNow([&] { remove(key); });
 }
 
-SqlitePreferences::SqlitePreferences(QString databasePath)
-    : path_(std::move(databasePath)), queued_(std::make_unique<detail::PreferenceWriteQueue>(path_)) {
+SqlitePreferences::SqlitePreferences(QString databasePath) : path_(std::move(databasePath)) {
     QDir().mkpath(QFileInfo(path_).absolutePath());
     // Made owner-only before SQLite opens it: its journal files take the
     // database file's mode when they are created.
     const QByteArray nativePath = QFile::encodeName(path_);
     if (const int fd = ::open(nativePath.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600); fd >= 0) ::close(fd);
     ::chmod(nativePath.constData(), 0600);
-    db_ = detail::openPreferencesTable(path_);
-    sqlite3_wal_hook(db_, &SqlitePreferences::journalGrew, this);
+    // Made by a connection of its own, which goes once the reader holds the
+    // journal: the one that writes is opened on the store's thread, once
+    // there is something to write.
+    sqlite3 *const making = detail::openPreferencesTable(path_);
+    try {
+        reader_ = detail::openPreferencesReader(path_);
+    } catch (...) {
+        sqlite3_close(making);
+        throw;
+    }
+    sqlite3_close(making);
+    writes_ = std::make_unique<detail::PreferenceWriteQueue>(path_);
 }
 
 SqlitePreferences::~SqlitePreferences() {
-    queued_.reset();
-    sqlite3_close(db_);
-}
-
-int SqlitePreferences::journalGrew(void *self, sqlite3 *, const char *, int pages) {
-    if (pages >= foldJournalPages) static_cast<SqlitePreferences *>(self)->queued_->checkpointSoon();
-    return SQLITE_OK;
+    // The reader goes first, so that the writer's connection is the last and
+    // folds the journal as it closes, on its own thread.
+    sqlite3_close(reader_);
+    writes_.reset();
 }
 
 QString SqlitePreferences::defaultPath() {
@@ -102,11 +100,12 @@ QString SqlitePreferences::defaultPath() {
 }
 
 std::optional<QString> SqlitePreferences::readOf(const QString &key, int kind, const char *kindName) const {
-    if (const std::optional<std::optional<QString>> queued = queued_->pending(key)) {
-        if (*queued && kind != int(PreferenceKind::string)) throw wrongKind(key, kindName);
-        return *queued;
+    std::optional<detail::StoredPreference> row;
+    if (const auto queued = writes_->pending(key)) {
+        row = *queued;
+    } else {
+        row = detail::readPreference(reader_, path_, key);
     }
-    const auto row = detail::readPreference(db_, path_, key);
     if (!row) return std::nullopt;
     if (int(row->first) != kind) throw wrongKind(key, kindName);
     return row->second;
@@ -129,16 +128,18 @@ std::optional<QStringList> SqlitePreferences::getStringList(const QString &key) 
 }
 
 bool SqlitePreferences::containsKey(const QString &key) const {
-    if (const auto queued = queued_->pending(key)) return queued->has_value();
-    return detail::readPreference(db_, path_, key).has_value();
+    if (const auto queued = writes_->pending(key)) return queued->has_value();
+    return detail::readPreference(reader_, path_, key).has_value();
 }
 
 QStringList SqlitePreferences::keys() const {
+    // What is queued is taken first: a write that lands in between is then
+    // found in one or the other.
+    const QHash<QString, bool> queued = writes_->pendingKeys();
     Statement s;
-    if (sqlite3_prepare_v2(db_, "SELECT key FROM preferences ORDER BY key", -1, &s.stmt, nullptr) != SQLITE_OK) {
-        detail::failPreference(db_, path_, QStringLiteral("Could not list the preferences"));
+    if (sqlite3_prepare_v2(reader_, "SELECT key FROM preferences ORDER BY key", -1, &s.stmt, nullptr) != SQLITE_OK) {
+        detail::failPreference(reader_, path_, QStringLiteral("Could not list the preferences"));
     }
-    const QHash<QString, bool> queued = queued_->pendingKeys();
     QStringList out;
     for (auto it = queued.cbegin(); it != queued.cend(); ++it) {
         if (it.value()) out.append(it.key());
@@ -150,51 +151,35 @@ QStringList SqlitePreferences::keys() const {
         const QString key = k.mid(detail::preferenceKeyPrefix.size());
         if (!queued.contains(key)) out.append(key);
     }
-    if (rc != SQLITE_DONE) detail::failPreference(db_, path_, QStringLiteral("Could not list the preferences"));
+    if (rc != SQLITE_DONE) detail::failPreference(reader_, path_, QStringLiteral("Could not list the preferences"));
     out.sort();
     return out;
 }
 
-// A write here waits for a queued write of its key, which would else land
-// after it and undo it.
 void SqlitePreferences::setString(const QString &key, const QString &value) {
-    queued_->settle(key);
-    detail::writePreference(db_, path_, key, PreferenceKind::string, value);
+    (void)writes_->write(key, detail::StoredPreference{PreferenceKind::string, value}, false, false);
 }
 
 void SqlitePreferences::setBool(const QString &key, bool value) {
-    queued_->settle(key);
-    detail::writePreference(db_, path_, key, PreferenceKind::boolean, value ? "1" : "0");
+    (void)writes_->write(key, detail::StoredPreference{PreferenceKind::boolean, value ? "1" : "0"}, false, false);
 }
 
 void SqlitePreferences::setStringList(const QString &key, const QStringList &value) {
-    queued_->settle(key);
-    detail::writePreference(db_, path_, key, PreferenceKind::stringList, encodeList(value));
+    (void)writes_->write(key, detail::StoredPreference{PreferenceKind::stringList, encodeList(value)}, false, false);
 }
 
+void SqlitePreferences::remove(const QString &key) { (void)writes_->write(key, std::nullopt, false, false); }
+
 void SqlitePreferences::setStringDurably(const QString &key, const QString &value) {
-    queued_->settle(key);
-    // In WAL mode FULL flushes the journal at this commit; ordinary writes go
-    // back to NORMAL whatever happens here.
-    if (sqlite3_exec(db_, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr) != SQLITE_OK) {
-        detail::failPreference(db_, path_, QStringLiteral("Could not save the preference ") + key);
-    }
-    struct BackToNormal {
-        sqlite3 *db;
-        ~BackToNormal() { sqlite3_exec(db, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr); }
-    } backToNormal{db_};
-    detail::writePreference(db_, path_, key, PreferenceKind::string, value);
+    writes_->write(key, detail::StoredPreference{PreferenceKind::string, value}, true, true).waitForFinished();
 }
 
 QFuture<qint64> SqlitePreferences::setStringQueued(const QString &key, const QString &value) {
-    return queued_->write(key, value);
+    return writes_->write(key, detail::StoredPreference{PreferenceKind::string, value}, false, true);
 }
 
-QFuture<qint64> SqlitePreferences::removeQueued(const QString &key) { return queued_->write(key, std::nullopt); }
-
-void SqlitePreferences::remove(const QString &key) {
-    queued_->settle(key);
-    detail::removePreference(db_, path_, key);
+QFuture<qint64> SqlitePreferences::removeQueued(const QString &key) {
+    return writes_->write(key, std::nullopt, false, true);
 }
 
 std::optional<QString> MemoryPreferences::getString(const QString &key) const {

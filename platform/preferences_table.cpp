@@ -21,14 +21,23 @@ void failPreference(sqlite3 *db, const QString &path, const QString &what) {
     throw FileSystemError(what + QStringLiteral(": ") + QString::fromUtf8(sqlite3_errmsg(db)), path);
 }
 
-sqlite3 *openPreferencesTable(const QString &path) {
+namespace {
+
+sqlite3 *openConnection(const QString &path, int flags) {
     sqlite3 *db = nullptr;
-    if (sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
+    if (sqlite3_open_v2(path.toUtf8().constData(), &db, flags, nullptr) != SQLITE_OK) {
         const QString why = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("out of memory");
         sqlite3_close(db);
         throw FileSystemError(QStringLiteral("Could not open the preferences store: ") + why, path);
     }
     sqlite3_busy_timeout(db, 2000);
+    return db;
+}
+
+} // namespace
+
+sqlite3 *openPreferencesTable(const QString &path) {
+    sqlite3 *db = openConnection(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
     char *error = nullptr;
     const char *setup =
         "PRAGMA journal_mode=WAL;"
@@ -43,7 +52,19 @@ sqlite3 *openPreferencesTable(const QString &path) {
     return db;
 }
 
-std::optional<std::pair<PreferenceKind, QString>> readPreference(sqlite3 *db, const QString &path, const QString &key) {
+sqlite3 *openPreferencesReader(const QString &path) {
+    sqlite3 *db = openConnection(path, SQLITE_OPEN_READONLY);
+    // A first read opens the journal and its index, which this connection
+    // then keeps, whichever other connection closes.
+    if (sqlite3_exec(db, "PRAGMA schema_version", nullptr, nullptr, nullptr) != SQLITE_OK) {
+        const QString why = QString::fromUtf8(sqlite3_errmsg(db));
+        sqlite3_close(db);
+        throw FileSystemError(QStringLiteral("Could not open the preferences store: ") + why, path);
+    }
+    return db;
+}
+
+std::optional<StoredPreference> readPreference(sqlite3 *db, const QString &path, const QString &key) {
     Statement s;
     if (sqlite3_prepare_v2(db, "SELECT kind, value FROM preferences WHERE key = ?1", -1, &s.stmt, nullptr) != SQLITE_OK) {
         failPreference(db, path, QStringLiteral("Could not read the preference ") + key);

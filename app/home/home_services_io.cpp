@@ -202,7 +202,7 @@ QCoro::Task<void> ContextTransferService::setDesktopReceivedFolderSetting(QStrin
             // No host, or one that remembered the folder when it was chosen.
         }
     }
-    quaylet::setDesktopReceivedFolderSetting(context_, path);
+    co_await quaylet::setDesktopReceivedFolderSetting(context_, path);
 }
 
 QCoro::Task<CarryResult> ContextTransferService::carryReceipts(QString oldFolder, QString newFolder) {

@@ -12,6 +12,7 @@
 
 #include <QSet>
 #include <nlohmann/json.hpp>
+#include <qcoro/qcorofuture.h>
 
 namespace quaylet::detail {
 
@@ -432,12 +433,12 @@ QCoro::Task<bool> ReceivingController::uploadsEnded() {
 }
 
 // The folder setting changes only once the files are in the new folder; the
-// note in the preferences lets the next start finish a carry that the end of
-// the application cut.
+// note in the preferences, in the store before the carry starts, lets the next
+// start finish a carry that the end of the application cut.
 QCoro::Task<CarryResult> ReceivingController::carryInto(QString old, QString chosen) {
     const HomeServices &services = state_->services();
     nlohmann::ordered_json note = {{"from", old.toStdString()}, {"to", chosen.toStdString()}};
-    services.preferences->setString(folderCarryKey, QString::fromStdString(note.dump()));
+    co_await services.preferences->setStringQueued(folderCarryKey, QString::fromStdString(note.dump()));
     CarryResult carried;
     std::exception_ptr failure;
     try {
@@ -447,11 +448,11 @@ QCoro::Task<CarryResult> ReceivingController::carryInto(QString old, QString cho
     }
     // A carry that fails has moved nothing.
     if (failure) {
-        services.preferences->remove(folderCarryKey);
+        co_await services.preferences->removeQueued(folderCarryKey);
         std::rethrow_exception(failure);
     }
     co_await services.transfer->setDesktopReceivedFolderSetting(chosen);
-    services.preferences->remove(folderCarryKey);
+    co_await services.preferences->removeQueued(folderCarryKey);
     co_return carried;
 }
 
@@ -464,14 +465,14 @@ QCoro::Task<void> ReceivingController::finishCutCarry() {
         const auto note = nlohmann::ordered_json::parse(stored->toStdString(), nullptr, false);
         if (!note.is_object() || !note.value("from", nlohmann::ordered_json()).is_string() ||
             !note.value("to", nlohmann::ordered_json()).is_string()) {
-            services.preferences->remove(folderCarryKey);
+            co_await services.preferences->removeQueued(folderCarryKey);
             co_return;
         }
         const QString from = QString::fromStdString(note["from"].get<std::string>());
         const QString to = QString::fromStdString(note["to"].get<std::string>());
         if (from != to) co_await services.transfer->carryReceipts(from, to);
         co_await services.transfer->setDesktopReceivedFolderSetting(to);
-        services.preferences->remove(folderCarryKey);
+        co_await services.preferences->removeQueued(folderCarryKey);
         co_return;
     } catch (...) {
         failure = std::current_exception();

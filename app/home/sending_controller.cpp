@@ -192,7 +192,7 @@ QCoro::Task<void> SendingController::rememberLastDevice(QString deviceId) {
     state_->update([&deviceId](HomeFields &f) { f.lastDeviceId = deviceId; });
     std::exception_ptr failure;
     try {
-        state_->services().preferences->setString(QString::fromLatin1(lastSendDeviceKey), deviceId);
+        co_await state_->services().preferences->setStringQueued(QString::fromLatin1(lastSendDeviceKey), deviceId);
         co_return;
     } catch (...) {
         failure = std::current_exception();

@@ -79,7 +79,8 @@ QCoro::Task<void> SyncController::loadSyncConfigs() {
         if (!state_->mounted()) co_return;
         mergeRestored(std::move(configs));
         // Every time: entries that did not parse leave the store for good. The
-        // older setting goes only once the profile made from it is stored.
+        // older setting goes only once the profile made from it is stored; a
+        // refused removal only leaves it behind, read no more once profiles are.
         if (co_await saveSyncConfigs()) preferences.remove(QString::fromLatin1(legacySyncPeerKey));
         co_return;
     } catch (...) {

@@ -39,6 +39,17 @@ bool wasReached(const std::exception_ptr &failure) {
 
 constexpr qint64 libraryPageSize = 100;
 
+// A refused checkpoint fails the run saying what it could not do; the store's
+// own reason goes to the log.
+void throwIfNotSaved(QFuture<qint64> write) {
+    try {
+        write.waitForFinished();
+    } catch (...) {
+        qDebug("Could not save Sync checkpoint: %s", qPrintable(platform::describeError(std::current_exception())));
+        throw platform::QuayletError(QStringLiteral("Could not save Sync progress."));
+    }
+}
+
 // The key of a source file in confirmedFiles: the library item id, else the
 // relative path, else the path, else the name.
 QString keyOf(const PickedFile &entry) {
@@ -651,7 +662,7 @@ void SyncRun::saveNow() {
     // store all the same: the run learns of it while it goes, and the newest
     // state still gets its chance. A failed write that a later one had taken
     // the place of, or came after, is past.
-    if (previous.isFinished()) previous.waitForFinished();
+    if (previous.isFinished()) throwIfNotSaved(previous);
 }
 
 // A checkpoint grows with the files confirmed and a save with it: written at

@@ -5,6 +5,8 @@
 #include "platform/network_interfaces.h"
 #include "platform/preferences.h"
 
+#include <qcoro/qcorofuture.h>
+
 namespace quaylet {
 
 namespace {
@@ -41,8 +43,7 @@ QCoro::Task<QString> loadDeviceName(TransferContext context) {
 }
 
 QCoro::Task<void> saveDeviceName(TransferContext context, QString name) {
-    context.preferences->setString(displayNameKey, name.trimmed());
-    co_return;
+    co_await context.preferences->setStringQueued(displayNameKey, name.trimmed());
 }
 
 } // namespace quaylet

@@ -104,13 +104,10 @@ QCoro::Task<std::optional<QString>> desktopReceivedFolderSetting(TransferContext
     co_return stored;
 }
 
-void setDesktopReceivedFolderSetting(TransferContext ctx, const QString &path) {
+QFuture<qint64> setDesktopReceivedFolderSetting(TransferContext ctx, const QString &path) {
     const QString trimmed = path.trimmed();
-    if (trimmed.isEmpty()) {
-        ctx.preferences->remove(kFolderPreference);
-    } else {
-        ctx.preferences->setString(kFolderPreference, trimmed);
-    }
+    if (trimmed.isEmpty()) return ctx.preferences->removeQueued(kFolderPreference);
+    return ctx.preferences->setStringQueued(kFolderPreference, trimmed);
 }
 
 QCoro::Task<QString> receiptsRoot(TransferContext ctx) {

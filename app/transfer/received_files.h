@@ -4,6 +4,7 @@
 #include "platform/file_sync.h"
 
 #include <QDateTime>
+#include <QFuture>
 #include <QList>
 #include <QString>
 #include <optional>
@@ -44,7 +45,8 @@ QCoro::Task<QString> receivedFolderPath(TransferContext ctx);
 
 // The user's folder choice: the host's "restore" answer, else the preference.
 QCoro::Task<std::optional<QString>> desktopReceivedFolderSetting(TransferContext ctx);
-void setDesktopReceivedFolderSetting(TransferContext ctx, const QString &path);
+// Ends once the preference is stored, or fails with the store's FileSystemError.
+[[nodiscard]] QFuture<qint64> setDesktopReceivedFolderSetting(TransferContext ctx, const QString &path);
 
 // Where a file of an upload lands, and the part file that holds it while it
 // arrives.

@@ -2,7 +2,6 @@
 
 #include "app/transfer/iso_time.h"
 #include "app/transfer/json_object.h"
-#include "platform/errors.h"
 #include "platform/preferences.h"
 
 #include <QRegularExpression>
@@ -185,29 +184,13 @@ SyncCheckpoint SyncCheckpoint::fromStoredText(const QString &stored) {
 
 QString SyncCheckpoint::storedText() const { return SyncCheckpointText().of(*this); }
 
-namespace {
-
-platform::QuayletError notSaved() { return platform::QuayletError(QStringLiteral("Could not save Sync progress.")); }
-
-QFuture<qint64> writeStored(platform::Preferences &preferences, const QString &profileId, const QString &stored) {
-    QFuture<qint64> writing;
-    try {
-        writing = preferences.setStringQueued(SyncCheckpoint::key(profileId), stored);
-    } catch (const platform::QuayletError &) {
-        return QtFuture::makeExceptionalFuture<qint64>(std::make_exception_ptr(notSaved()));
-    }
-    return writing.onFailed([](const platform::QuayletError &) -> qint64 { throw notSaved(); });
-}
-
-} // namespace
-
 QFuture<qint64> SyncCheckpoint::save(platform::Preferences &preferences, const QString &profileId) const {
-    return writeStored(preferences, profileId, storedText());
+    return preferences.setStringQueued(key(profileId), storedText());
 }
 
 QFuture<qint64> SyncCheckpoint::save(platform::Preferences &preferences, const QString &profileId,
                                      SyncCheckpointText &text) const {
-    return writeStored(preferences, profileId, text.of(*this));
+    return preferences.setStringQueued(key(profileId), text.of(*this));
 }
 
 QString SyncCheckpointText::of(const SyncCheckpoint &c) {

@@ -68,8 +68,8 @@ struct SyncCheckpoint {
     // Hands the stored form to the store, which writes only this profile's key,
     // on a thread of its own where it has one, while the caller goes on. The
     // future ends once it is written, with the microseconds the store took for
-    // it apart from this call, or fails with QuayletError "Could not save Sync
-    // progress." when the store refuses.
+    // it apart from this call, or fails with the store's FileSystemError; it
+    // may end on the store's thread (see Preferences::setStringQueued).
     [[nodiscard]] QFuture<qint64> save(platform::Preferences &preferences, const QString &profileId) const;
     // The same, encoding through `text`, which a run keeps from save to save.
     [[nodiscard]] QFuture<qint64> save(platform::Preferences &preferences, const QString &profileId,

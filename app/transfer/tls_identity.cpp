@@ -56,6 +56,7 @@ QCoro::Task<TlsIdentity> loadTlsIdentity(TransferContext ctx, QString deviceId) 
             co_await credentials.write(keyEntry(), *legacy);
             key = legacy;
         }
+        // A refused removal is made again at the next start.
         preferences.remove(kLegacyKey);
     }
 
@@ -74,6 +75,12 @@ QCoro::Task<TlsIdentity> loadTlsIdentity(TransferContext ctx, QString deviceId) 
         co_await credentials.write(keyEntry(), *key);
         // Peers pin this certificate: losing it to a power cut would unpair them all.
         preferences.setStringDurably(kCertificate, *certificate);
+        // The durable write lands after every write before it, so a refused
+        // marker shows now; unseen, it would have the next start replace this
+        // identity too.
+        if (!longLived && !preferences.getBool(kLongLived).value_or(false)) {
+            throw platform::FileSystemError(QStringLiteral("Could not save the preference ") + kLongLived, QString());
+        }
     }
 
     TlsIdentity identity{certificate->toUtf8(), key->toUtf8(), QString()};

@@ -11,6 +11,7 @@
 #include "platform/file_hash.h"
 #include "platform/https_client.h"
 #include "platform/preferences.h"
+#include "platform/when_finished.h"
 
 #include <QCryptographicHash>
 #include <QLoggingCategory>
@@ -89,10 +90,15 @@ QString sessionIdFor(const TransferContext &context, const QList<UploadFile> &fi
 // refuses to let it go only costs the next send of the same files its old id,
 // under which the receiver reports them complete; the delivery stands.
 void forgetSession(const TransferContext &context, const QList<UploadFile> &files, const QrPeer &peer) {
-    context.preferences->removeQueued(detail::sessionKey(peer, files)).onFailed([](const std::exception &error) {
-        qCWarning(uploads, "The finished upload session could not be forgotten: %s", error.what());
-        return qint64(0);
-    });
+    platform::whenFinished(context.preferences->removeQueued(detail::sessionKey(peer, files)), nullptr,
+                           [](QFuture<qint64> removal) {
+                               try {
+                                   removal.waitForFinished();
+                               } catch (const std::exception &error) {
+                                   qCWarning(uploads, "The finished upload session could not be forgotten: %s",
+                                             error.what());
+                               }
+                           });
 }
 
 QByteArray sessionRequestBody(const QString &sessionId, const QString &senderName, const QList<UploadFile> &files,

@@ -6,6 +6,7 @@ import hashlib
 import json
 import os
 import shutil
+import signal
 import ssl
 import subprocess
 import sys
@@ -146,7 +147,8 @@ async def send_file(build, receiver, path, name, work, timeout=None):
         raise SendFailed(f"the {name} upload did not end within {timeout} s")
     took = time.monotonic() - started
     if process.returncode != 0:
-        raise SendFailed(f"the {name} upload failed: {out.decode().strip()} {err.decode().strip()}")
+        ended = f"signal {signal.Signals(-process.returncode).name}" if process.returncode < 0 else f"exit status {process.returncode}"
+        raise SendFailed(f"the {name} upload failed ({ended}): {out.decode().strip()} {err.decode().strip()}")
     # The send's own time as the harness measured it ("sent <files> <bytes> in <ms> ms"): this
     # program's event loop, busy with an attack, may see the end late.
     for line in out.decode().splitlines():

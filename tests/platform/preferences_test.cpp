@@ -5,9 +5,41 @@
 
 #include <sqlite3.h>
 #include <atomic>
+#include <functional>
+#include <mutex>
 #include <sys/stat.h>
 
 using namespace platform;
+
+namespace {
+
+// Writes land in order: once a later one has, so has every one before it.
+void waitForEarlierWrites(Preferences &prefs) { prefs.removeQueued(QStringLiteral("barrier")).waitForFinished(); }
+
+// What is logged, from any thread, while it lives.
+class LogCapture {
+public:
+    LogCapture() {
+        lines_.clear();
+        previous_ = qInstallMessageHandler(&LogCapture::take);
+    }
+    ~LogCapture() { qInstallMessageHandler(previous_); }
+    QStringList lines() const {
+        const std::lock_guard guard(lock_);
+        return lines_;
+    }
+
+private:
+    static void take(QtMsgType, const QMessageLogContext &, const QString &message) {
+        const std::lock_guard guard(lock_);
+        lines_.append(message);
+    }
+    static inline std::mutex lock_;
+    static inline QStringList lines_;
+    QtMessageHandler previous_;
+};
+
+} // namespace
 
 TEST(SqlitePreferences, KeepsEveryKindAcrossReopeningBehindItsPrefix) {
     testsupport::TempDir dir;
@@ -47,11 +79,14 @@ TEST(SqlitePreferences, AskingForAnotherKindIsAFormatError) {
     EXPECT_EQ(prefs.getBool("flag"), false);
 }
 
-TEST(SqlitePreferences, RefusedWriteIsReported) {
+// A durable write throws a refusal and a queued one fails its future with it;
+// an ordinary one has nobody to tell but the log. Either way the stored value
+// is answered again.
+TEST(SqlitePreferences, ARefusalReachesWhoeverHearsOfTheWrite) {
     testsupport::TempDir dir;
     const QString path = dir.file("p.sqlite");
     SqlitePreferences prefs(path);
-    prefs.setString("a", "1");
+    prefs.setStringDurably("a", "1");
 
     sqlite3 *db = nullptr;
     ASSERT_EQ(sqlite3_open(path.toUtf8().constData(), &db), SQLITE_OK);
@@ -59,14 +94,28 @@ TEST(SqlitePreferences, RefusedWriteIsReported) {
                  nullptr, nullptr, nullptr);
     sqlite3_close(db);
 
-    try {
-        prefs.setString("a", "2");
-        FAIL() << "write should fail";
-    } catch (const FileSystemError &e) {
-        EXPECT_TRUE(e.message().contains("disk says no")) << e.what();
-        EXPECT_EQ(e.path(), path);
-    }
+    const auto expectRefusal = [&path](const std::function<void()> &write) {
+        try {
+            write();
+            ADD_FAILURE() << "the refused write succeeded";
+        } catch (const FileSystemError &e) {
+            EXPECT_TRUE(e.message().contains("disk says no")) << e.what();
+            EXPECT_EQ(e.path(), path);
+        }
+    };
+    expectRefusal([&] { prefs.setStringDurably("a", "2"); });
     EXPECT_EQ(prefs.getString("a"), QString("1"));
+    expectRefusal([&] { prefs.setStringQueued("a", "3").waitForFinished(); });
+    EXPECT_EQ(prefs.getString("a"), QString("1"));
+
+    LogCapture log;
+    prefs.setString("a", "4");
+    waitForEarlierWrites(prefs);
+    EXPECT_EQ(prefs.getString("a"), QString("1"));
+    const QStringList logged = log.lines();
+    ASSERT_EQ(logged.size(), 1);
+    EXPECT_TRUE(logged[0].startsWith("Could not save the preference a") && logged[0].contains("disk says no"))
+        << logged[0].toStdString();
 }
 
 TEST(MemoryPreferences, RefusesWritesWhenAsked) {
@@ -83,6 +132,7 @@ TEST(SqlitePreferences, TheStoreAndItsJournalFilesAreOwnerOnly) {
     const QString path = dir.file("p.sqlite");
     SqlitePreferences prefs(path);
     prefs.setString("device_id", "abc");
+    waitForEarlierWrites(prefs);
     for (const QString &file : {path, path + "-wal", path + "-shm"}) {
         struct stat info {};
         ASSERT_EQ(::stat(QFile::encodeName(file).constData(), &info), 0) << file.toStdString();
@@ -97,6 +147,7 @@ TEST(SqlitePreferences, DurableWritesReachTheDiskAndOrdinaryOnesStayCheap) {
     vfs.beforeSync = [&syncs] { ++syncs; };
     SqlitePreferences prefs(dir.file("p.sqlite"));
     prefs.setString("sync_checkpoint_1", "warm-up"); // the first write sets up the journal
+    waitForEarlierWrites(prefs);
 
     struct Step {
         const char *what;
@@ -115,6 +166,7 @@ TEST(SqlitePreferences, DurableWritesReachTheDiskAndOrdinaryOnesStayCheap) {
             prefs.setStringDurably("saved_peers", value);
         } else {
             prefs.setString("sync_checkpoint_1", value);
+            waitForEarlierWrites(prefs);
         }
         EXPECT_EQ(syncs > 0, step.flushes) << step.what;
     }

@@ -16,6 +16,7 @@ sqlite3_vfs shim{};
 struct File {
     sqlite3_file base;
     sqlite3_io_methods methods;
+    bool database;
     sqlite3_file *inner() { return reinterpret_cast<sqlite3_file *>(this + 1); }
 };
 File *of(sqlite3_file *file) { return reinterpret_cast<File *>(file); }
@@ -23,6 +24,7 @@ sqlite3_file *in(sqlite3_file *file) { return of(file)->inner(); }
 
 int sync(sqlite3_file *f, int flags) {
     if (SqliteVfsShim *hooks = active; hooks && hooks->beforeSync) hooks->beforeSync();
+    if (SqliteVfsShim *hooks = active; hooks && hooks->beforeDatabaseSync && of(f)->database) hooks->beforeDatabaseSync();
     return in(f)->pMethods->xSync(in(f), flags);
 }
 
@@ -72,6 +74,7 @@ int open(sqlite3_vfs *, const char *name, sqlite3_file *file, int flags, int *ou
         file->pMethods = nullptr;
         return rc;
     }
+    f->database = (flags & SQLITE_OPEN_MAIN_DB) != 0;
     f->methods = forwarding(*f->inner()->pMethods);
     file->pMethods = &f->methods;
     return rc;

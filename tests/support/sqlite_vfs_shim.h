@@ -19,6 +19,9 @@ public:
 
     // Called on the calling thread before each flush of a file.
     std::function<void()> beforeSync;
+    // Called on the calling thread before each flush of a database file
+    // itself, not of its journal: in WAL mode, a fold of the journal.
+    std::function<void()> beforeDatabaseSync;
     // Called on the calling thread before a connection takes the journal's
     // write lock, that is before each write transaction of a WAL database.
     std::function<void()> beforeWriteTransaction;

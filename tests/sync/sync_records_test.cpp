@@ -151,8 +151,8 @@ TEST(SyncCheckpoint, SaveWritesOneKeyAndReportsARefusal) {
         try {
             refused.waitForFinished();
             ADD_FAILURE() << "a refused save succeeded";
-        } catch (const platform::QuayletError &e) {
-            EXPECT_EQ(e.message(), "Could not save Sync progress.");
+        } catch (const platform::FileSystemError &e) {
+            EXPECT_TRUE(e.message().startsWith("Could not save the preference sync_checkpoint_p1")) << e.what();
         }
         EXPECT_EQ(SyncCheckpoint::load(prefs, "p1").nextOffset, 5);
     }

@@ -373,7 +373,7 @@ TEST_F(CarryAcrossFileSystems, ACarryCutMidCopyEndsInTheSameEntriesWithEveryFile
         QFile file(path);
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     };
-    setDesktopReceivedFolderSetting(ctx, to);
+    setDesktopReceivedFolderSetting(ctx, to).waitForFinished();
     // Listed files by their relative paths, each with a digest of its bytes.
     const auto digest = [](const QByteArray &bytes) { return QCryptographicHash::hash(bytes, QCryptographicHash::Sha1).toHex(); };
     const auto listed = [&] {

@@ -74,14 +74,15 @@ TEST_F(ReceivedFolder, SettingKeepsTheHostAnswerUntrimmedAndTrimsThePreference) 
     EXPECT_EQ(run(desktopReceivedFolderSetting(ctx)), std::optional<QString>(" /x "));
 
     channels.setHostHandler("quaylet/receiving-folder", nullptr);
-    setDesktopReceivedFolderSetting(ctx, "  /home/me/In  ");
+    setDesktopReceivedFolderSetting(ctx, "  /home/me/In  ").waitForFinished();
     EXPECT_EQ(preferences.getString("desktop_received_folder"), std::optional<QString>("/home/me/In"));
     EXPECT_EQ(run(desktopReceivedFolderSetting(ctx)), std::optional<QString>("/home/me/In"));
 
-    setDesktopReceivedFolderSetting(ctx, "   ");
+    setDesktopReceivedFolderSetting(ctx, "   ").waitForFinished();
     EXPECT_FALSE(preferences.containsKey("desktop_received_folder"));
     EXPECT_EQ(run(desktopReceivedFolderSetting(ctx)), std::nullopt);
 
     preferences.setRefuseWrites(true);
-    EXPECT_THROW(setDesktopReceivedFolderSetting(ctx, "/y"), platform::FileSystemError) << "a refused write is reported";
+    EXPECT_THROW(setDesktopReceivedFolderSetting(ctx, "/y").waitForFinished(), platform::FileSystemError)
+        << "a refused write is reported";
 }

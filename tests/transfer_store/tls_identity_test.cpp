@@ -3,6 +3,7 @@
 #include "app/transfer/tls_identity.h"
 #include "platform/errors.h"
 #include "platform/file_hash.h"
+#include "platform/preferences.h"
 #include "tests/transfer_store/store_fixture.h"
 
 #include <QSslCertificate>
@@ -13,6 +14,7 @@
 #include <openssl/rsa.h>
 #include <openssl/x509.h>
 #include <openssl/x509v3.h>
+#include <sqlite3.h>
 
 using namespace quaylet;
 using testsupport::run;
@@ -171,6 +173,25 @@ TEST_F(TlsIdentityTest, AnIdentityFromBeforeLongLivedCertificatesIsReplacedOnce)
         EXPECT_EQ(preferences.getBool("tls_long_lived"), std::optional<bool>(true));
         EXPECT_EQ(load().fingerprint, renewed.fingerprint) << "the next load keeps it";
     }
+}
+
+// A store that writes later may refuse the marker of a replaced identity while
+// it takes the certificate: the load fails, or the next start would replace
+// the identity again and unpair every device.
+TEST_F(TlsIdentityTest, AStoreThatRefusesTheLongLivedMarkerFailsTheLoad) {
+    testsupport::TempDir dir;
+    const QString path = dir.file("p.sqlite");
+    platform::SqlitePreferences store(path);
+    sqlite3 *db = nullptr;
+    ASSERT_EQ(sqlite3_open(path.toUtf8().constData(), &db), SQLITE_OK);
+    sqlite3_exec(db,
+                 "CREATE TRIGGER refuse BEFORE INSERT ON preferences WHEN NEW.key = 'quaylet.tls_long_lived' "
+                 "BEGIN SELECT RAISE(ABORT, 'no'); END;",
+                 nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+    TransferContext refusing = ctx;
+    refusing.preferences = &store;
+    EXPECT_THROW(run(loadTlsIdentity(refusing, kDeviceId)), platform::FileSystemError);
 }
 
 TEST_F(TlsIdentityTest, KeyLeftInThePreferencesMovesIntoTheCredentialStore) {

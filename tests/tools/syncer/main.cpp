@@ -51,6 +51,7 @@
 #include "platform/errors.h"
 #include "tests/tools/identity_argument.h"
 #include "platform/preferences.h"
+#include "platform/when_finished.h"
 #include "platform/termination_signals.h"
 #include "tests/tools/headless_home.h"
 
@@ -235,7 +236,7 @@ public:
                        .arg(c.confirmedFiles.size());
         }
         writes_.push_back({writing, line});
-        writing.then(&context_, [this](const QFuture<qint64> &) { reportWritten(false); });
+        platform::whenFinished(writing, &context_, [this](const QFuture<qint64> &) { reportWritten(false); });
         return writing;
     }
 
