@@ -50,7 +50,7 @@ struct HashLookAhead::State {
         QString relativePath;
         qint64 size = 0;
     };
-    std::vector<std::optional<Target>> targets; // one per record; none when it has no hash to match
+    const FileRecords *files = nullptr; // read only while the restore runs: not once closed
     ReceivedTree tree;                           // its own, so the restore's stays where the restore is
     platform::FileHasher *inner = nullptr;
     size_t reached = 0; // the restore's place
@@ -66,15 +66,17 @@ struct HashLookAhead::State {
     explicit State(QString root) : tree(std::move(root)) {}
 
     static void fill(const std::shared_ptr<State> &state) {
-        while (!state->closed && state->running < maxRunning && state->next < state->targets.size() &&
+        while (!state->closed && state->running < maxRunning && state->next < size_t(state->files->size()) &&
                state->next < state->reached + window) {
             const size_t index = state->next++;
-            if (state->targets[index]) start(state, index);
+            // Only an ordinary send's file is looked for by its hash before
+            // anything else; chooseTarget tries its offered path first.
+            if (state->files->keepsOtherFiles(qsizetype(index))) start(state, index);
         }
     }
 
     static void start(const std::shared_ptr<State> &state, size_t index) {
-        const Target target = *state->targets[index];
+        const Target target{state->files->relativePath(qsizetype(index)), state->files->sizeBytes(qsizetype(index))};
         const QString folder = target.relativePath.left(std::max<qsizetype>(0, target.relativePath.lastIndexOf(QLatin1Char('/'))));
         if (state->missingFolder == folder) return;
         try {
@@ -117,21 +119,10 @@ struct HashLookAhead::State {
     }
 };
 
-HashLookAhead::HashLookAhead(const std::vector<std::shared_ptr<ReceivedFile>> &files, QString root,
-                             platform::FileHasher &inner)
+HashLookAhead::HashLookAhead(const FileRecords &files, QString root, platform::FileHasher &inner)
     : state_(std::make_shared<State>(std::move(root))) {
     state_->inner = &inner;
-    state_->targets.reserve(files.size());
-    for (const std::shared_ptr<ReceivedFile> &file : files) {
-        // Only an ordinary send's file is looked for by its hash before
-        // anything else; chooseTarget tries its offered path first.
-        if (file && file->keepsOtherFiles() && file->refusal.isEmpty()) {
-            state_->targets.push_back(State::Target{file->offeredPath.isEmpty() ? file->relativePath : file->offeredPath,
-                                                    file->sizeBytes});
-        } else {
-            state_->targets.emplace_back();
-        }
-    }
+    state_->files = &files;
 }
 
 HashLookAhead::~HashLookAhead() {

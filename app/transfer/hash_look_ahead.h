@@ -20,9 +20,9 @@ namespace quaylet::detail {
 // hashed as asked. Which name each file gets stays with the restore alone.
 class HashLookAhead : public platform::FileHasher {
 public:
-    // `files` in the order the restore takes them; only the paths and sizes
-    // are kept, so the restore may move the records on.
-    HashLookAhead(const std::vector<std::shared_ptr<ReceivedFile>> &files, QString root, platform::FileHasher &inner);
+    // `files` in the order the restore takes them, as they were offered: the
+    // restore changes only those behind its place, which are not read again.
+    HashLookAhead(const FileRecords &files, QString root, platform::FileHasher &inner);
     ~HashLookAhead() override;
     HashLookAhead(const HashLookAhead &) = delete;
     HashLookAhead &operator=(const HashLookAhead &) = delete;

@@ -31,19 +31,23 @@ nlohmann::ordered_json strictJsonObject(const QByteArray &bytes, const QString &
 namespace {
 
 template <typename Text>
-void appendJsonStringTo(Text &out, const QString &text) {
-    const QByteArray utf8 = text.toUtf8();
+void appendUtf8JsonStringTo(Text &out, QByteArrayView utf8) {
     const bool plain = std::none_of(utf8.cbegin(), utf8.cend(), [](char c) {
         return c == '"' || c == '\\' || static_cast<unsigned char>(c) < 0x20;
     });
     if (!plain) {
-        const std::string escaped = nlohmann::ordered_json(utf8.toStdString()).dump();
+        const std::string escaped = nlohmann::ordered_json(std::string(utf8.data(), size_t(utf8.size()))).dump();
         out.append(escaped.data(), escaped.size());
         return;
     }
     out += '"';
-    out.append(utf8.constData(), utf8.size());
+    out.append(utf8.data(), utf8.size());
     out += '"';
+}
+
+template <typename Text>
+void appendJsonStringTo(Text &out, const QString &text) {
+    appendUtf8JsonStringTo(out, text.toUtf8());
 }
 
 } // namespace
@@ -51,5 +55,7 @@ void appendJsonStringTo(Text &out, const QString &text) {
 void appendJsonString(std::string &out, const QString &text) { appendJsonStringTo(out, text); }
 
 void appendJsonString(QByteArray &out, const QString &text) { appendJsonStringTo(out, text); }
+
+void appendJsonString(QByteArray &out, QByteArrayView utf8) { appendUtf8JsonStringTo(out, utf8); }
 
 } // namespace quaylet

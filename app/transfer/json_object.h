@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 
 #include <nlohmann/json.hpp>
@@ -24,5 +25,7 @@ nlohmann::ordered_json strictJsonObject(const QByteArray &bytes, const QString &
 // of a hundred thousand names is several times faster than a document.
 void appendJsonString(std::string &out, const QString &text);
 void appendJsonString(QByteArray &out, const QString &text);
+// The same for a text given as valid UTF-8.
+void appendJsonString(QByteArray &out, QByteArrayView utf8);
 
 } // namespace quaylet

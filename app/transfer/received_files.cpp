@@ -303,10 +303,6 @@ qsizetype partSuffixBytes(std::optional<qint64> modifiedMilliseconds) {
     return modifiedMilliseconds ? QString::number(*modifiedMilliseconds).size() + 6 : 5;
 }
 
-namespace {
-
-// Every folder segment fitted to maxNameBytes, the last one to what its part
-// suffix leaves.
 QString fittedRelativePath(const QString &safePath, qsizetype reserve) {
     QStringList segments = safePath.split(QLatin1Char('/'));
     for (qsizetype s = 0; s < segments.size(); ++s) {
@@ -315,8 +311,6 @@ QString fittedRelativePath(const QString &safePath, qsizetype reserve) {
     }
     return segments.join(QLatin1Char('/'));
 }
-
-} // namespace
 
 QString receivedRelativePath(const std::optional<QString> &relativePath, const std::optional<QString> &folder,
                              const QString &fileName, std::optional<qint64> modifiedMilliseconds) {

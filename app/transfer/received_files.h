@@ -112,6 +112,10 @@ QString fitName(const QString &name, qsizetype maxBytes);
 // ".part" without a time.
 qsizetype partSuffixBytes(std::optional<qint64> modifiedMilliseconds);
 
+// Every folder segment of a safe relative path fitted to maxNameBytes, the
+// last one to what `reserve` (its part suffix) leaves.
+QString fittedRelativePath(const QString &safePath, qsizetype reserve);
+
 // The one mapping from the safe relative paths of a session's files (or of a
 // sync check's) to where they lie under the received folder, in request order:
 // each fitted as receivedRelativePath fits it, then made distinct. Session

@@ -32,7 +32,7 @@ QCoro::Task<bool> holdsFile(const ReceivedFile &file, ReceivedEntry at, QString 
     co_return hashed.hexDigest() == *file.sha256;
 }
 
-QCoro::Task<bool> chooseTarget(std::shared_ptr<ReceivedFile> file, QSet<QString> *taken, ReceivedTree *tree,
+QCoro::Task<bool> chooseTarget(std::shared_ptr<ReceivedFile> file, PathSet *taken, ReceivedTree *tree,
                                platform::FileHasher *hasher) {
     const ReceivedEntry at = tree->locate(file->relativePath);
     if (file->offeredPath.isEmpty()) file->offeredPath = file->relativePath;

@@ -51,11 +51,11 @@ platform::HttpExchange::AnswerPieces listAnswer(std::weak_ptr<const Session> ses
         QByteArray piece;
         piece.reserve(answerPieceBytes + 1024);
         if (!std::exchange(progress->opened, true)) piece += opening(*records);
-        for (; progress->next < records->files.size() && piece.size() < answerPieceBytes; ++progress->next) {
+        for (; progress->next < size_t(records->size()) && piece.size() < answerPieceBytes; ++progress->next) {
             if (progress->next > 0) piece += ',';
             entry(piece, *records, progress->next);
         }
-        if (progress->next >= records->files.size()) {
+        if (progress->next >= size_t(records->size())) {
             piece += "]}";
             progress->ended = true;
         }
@@ -73,12 +73,14 @@ QCoro::Task<void> respondSessionOpened(std::shared_ptr<platform::HttpExchange> e
     const QString urlStart = QStringLiteral("/api/upload/") + sessionId + QLatin1Char('/');
     auto pieces = listAnswer(
         session, [opening](const Session &) { return opening; },
-        [urlStart](QByteArray &text, const Session &records, size_t i) {
-            const QString &fileId = records.files[i]->fileId;
+        [urlStart = urlStart.toUtf8()](QByteArray &text, const Session &records, size_t i) {
+            const QByteArrayView fileId = records.fileIdUtf8(qsizetype(i));
             text += "{\"fileId\":";
             appendJsonString(text, fileId);
             text += ",\"url\":";
-            appendJsonString(text, urlStart + fileId);
+            QByteArray url = urlStart;
+            url += fileId;
+            appendJsonString(text, QByteArrayView(url));
             text += '}';
         });
     co_await exchange->respondInPieces(201, jsonHeaders(), std::move(pieces));
@@ -94,13 +96,13 @@ QCoro::Task<void> respondSessionStatus(std::shared_ptr<platform::HttpExchange> e
             return start + (records.allCompleted() ? ",\"overallStatus\":\"completed\",\"files\":["
                                                    : ",\"overallStatus\":\"in_progress\",\"files\":[");
         },
-        [](QByteArray &text, const Session &records, size_t i) {
-            const ReceivedFile &file = *records.files[i];
+        [](QByteArray &text, const Session &records, size_t at) {
+            const qsizetype i = qsizetype(at);
             text += "{\"fileId\":";
-            appendJsonString(text, file.fileId);
-            text += file.completed ? ",\"status\":\"completed\"" : ",\"status\":\"in_progress\"";
-            text += ",\"bytesReceived\":" + QByteArray::number(file.bytesReceived);
-            text += ",\"sizeBytes\":" + QByteArray::number(file.sizeBytes);
+            appendJsonString(text, records.fileIdUtf8(i));
+            text += records.completedAt(i) ? ",\"status\":\"completed\"" : ",\"status\":\"in_progress\"";
+            text += ",\"bytesReceived\":" + QByteArray::number(records.bytesReceivedAt(i));
+            text += ",\"sizeBytes\":" + QByteArray::number(records.sizeBytesAt(i));
             text += ",\"errorMessage\":\"\"}";
         });
     co_await exchange->respondInPieces(200, jsonHeaders(), std::move(pieces));

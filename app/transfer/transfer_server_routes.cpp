@@ -161,24 +161,19 @@ QCoro::Task<std::shared_ptr<detail::Session>> TransferServer::restoreSession(QSt
     // The same session opened again (a sender's retry) keeps the hashes of
     // the part files it already holds, so none is read again.
     const std::shared_ptr<detail::Session> previous = sessions_.peek(sessionId);
-    QSet<QString> taken;
-    taken.reserve(qsizetype(request.files.size()));
-    for (const auto &file : request.files) taken.insert(file->relativePath);
-
-    auto session = std::make_shared<detail::Session>();
-    session->files.reserve(request.files.size());
+    detail::FileRecords &files = request.files;
+    detail::PathSet taken(files);
     ReceivedTree tree(root_);
     // The files held already are hashed ahead, a few at a time; each is still
     // placed in this order, so names are chosen as if one after another.
-    detail::HashLookAhead lookAhead(request.files, root_, hasher());
+    detail::HashLookAhead lookAhead(files, root_, hasher());
     // Folders of files found whole, flushed once each before the answer.
     QSet<QString> unflushed;
     EventLoopTurns turns;
-    for (size_t index = 0; index < request.files.size(); ++index) {
-        std::shared_ptr<detail::ReceivedFile> &record = request.files[index];
-        lookAhead.reach(index);
-        // A file the listing would never show is refused before anything is made for it.
-        if (record->refusal.isEmpty()) record->refusal = detail::depthRefusal(record->relativePath, record->fileName);
+    for (qsizetype index = 0; index < files.size(); ++index) {
+        auto record = std::make_shared<detail::ReceivedFile>(files.at(index));
+        const QString offered = record->relativePath;
+        lookAhead.reach(size_t(index));
         try {
             const bool targetIsThisFile = record->refusal.isEmpty() && record->keepsOtherFiles() &&
                                           co_await detail::chooseTarget(record, &taken, &tree, &lookAhead);
@@ -201,11 +196,14 @@ QCoro::Task<std::shared_ptr<detail::Session>> TransferServer::restoreSession(QSt
                 record->partHash = before->partHash;
             }
         }
-        session->add(std::move(record));
+        // A file moved to a numbered name still stands in the way of others
+        // at the name it was offered.
+        if (record->relativePath != offered) taken.insert(offered);
+        files.set(index, *record);
         co_await turns.letOthersRun();
     }
     co_await flushFolders(unflushed);
-    co_return session;
+    co_return std::make_shared<detail::Session>(std::move(files));
 }
 
 QCoro::Task<void> TransferServer::flushFolders(QSet<QString> folders) {

@@ -319,10 +319,7 @@ QCoro::Task<void> TransferServer::placeReceivedFile(std::shared_ptr<detail::Sess
         co_await sync.syncFolder(at.folderPath);
         co_return;
     }
-    QSet<QString> taken;
-    for (const auto &other : session->files) {
-        if (other != record) taken.insert(other->relativePath);
-    }
+    const detail::PathSet taken = session->pathsBeside(*record);
     const detail::ReceivedFile asChosen = *record;
     for (int number = 2; number <= detail::lastNumberedName; ++number) {
         const QString candidate = detail::numberedRelativePath(asChosen, number);

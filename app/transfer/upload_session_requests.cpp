@@ -89,27 +89,26 @@ public:
     SessionFiles(const JsonFields &body, DecodingCharge &charge, qsizetype maxFiles)
         : body_(body), charge_(charge), maxFiles_(maxFiles) {}
 
-    std::vector<std::shared_ptr<ReceivedFile>> files;
+    FileRecords files;
 
     void listStarts() override {
-        files.clear();
+        files = FileRecords();
         const JsonField &folder = body_.at(sessionFolderKey);
         folderName_ = folder.kind == JsonField::Kind::text ? std::optional<QString>(folder.text) : std::nullopt;
     }
     void entryRead(JsonFields &entry) override {
-        if (qsizetype(files.size()) >= maxFiles_) {
+        if (files.size() >= maxFiles_) {
             throw platform::BodyTooLargeError(QStringLiteral("A session may hold at most %1 files.").arg(maxFiles_));
         }
-        auto file = std::make_shared<ReceivedFile>();
-        file->fileName = safeFileName(entry.requiredText(fileNameKey));
-        file->fileId = entry.requiredText(fileIdKey);
-        file->sizeBytes = entry.requiredNumber(sizeKey);
-        file->relativePath = safeRelativePath(entry.optionalText(relativePathKey), folderName_, file->fileName);
-        file->sha256 = entry.optionalText(sha256Key);
-        file->modifiedMilliseconds = entry.optionalNumber(modifiedKey);
-        charge_.add(file->heldBytes());
-        files.push_back(std::move(file));
-        charge_.setListRoom(qint64(files.capacity() * sizeof(files[0])));
+        ReceivedFile file;
+        file.fileName = safeFileName(entry.requiredText(fileNameKey));
+        file.fileId = entry.requiredText(fileIdKey);
+        file.sizeBytes = entry.requiredNumber(sizeKey);
+        file.relativePath = safeRelativePath(entry.optionalText(relativePathKey), folderName_, file.fileName);
+        file.sha256 = entry.optionalText(sha256Key);
+        file.modifiedMilliseconds = entry.optionalNumber(modifiedKey);
+        files.append(file);
+        charge_.setListRoom(files.heldBytes());
     }
     void textRoom(qint64 bytes) override { charge_.setTextRoom(bytes); }
 
@@ -118,7 +117,8 @@ public:
         const QString made = folderPrefix(folderName_);
         const QString wanted = folderPrefix(folderName);
         if (made == wanted) return;
-        for (const auto &file : files) file->relativePath = wanted + file->relativePath.mid(made.size());
+        files.changePaths([&](const QString &path) { return wanted + path.mid(made.size()); });
+        charge_.setListRoom(files.heldBytes());
     }
 
 private:
@@ -157,27 +157,73 @@ private:
     DecodingCharge &charge_;
 };
 
-// Where each file is received: its safe path, fitted and made distinct among
-// the session's files. A record keeps the text it has when the placement
-// leaves it as it was, so the copies the placement made all go with its
-// lists and sets, which count beside the records while they exist.
-void placeSessionFiles(std::vector<std::shared_ptr<ReceivedFile>> &files, DecodingCharge &charge) {
-    QStringList paths;
-    QList<std::optional<qint64>> times;
-    paths.reserve(qsizetype(files.size()));
-    times.reserve(qsizetype(files.size()));
-    qint64 placing = 0;
-    for (const auto &file : files) {
-        paths.append(file->relativePath);
-        times.append(file->modifiedMilliseconds);
-        // A fitted copy of each path, and its places in the lists and sets.
-        placing += textBytes(file->relativePath) + 200;
-    }
-    charge.add(placing);
+// Where each file is received, as receivedRelativePaths maps them: its safe
+// path fitted, then made distinct among the session's files. Paths are
+// compared by their hashes first, so only the files whose paths repeat an
+// earlier one's are given a text of their own while they are numbered.
+void placeSessionFiles(FileRecords &files, DecodingCharge &charge) {
+    std::vector<std::pair<quint64, qsizetype>> byHash;
+    byHash.reserve(size_t(files.size()));
+    charge.add(qint64(files.size()) * qint64(2 * sizeof(byHash[0])));
     charge.settle();
-    paths = receivedRelativePaths(paths, times);
-    for (size_t i = 0; i < files.size(); ++i) {
-        if (paths[qsizetype(i)] != files[i]->relativePath) files[i]->relativePath = paths[qsizetype(i)];
+    auto setPath = [&files](qsizetype index, const QString &path) {
+        ReceivedFile file = files.at(index);
+        file.relativePath = path;
+        files.set(index, file);
+    };
+    for (qsizetype i = 0; i < files.size(); ++i) {
+        const QString path = files.relativePath(i);
+        const QString fitted = fittedRelativePath(path, partSuffixBytes(files.modifiedMilliseconds(i)));
+        if (fitted != path) setPath(i, fitted);
+        byHash.emplace_back(pathHash(fitted), i);
+    }
+    std::sort(byHash.begin(), byHash.end());
+
+    // The files whose path an earlier file has, in request order.
+    std::vector<qsizetype> repeats;
+    for (size_t from = 0; from < byHash.size();) {
+        size_t to = from + 1;
+        while (to < byHash.size() && byHash[to].first == byHash[from].first) ++to;
+        for (size_t later = from + 1; later < to; ++later) {
+            const QString path = files.relativePath(byHash[later].second);
+            for (size_t earlier = from; earlier < later; ++earlier) {
+                if (files.relativePath(byHash[earlier].second) == path) {
+                    repeats.push_back(byHash[later].second);
+                    break;
+                }
+            }
+        }
+        from = to;
+    }
+    if (repeats.empty()) return;
+    std::sort(repeats.begin(), repeats.end());
+
+    // Whether some file was sent under this path: the first of each path is
+    // never renamed, so its record still holds it.
+    auto sent = [&](const QString &path) {
+        const quint64 hash = pathHash(path);
+        auto it = std::lower_bound(byHash.cbegin(), byHash.cend(), std::pair<quint64, qsizetype>(hash, -1));
+        for (; it != byHash.cend() && it->first == hash; ++it) {
+            if (files.relativePath(it->second) == path) return true;
+        }
+        return false;
+    };
+    QSet<QString> numbered;
+    QHash<QString, int> nextNumber;
+    for (const qsizetype i : repeats) {
+        const QString path = files.relativePath(i);
+        const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+        const QString folder = path.left(slash + 1);
+        const QString name = path.mid(slash + 1);
+        const qsizetype room = maxNameBytes - partSuffixBytes(files.modifiedMilliseconds(i));
+        int &number = nextNumber[path];
+        if (number == 0) number = 2;
+        QString chosen;
+        do {
+            chosen = folder + fitName(numberedName(name, number++), room);
+        } while (numbered.contains(chosen) || sent(chosen));
+        numbered.insert(chosen);
+        setPath(i, chosen);
     }
 }
 
@@ -194,13 +240,18 @@ SessionRequest readSessionRequest(const QByteArray &body, const DecodingRoom &ro
     request.sessionId = fields.optionalText(sessionIdKey);
     files.moveUnder(fields.optionalText(sessionFolderKey));
     // Only the JSON value true asks for it.
-    const bool verifyByMetadata = fields.isTrue(verifyByMetadataKey);
-    for (const auto &file : files.files) file->verifyByMetadata = verifyByMetadata;
+    if (fields.isTrue(verifyByMetadataKey)) {
+        for (qsizetype i = 0; i < files.files.size(); ++i) {
+            ReceivedFile file = files.files.at(i);
+            file.verifyByMetadata = true;
+            files.files.set(i, file);
+        }
+    }
     placeSessionFiles(files.files, charge);
     // Refused as a whole when its send starts: no folder is made for a file
     // that the listing would never show.
-    for (const auto &file : files.files) {
-        const QString refusal = depthRefusal(file->relativePath, file->fileName);
+    for (qsizetype i = 0; i < files.files.size(); ++i) {
+        const QString refusal = depthRefusal(files.files.relativePath(i), files.files.fileName(i));
         if (!refusal.isEmpty()) throw EntryRefusedError(refusal);
     }
     request.files = std::move(files.files);
@@ -280,70 +331,92 @@ QCoro::Task<SyncVerifyRequest> decodeSyncVerifyRequest(platform::HeldBody body) 
 
 namespace {
 
-int hexDigitValue(QChar c) {
-    if (c >= QLatin1Char('0') && c <= QLatin1Char('9')) return c.unicode() - '0';
-    if (c >= QLatin1Char('a') && c <= QLatin1Char('f')) return c.unicode() - 'a' + 10;
-    return -1;
-}
-
-// The bytes that a lower-case hexadecimal SHA-256 names; none for any other text.
-std::optional<std::array<unsigned char, 32>> digestNamedBy(const QString &text) {
-    std::array<unsigned char, 32> digest{};
-    if (text.size() != qsizetype(2 * digest.size())) return std::nullopt;
-    for (size_t i = 0; i < digest.size(); ++i) {
-        const int high = hexDigitValue(text[qsizetype(2 * i)]);
-        const int low = hexDigitValue(text[qsizetype(2 * i + 1)]);
-        if (high < 0 || low < 0) return std::nullopt;
-        digest[i] = static_cast<unsigned char>(high * 16 + low);
-    }
-    return digest;
-}
+quint64 idHash(QByteArrayView fileId) { return quint64(qHash(fileId, 0x1d5)); }
 
 } // namespace
 
-ExpectedSha256::ExpectedSha256(const QString &text) {
-    if (const auto digest = digestNamedBy(text)) {
-        digest_ = *digest;
-        isDigest_ = true;
+Session::Session(FileRecords files) : files_(std::move(files)) {
+    files_.squeeze();
+    const qsizetype count = files_.size();
+    size_t slotCount = 16;
+    while (slotCount < size_t(2 * count)) slotCount *= 2;
+    slots_.assign(slotCount, 0);
+    for (qsizetype i = 0; i < count; ++i) {
+        const QByteArrayView id = files_.fileIdUtf8(i);
+        for (size_t at = idHash(id) & (slotCount - 1);; at = (at + 1) & (slotCount - 1)) {
+            if (slots_[at] == 0) {
+                slots_[at] = quint32(i + 1);
+                break;
+            }
+            // A later file of an id the session already has is never uploaded to.
+            if (files_.fileIdUtf8(qsizetype(slots_[at] - 1)) == id) break;
+        }
     }
+    completedFiles_ = files_.completedCount();
 }
 
-bool ExpectedSha256::operator==(const QString &text) const {
-    if (!isDigest_) return false;
-    const auto digest = digestNamedBy(text);
-    return digest && *digest == digest_;
+std::optional<qsizetype> Session::indexOf(const QString &fileId) const {
+    const QByteArray id = fileId.toUtf8();
+    const size_t mask = slots_.size() - 1;
+    for (size_t at = idHash(id) & mask; slots_[at] != 0; at = (at + 1) & mask) {
+        const qsizetype index = qsizetype(slots_[at] - 1);
+        if (files_.fileIdUtf8(index) == QByteArrayView(id)) return index;
+    }
+    return std::nullopt;
 }
 
-qint64 ReceivedFile::heldBytes() const {
-    // The block of its shared pointer, its place in the session's list, its
-    // node in the index.
-    const bool offeredShared = offeredPath.constData() == relativePath.constData();
-    return qint64(sizeof(ReceivedFile)) + 32 + 16 + 64 + textBytes(fileId) + textBytes(fileName) +
-           textBytes(relativePath) + (offeredShared ? 0 : textBytes(offeredPath)) + textBytes(refusal);
+std::shared_ptr<ReceivedFile> Session::at(qsizetype index) {
+    if (index < 0 || index >= size()) return nullptr;
+    if (const auto working = working_.value(index).lock()) return working;
+    // What the requests change is kept in the records once the last of them
+    // lets go of the file, as long as the session is there.
+    std::weak_ptr<Session> session = weak_from_this();
+    std::shared_ptr<ReceivedFile> file(new ReceivedFile(files_.at(index)), [session, index](ReceivedFile *done) {
+        if (const auto alive = session.lock()) alive->keep(index, *done);
+        delete done;
+    });
+    working_.insert(index, file);
+    return file;
 }
 
-QString ReceivedFile::targetName() const { return relativePath.mid(relativePath.lastIndexOf(QLatin1Char('/')) + 1); }
-
-QString ReceivedFile::partName() const { return partFilePath(targetName(), modifiedMilliseconds); }
-
-QString ReceivedFile::partRelativePath() const {
-    const qsizetype slash = relativePath.lastIndexOf(QLatin1Char('/'));
-    return relativePath.left(slash + 1) + partName();
+std::shared_ptr<ReceivedFile> Session::find(const QString &fileId) {
+    const std::optional<qsizetype> index = indexOf(fileId);
+    return index ? at(*index) : nullptr;
 }
 
-void Session::add(std::shared_ptr<ReceivedFile> file) {
-    // A later record of an id the session already has is never uploaded to:
-    // uploads name the first.
-    if (!byId.contains(file->fileId)) byId.insert(file->fileId, qsizetype(files.size()));
-    heldBytes += file->heldBytes();
-    completedFiles += file->completed ? 1 : 0;
-    files.push_back(std::move(file));
+void Session::keep(qsizetype index, const ReceivedFile &file) {
+    files_.set(index, file);
+    working_.remove(index);
+}
+
+bool Session::completedAt(qsizetype index) const {
+    if (const auto working = working_.value(index).lock()) return working->completed;
+    return files_.completed(index);
+}
+
+qint64 Session::bytesReceivedAt(qsizetype index) const {
+    if (const auto working = working_.value(index).lock()) return working->bytesReceived;
+    return files_.bytesReceived(index);
+}
+
+PathSet Session::pathsBeside(const ReceivedFile &file) const {
+    const qsizetype index = indexOf(file.fileId).value_or(-1);
+    PathSet paths(files_);
+    paths.leaveOut(index);
+    for (auto it = working_.cbegin(); it != working_.cend(); ++it) {
+        if (const auto working = it->lock(); working && it.key() != index) paths.insert(working->relativePath);
+    }
+    return paths;
 }
 
 void Session::setCompleted(ReceivedFile &file, bool completed) {
     if (file.completed == completed) return;
     file.completed = completed;
-    completedFiles += completed ? 1 : -1;
+    completedFiles_ += completed ? 1 : -1;
+}
+
+qint64 Session::heldBytes() const {
+    return files_.heldBytes() + qint64(slots_.capacity() * sizeof(quint32)) + qint64(sizeof(Session));
 }
 
 } // namespace quaylet::detail

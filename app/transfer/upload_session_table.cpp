@@ -127,7 +127,7 @@ bool SessionTable::insert(const QString &id, std::shared_ptr<Session> session, c
         givenBack.emplace_back(found->memory.get(), found->memory->held());
         found->memory->hold(0);
     }
-    if (!memory->hold(session->heldBytes)) {
+    if (!memory->hold(session->heldBytes())) {
         for (const auto &[hold, bytes] : givenBack) hold->hold(bytes);
         return false;
     }
@@ -145,7 +145,7 @@ bool SessionTable::insert(const QString &id, std::shared_ptr<Session> session, c
 
     for (const QString &victim : *victims) remove(victim);
     remove(id);
-    records_ += qsizetype(session->files.size());
+    records_ += session->size();
     order_.push_front(id);
     entries_.insert(id, Entry{std::move(session), owner, std::move(use), std::move(memory), order_.begin()});
     return true;
@@ -159,7 +159,7 @@ void SessionTable::dropTaken(const QString &id, const std::shared_ptr<const Sess
 void SessionTable::remove(const QString &id) {
     const auto found = entries_.find(id);
     if (found == entries_.end()) return;
-    records_ -= qsizetype(found->session->files.size());
+    records_ -= found->session->size();
     order_.erase(found->place);
     entries_.erase(found);
 }

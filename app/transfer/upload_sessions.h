@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/transfer/file_records.h"
 #include "app/transfer/received_files.h"
 #include "app/transfer/received_files_tree.h"
 #include "platform/file_hash.h"
@@ -57,86 +58,56 @@ public:
     using QuayletError::QuayletError;
 };
 
-// The SHA-256 a sender gave for a file, as the 32 bytes it names. Hashes are
-// compared as text, exactly: one equals only its lower-case hexadecimal form,
-// and a text that is not such a form is kept as one that equals nothing.
-class ExpectedSha256 {
+// The files of an upload session and where each stands. Records are kept
+// compactly; one being worked on (an upload, a status read while an upload
+// runs) is read out as a ReceivedFile that every request of that file shares
+// while it lives, so that an upload running while its session is opened again
+// keeps working on the file it started with, and what it changes is kept
+// when the last of them lets go.
+class Session : public std::enable_shared_from_this<Session> {
 public:
-    ExpectedSha256(const QString &text); // NOLINT: assigned from the text as sent
-    bool operator==(const QString &text) const;
-    bool operator==(const ExpectedSha256 &other) const = default;
+    explicit Session(FileRecords files);
+    Session(const Session &) = delete;
+    Session &operator=(const Session &) = delete;
 
-private:
-    std::array<unsigned char, 32> digest_{};
-    bool isDigest_ = false;
-};
+    qsizetype size() const { return files_.size(); }
+    // The file at `index`, or the first of id `fileId` (a later file of an id
+    // the session already has is never uploaded to), to work on; null when
+    // there is none.
+    std::shared_ptr<ReceivedFile> at(qsizetype index);
+    std::shared_ptr<ReceivedFile> find(const QString &fileId);
+    // What the answers tell of a file, without reading it out.
+    QByteArrayView fileIdUtf8(qsizetype index) const { return files_.fileIdUtf8(index); }
+    bool completedAt(qsizetype index) const;
+    qint64 bytesReceivedAt(qsizetype index) const;
+    qint64 sizeBytesAt(qsizetype index) const { return files_.sizeBytes(index); }
+    // Every relative path of the session but that of `file`.
+    PathSet pathsBeside(const ReceivedFile &file) const;
 
-// One file of an upload session; changed only by uploads of it. A session
-// holds up to hundreds of thousands: the flags sit beside the hash so that
-// the record fits in as little memory as its fields need.
-struct ReceivedFile {
-    QString fileId;
-    QString fileName;
-    QString relativePath; // where it lies under the received folder
-    // Where the session put it before a different file already there moved
-    // it to a numbered name; the numbered names count from this one.
-    QString offeredPath;
-    std::optional<ExpectedSha256> sha256;
-    bool verifyByMetadata = false;
-    bool completed = false;
-    std::optional<qint64> modifiedMilliseconds;
-    qint64 sizeBytes = 0;
-    qint64 bytesReceived = 0;
-    // For a file with a hash: the hash of the bytes its part file held when
-    // an upload of it last stopped, so the next one goes on from there
-    // instead of reading them again.
-    std::optional<platform::Sha256Stream> partHash;
-    // While an upload writes, the state is fed on this worker instead; an
-    // upload that takes over from a stalled one finds it here.
-    std::shared_ptr<platform::Sha256Worker> partHashing;
-    // Why no upload of this file can be taken (every name for it is taken);
-    // empty when it can.
-    QString refusal;
-
-    // An ordinary send (its hash given, no metadata shortcut asked for) never
-    // replaces a different file: it takes a numbered name beside it. A sync
-    // session's file replaces its own older copy, hash or not.
-    bool keepsOtherFiles() const { return sha256 && !verifyByMetadata; }
-
-    QString partName() const;   // the part file's name in the target's folder
-    QString targetName() const; // the last segment of relativePath
-    QString partRelativePath() const;
-    // The memory the record takes in a session: itself, its places in the
-    // session's list and index, and its texts.
-    qint64 heldBytes() const;
-};
-
-// Records are shared so that an upload that is running while its session is
-// opened again keeps working on the record it started with.
-struct Session {
-    std::vector<std::shared_ptr<ReceivedFile>> files; // in request order
-    // Where in `files` the first record of each file id is, so an upload
-    // finds its record at once however many the session holds.
-    QHash<QString, qsizetype> byId;
-    qint64 heldBytes = 0; // of its records, as they were added
-    // Read by the memory account's lock on any thread.
-    std::atomic<qsizetype> completedFiles{0};
-
-    void add(std::shared_ptr<ReceivedFile> file);
-    // Sets a record's flag, keeping count of the records completed.
+    // Sets a file's flag, keeping count of the files completed.
     void setCompleted(ReceivedFile &file, bool completed);
     // Nothing is left to send into it: its sender is done with it.
-    bool allCompleted() const { return completedFiles == qsizetype(files.size()); }
-    std::shared_ptr<ReceivedFile> find(const QString &fileId) const {
-        const auto found = byId.constFind(fileId);
-        return found == byId.cend() ? nullptr : files[size_t(*found)];
-    }
+    bool allCompleted() const { return completedFiles_ == size(); }
+    // The memory it takes: its records and their index.
+    qint64 heldBytes() const;
+
+private:
+    std::optional<qsizetype> indexOf(const QString &fileId) const;
+    void keep(qsizetype index, const ReceivedFile &file);
+
+    FileRecords files_;
+    // Where the first file of each id lies, by a hash of the id: one slot
+    // per file at most, open addressing, index + 1 (0: empty).
+    std::vector<quint32> slots_;
+    QHash<qsizetype, std::weak_ptr<ReceivedFile>> working_;
+    // Read by the memory account's lock on any thread.
+    std::atomic<qsizetype> completedFiles_{0};
 };
 
 struct SessionRequest {
     std::optional<QString> sessionId; // as sent, not yet sanitised
     // Made once, on the worker that decodes them, and stored as they are.
-    std::vector<std::shared_ptr<ReceivedFile>> files;
+    FileRecords files;
 };
 
 struct SyncVerifyRequest {
@@ -185,7 +156,7 @@ QCoro::Task<SyncVerifyRequest> decodeSyncVerifyRequest(platform::HeldBody body);
 // and finds its part file or its completed copy there. Sets relativePath, or
 // refusal when all twenty are taken, adds the choice to `taken`, and answers
 // whether the target is this file already.
-QCoro::Task<bool> chooseTarget(std::shared_ptr<ReceivedFile> file, QSet<QString> *taken, ReceivedTree *tree,
+QCoro::Task<bool> chooseTarget(std::shared_ptr<ReceivedFile> file, PathSet *taken, ReceivedTree *tree,
                                platform::FileHasher *hasher);
 
 using quaylet::lastNumberedName;

@@ -27,12 +27,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         return 0;
     }
     QSet<QString> paths;
-    for (const auto &file : request.files) {
-        fuzz::checkSafeName(file->fileName);
-        fuzz::checkSafeRelativePath(file->relativePath);
-        FUZZ_CHECK(!paths.contains(file->relativePath), "two files of one session share a path");
-        paths.insert(file->relativePath);
-        FUZZ_CHECK(file->bytesReceived == 0 && !file->completed, "a new record already holds bytes");
+    for (qsizetype i = 0; i < request.files.size(); ++i) {
+        const auto file = request.files.at(i);
+        fuzz::checkSafeName(file.fileName);
+        fuzz::checkSafeRelativePath(file.relativePath);
+        FUZZ_CHECK(!paths.contains(file.relativePath), "two files of one session share a path");
+        paths.insert(file.relativePath);
+        FUZZ_CHECK(file.bytesReceived == 0 && !file.completed, "a new record already holds bytes");
     }
     return 0;
 }

@@ -15,6 +15,9 @@ using nlohmann::ordered_json;
 
 namespace {
 
+// What a decoded record takes at least: its sizes, times and hash.
+constexpr qint64 recordAtLeast = 3 * sizeof(qint64) + 32;
+
 QByteArray nested(int lists) { return QByteArray(lists, '[') + QByteArray(lists, ']'); }
 
 // The text of the failure a body is refused with, or "" when it is read.
@@ -100,8 +103,8 @@ TEST(RequestDecoding, KeysComeInAnyOrderAndUnknownOnesAreSkipped) {
         const auto request = readSessionRequest(body);
         EXPECT_EQ(request.sessionId, QStringLiteral("s"));
         ASSERT_EQ(request.files.size(), 2u);
-        const auto &a = *request.files[0];
-        const auto &b = *request.files[1];
+        const auto a = request.files.at(0);
+        const auto b = request.files.at(1);
         EXPECT_EQ(a.fileId, QStringLiteral("a"));
         EXPECT_EQ(a.relativePath, QStringLiteral("Bob/docs/a.txt"));
         EXPECT_EQ(a.sizeBytes, 3);
@@ -117,7 +120,7 @@ TEST(RequestDecoding, KeysComeInAnyOrderAndUnknownOnesAreSkipped) {
     for (const char *value : {"1", "\"true\"", "false", "null"}) {
         const auto request =
             readSessionRequest(R"({"verifyByMetadata":)" + QByteArray(value) + R"(,"files":[{"fileId":"a","fileName":"a","sizeBytes":1}]})");
-        EXPECT_FALSE(request.files[0]->verifyByMetadata) << value;
+        EXPECT_FALSE(request.files.at(0).verifyByMetadata) << value;
     }
 }
 
@@ -168,7 +171,7 @@ TEST(RequestDecoding, WhatIsBuiltCountsBesideTheBody) {
     };
     const Case cases[] = {
         {"many small entries", small,
-         small.size() + 5000 * qint64(sizeof(quaylet::detail::ReceivedFile) + sizeof(std::shared_ptr<int>))},
+         small.size() + 5000 * recordAtLeast},
         {"one long text", longText, longText.size() + (1 << 20)},
     };
     for (const Case &c : cases) {
@@ -199,7 +202,7 @@ TEST(RequestDecoding, TheBodysShareHoldsTheDecodedRecordsUntilItsLastCopyGoes) {
         const platform::HeldBody held(body, hold);
         const auto request = testsupport::run(quaylet::detail::decodeSessionRequest(held));
         EXPECT_EQ(request.files.size(), 2000u);
-        EXPECT_GT(account->used(), body.size() + 2000 * qint64(sizeof(quaylet::detail::ReceivedFile)));
+        EXPECT_GT(account->used(), body.size() + 2000 * recordAtLeast);
     }
     EXPECT_EQ(account->used(), 0);
 

@@ -16,25 +16,26 @@ using namespace std::chrono_literals;
 namespace {
 
 std::shared_ptr<Session> sessionOf(qsizetype records, qsizetype idChars = 0, bool completed = false) {
-    auto session = std::make_shared<Session>();
+    quaylet::detail::FileRecords files;
     for (qsizetype i = 0; i < records; ++i) {
-        auto file = std::make_shared<quaylet::detail::ReceivedFile>();
-        file->fileId = QString(idChars, QLatin1Char('x')) + QString::number(i);
-        file->completed = completed;
-        session->add(std::move(file));
+        quaylet::detail::ReceivedFile file;
+        file.fileId = QString(idChars, QLatin1Char('x')) + QString::number(i);
+        file.completed = completed;
+        files.append(file);
     }
-    return session;
+    return std::make_shared<Session>(std::move(files));
 }
 
 QHostAddress host(int n) { return QHostAddress(QStringLiteral("192.0.2.%1").arg(n)); }
 
-// What one record of a short id takes in the account.
-qint64 recordBytes() { return sessionOf(1)->heldBytes; }
+qint64 bytesOf(qsizetype records) { return sessionOf(records)->heldBytes(); }
+// What one more record of a short id takes in the account.
+qint64 recordBytes() { return (bytesOf(1001) - bytesOf(1)) / 1000; }
 
 TEST(SessionTable, DropsTheLeastRecentlyUsedIdleSessionBeyondItsBounds) {
     platform::FakeClock clock;
-    // Room for three sessions, and for ten and a half records.
-    auto account = std::make_shared<platform::MemoryAccount>(21 * recordBytes() / 2);
+    // Room for three sessions of one, two and seven records, and half a session more.
+    auto account = std::make_shared<platform::MemoryAccount>(bytesOf(1) + bytesOf(2) + bytesOf(7) + bytesOf(1) / 2);
     SessionTable table(&clock, account, {.sessions = 3});
     const QHostAddress a = host(1);
     table.insert("a", sessionOf(1), a);
@@ -49,8 +50,8 @@ TEST(SessionTable, DropsTheLeastRecentlyUsedIdleSessionBeyondItsBounds) {
     EXPECT_TRUE(table.insert("c", sessionOf(2), a)); // replaced under its id, and used most recently
     EXPECT_EQ(table.size(), 3);
     EXPECT_EQ(table.records(), 4);
-    // Seven records more than the account holds beside the four: the host's
-    // own idle sessions give way, least recently used first, until they fit.
+    // Seven records do not fit beside the four: the host's own idle sessions
+    // give way, least recently used first, until they fit.
     EXPECT_FALSE(table.insert("e", sessionOf(7), a)) << "its sessions are in use";
     clock.advance(61s);
     EXPECT_TRUE(table.insert("e", sessionOf(7), a));
@@ -60,7 +61,7 @@ TEST(SessionTable, DropsTheLeastRecentlyUsedIdleSessionBeyondItsBounds) {
     EXPECT_LE(account->mostUsed(), account->total());
     // Larger than the whole account, a session is refused, and nothing goes for it.
     clock.advance(61s);
-    EXPECT_FALSE(table.insert("huge", sessionOf(12), a));
+    EXPECT_FALSE(table.insert("huge", sessionOf(40), a));
     EXPECT_EQ(table.size(), 3);
     table.remove("e");
     EXPECT_EQ(table.records(), 3);
@@ -135,7 +136,7 @@ TEST(SessionTable, FloodsOfOtherAddressesLeaveTheSessionBeingSentTo) {
         {"ten addresses, the victim idle", 10, 200, 1, 0, 10min, false, false, true},
         {"ten addresses, many records each", 10, 50, 200, 0, 30s, false, false, true},
         {"ten addresses, long texts", 10, 50, 1, 5'000, 30s, false, false, true},
-        {"twenty addresses, the victim idle and over its share of twenty-one", 20, 200, 5, 0, 61s, false, false, false},
+        {"twenty addresses, the victim idle and over its share of twenty-one", 20, 200, 1, 0, 61s, false, false, false},
         // Kept whatever its size, it would let two hosts lock every other out.
         {"ten addresses, many records each, the victim uploading over its share", 10, 50, 150, 0, 10min, true, true,
          false},
