@@ -67,6 +67,8 @@ TransferEvents &TransferServer::events() { return TransferEvents::instance(); }
 
 int TransferServer::openConnections() const { return server_ ? server_->connectionCount() : 0; }
 
+std::shared_ptr<platform::MemoryAccount> TransferServer::memoryAccount() const { return server_->memoryAccount(); }
+
 QCoro::Task<std::shared_ptr<TransferServer>> TransferServer::start(TransferContext ctx, QString deviceId) {
     // A second bind while a first start holds the port would fail, so starts
     // take turns: a start made meanwhile answers the instance the first made

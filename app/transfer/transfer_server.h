@@ -18,6 +18,7 @@ class HttpsServer;
 class HttpExchange;
 class FileSync;
 class FileHasher;
+class MemoryAccount;
 } // namespace platform
 
 namespace quaylet {
@@ -69,6 +70,8 @@ public:
     // HTTPS connections open right now, idle keep-alive ones included: a peer
     // between two requests of one batch still counts.
     int openConnections() const;
+    // What hosts make it hold right now, each charged to its host.
+    std::shared_ptr<platform::MemoryAccount> memoryAccount() const;
 
 private:
     TransferServer(TransferContext ctx, QString fingerprint, QString root, std::unique_ptr<platform::HttpsServer> server);

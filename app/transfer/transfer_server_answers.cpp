@@ -108,9 +108,6 @@ QCoro::Task<void> respondSessionStatus(std::shared_ptr<platform::HttpExchange> e
     co_await exchange->respondInPieces(200, jsonHeaders(), std::move(pieces));
 }
 
-namespace {
-} // namespace
-
 QCoro::Task<void> respondJson(std::shared_ptr<platform::HttpExchange> exchange, int status, ordered_json body) {
     co_await exchange->respond(status, jsonHeaders(), compactText(body));
 }

@@ -11,6 +11,7 @@
 #include "app/transfer/sync_checkpoint.h"
 #include "tests/support/test_support.h"
 
+#include <QDeadlineTimer>
 #include <QThread>
 #include <QThreadPool>
 #include <gtest/gtest.h>
@@ -53,10 +54,13 @@ protected:
     template <typename Done>
     void settleUntil(Done done) {
         // The pool's threads are waited for by yielding: waitForDone() would
-        // end them, and a thread made anew for every read is slow.
-        for (int round = 0; round < 200000 && !done(); ++round) {
+        // end them, and a thread made anew for every read is slow. The store
+        // writes on a thread of its own, which may wait for a busy disk: its
+        // answers are waited for, up to a guard against hanging.
+        const QDeadlineTimer guard(60'000);
+        while (!done() && !guard.hasExpired()) {
             QCoreApplication::sendPostedEvents();
-            QCoreApplication::processEvents(QEventLoop::AllEvents);
+            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
             while (QThreadPool::globalInstance()->activeThreadCount() > 0) QThread::yieldCurrentThread();
         }
         ASSERT_TRUE(done());

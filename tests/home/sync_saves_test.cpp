@@ -25,6 +25,7 @@ protected:
     std::optional<SyncCheckpoint> onDisk(const QString &profileId) {
         sqlite3 *db = nullptr;
         EXPECT_EQ(sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+        sqlite3_busy_timeout(db, 60'000);
         sqlite3_stmt *stmt = nullptr;
         sqlite3_prepare_v2(db, "SELECT value FROM preferences WHERE key = ?1", -1, &stmt, nullptr);
         const QByteArray key = ("quaylet." + SyncCheckpoint::key(profileId)).toUtf8();
@@ -96,8 +97,11 @@ TEST_F(SlowDiskSync, AStoreThatStartsRefusingEndsTheRunWithItsPositionKept) {
         if (file.relativePath != keyAt(20)) return;
         sqlite3 *db = nullptr;
         ASSERT_EQ(sqlite3_open(path.toUtf8().constData(), &db), SQLITE_OK);
-        sqlite3_exec(db, "CREATE TRIGGER refuse BEFORE UPDATE ON preferences BEGIN SELECT RAISE(ABORT, 'full'); END;",
-                     nullptr, nullptr, nullptr);
+        // The store may be writing on its own thread right now.
+        sqlite3_busy_timeout(db, 60'000);
+        EXPECT_EQ(sqlite3_exec(db, "CREATE TRIGGER refuse BEFORE UPDATE ON preferences BEGIN SELECT RAISE(ABORT, 'full'); END;",
+                               nullptr, nullptr, nullptr),
+                  SQLITE_OK);
         sqlite3_close(db);
     };
 

@@ -3,7 +3,6 @@
 #include "server_fixture.h"
 
 #include "app/transfer/upload_client.h"
-#include "platform/file_sync.h"
 #include "tests/transfer_client/send_outcome.h"
 
 #include <QDir>
@@ -16,22 +15,9 @@ using quaylet::UploadFile;
 
 namespace {
 
-// The sessions are under test here, not the disk's flush rate.
-class NoFlush : public platform::FileSync {
-public:
-    QCoro::Task<void> syncFile(QString) override { co_return; }
-    QCoro::Task<void> syncFolder(QString) override { co_return; }
-};
-
 class ConcurrentSendsTest : public ServerTest {
 protected:
     ConcurrentSendsTest() { ctx.fileSync = &noFlush; }
-
-    quaylet::QrPeer peer() const {
-        return quaylet::QrPeer(QStringLiteral("receiver"), QStringLiteral("Desk"), QStringLiteral("linux"),
-                               QStringLiteral("127.0.0.1"), server->fingerprint(), {QStringLiteral("127.0.0.1")},
-                               port(), quaylet::detail::identityExpiry(), 2);
-    }
 
     NoFlush noFlush;
 };
@@ -62,7 +48,7 @@ TEST_F(ConcurrentSendsTest, EverySendStartedTogetherFromOneDeviceCompletesIntact
             auto outcome = std::make_shared<testsupport::SendOutcome>();
             outcomes.push_back(outcome);
             watching.push_back(testsupport::watchSend(
-                quaylet::uploadFiles(ctx, files, QStringLiteral("Laptop"), {}, peer(), true), outcome));
+                quaylet::uploadFiles(ctx, files, QStringLiteral("Laptop"), {}, pairedPeer(), true), outcome));
         }
         waitUntil(
             [&] {

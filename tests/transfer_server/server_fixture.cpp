@@ -68,7 +68,9 @@ HttpAnswer Client::finish(const std::shared_ptr<PendingAnswer> &pending) {
 RawConnection::RawConnection(quint16 port, const QHostAddress &from) {
     socket_.setPeerVerifyMode(QSslSocket::VerifyNone);
     if (!from.isNull()) socket_.bind(from);
-    QObject::connect(&socket_, &QSslSocket::readyRead, &socket_, [this] { received_ += socket_.readAll(); });
+    QObject::connect(&socket_, &QSslSocket::readyRead, &socket_, [this] {
+        if (reading_) received_ += socket_.readAll();
+    });
     socket_.connectToHostEncrypted(QStringLiteral("127.0.0.1"), port);
     waitUntil([this] { return socket_.isEncrypted() || socket_.state() == QAbstractSocket::UnconnectedState; },
               "a TLS connection");
@@ -79,19 +81,54 @@ void RawConnection::write(const QByteArray &bytes) {
     waitUntil([this] { return socket_.encryptedBytesToWrite() == 0 && socket_.bytesToWrite() == 0; }, "bytes sent");
 }
 
+bool RawConnection::answerIsWhole() const {
+    const qsizetype end = received_.indexOf("\r\n\r\n");
+    if (end < 0) return false;
+    const QByteArray head = received_.left(end).toLower();
+    if (head.contains("transfer-encoding: chunked")) return received_.endsWith("\r\n0\r\n\r\n");
+    const qsizetype at = head.indexOf("content-length:");
+    if (at < 0) return true;
+    const qsizetype lineEnd = head.indexOf("\r\n", at);
+    const qint64 length = head.mid(at + 15, lineEnd < 0 ? -1 : lineEnd - at - 15).trimmed().toLongLong();
+    return received_.size() >= end + 4 + length;
+}
+
 QByteArray RawConnection::readAnswer() {
-    auto complete = [this] {
-        const qsizetype end = received_.indexOf("\r\n\r\n");
-        if (end < 0) return false;
-        const QByteArray head = received_.left(end).toLower();
-        const qsizetype at = head.indexOf("content-length:");
-        if (at < 0) return true;
-        const qsizetype lineEnd = head.indexOf("\r\n", at);
-        const qint64 length = head.mid(at + 15, lineEnd < 0 ? -1 : lineEnd - at - 15).trimmed().toLongLong();
-        return received_.size() >= end + 4 + length;
-    };
-    waitUntil([&] { return complete() || socket_.state() == QAbstractSocket::UnconnectedState; }, "a raw answer");
-    return received_;
+    reading_ = true;
+    socket_.setReadBufferSize(0);
+    received_ += socket_.readAll();
+    waitUntil([&] { return answerIsWhole() || socket_.state() == QAbstractSocket::UnconnectedState; }, "a raw answer");
+    return std::exchange(received_, {});
+}
+
+void RawConnection::stopReading() {
+    reading_ = false;
+    socket_.setReadBufferSize(16 * 1024);
+}
+
+QByteArray RawConnection::readAnswerSlowly(qint64 pieceBytes) {
+    stopReading();
+    waitUntil(
+        [&] {
+            received_ += socket_.read(pieceBytes);
+            return answerIsWhole() || socket_.state() == QAbstractSocket::UnconnectedState;
+        },
+        "a slowly read answer");
+    return std::exchange(received_, {});
+}
+
+std::optional<QByteArray> dechunked(QByteArrayView body) {
+    QByteArray joined;
+    for (qsizetype at = 0;;) {
+        const qsizetype lineEnd = body.indexOf("\r\n", at);
+        if (lineEnd < 0) return std::nullopt;
+        bool ok = false;
+        const qint64 size = body.sliced(at, lineEnd - at).toLongLong(&ok, 16);
+        if (!ok || lineEnd + 2 + size + 2 > body.size()) return std::nullopt;
+        if (size == 0) return joined;
+        joined += body.sliced(lineEnd + 2, size);
+        at = lineEnd + 2 + size + 2;
+    }
 }
 
 EventLog::EventLog() {
@@ -131,6 +168,12 @@ std::shared_ptr<quaylet::TransferServer> ServerTest::start() {
 }
 
 quint16 ServerTest::port() const { return server ? server->port() : 0; }
+
+quaylet::QrPeer ServerTest::pairedPeer() const {
+    return quaylet::QrPeer(QStringLiteral("receiver"), QStringLiteral("Desk"), QStringLiteral("linux"),
+                           QStringLiteral("127.0.0.1"), server->fingerprint(), {QStringLiteral("127.0.0.1")}, port(),
+                           quaylet::detail::identityExpiry(), 2);
+}
 
 void ServerTest::openSession(const QByteArray &body) {
     const HttpAnswer answer = client->post(QStringLiteral("/api/session"), body);

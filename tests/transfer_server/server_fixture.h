@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/transfer/qr_identity_io.h"
 #include "app/transfer/transfer_service_io.h"
 #include "platform/channels.h"
 #include "platform/clock.h"
@@ -7,6 +8,7 @@
 #include "platform/preferences.h"
 #include "platform/credentials_memory.h"
 #include "platform/file_hash.h"
+#include "platform/file_sync.h"
 #include "tests/support/test_support.h"
 
 #include <QByteArray>
@@ -16,6 +18,7 @@
 #include <QSslSocket>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace servertest {
@@ -73,15 +76,34 @@ class RawConnection {
 public:
     explicit RawConnection(quint16 port, const QHostAddress &from = {});
     void write(const QByteArray &bytes);
-    // Reads until the peer closes or a whole answer head and body arrived.
+    // Reads until the peer closes or a whole answer head and body arrived,
+    // and takes it: the next one starts afresh.
     QByteArray readAnswer();
+    // Takes nothing more until the next readAnswer: what the server answers
+    // waits in the kernel's buffers, and then in the server's.
+    void stopReading();
+    // Reads one answer taking at most `pieceBytes` at a time, as a slow peer.
+    QByteArray readAnswerSlowly(qint64 pieceBytes);
     bool isOpen() const { return socket_.state() == QAbstractSocket::ConnectedState; }
     // Drops the connection at once, as a sender that was killed.
     void abort() { socket_.abort(); }
 
 private:
+    bool answerIsWhole() const;
+
     QSslSocket socket_;
     QByteArray received_;
+    bool reading_ = true;
+};
+
+// The body of a chunked answer, joined; nothing when it is not whole.
+std::optional<QByteArray> dechunked(QByteArrayView body);
+
+// The sessions are under test, not the disk's flush rate.
+class NoFlush : public platform::FileSync {
+public:
+    QCoro::Task<void> syncFile(QString) override { co_return; }
+    QCoro::Task<void> syncFolder(QString) override { co_return; }
 };
 
 // Collects what the process-wide streams deliver.
@@ -123,6 +145,8 @@ protected:
     QString receipts() const { return documents.path() + QStringLiteral("/Quaylet Receipts"); }
     // Opens a session and checks it was made.
     void openSession(const QByteArray &body);
+    // The running server as a paired device's sender knows it, on 127.0.0.1.
+    quaylet::QrPeer pairedPeer() const;
 
     testsupport::TempDir documents;
     platform::MemoryPreferences preferences;
