@@ -115,8 +115,8 @@ struct SyncVerifyRequest {
     std::vector<SyncFileQuery> files;
 };
 
-// The most files one session request may name: the session table's bound of
-// records, so that no request is decoded only to be dropped from the table.
+// The most files one session request may name; a request that names more is
+// refused as soon as its count passes it, before its records take any room.
 inline constexpr qsizetype maxSessionFiles = 200'000;
 
 // What decoding a body may hold beside it, asked with the bytes held in all
