@@ -3,6 +3,7 @@
 #include "platform/memory_account.h"
 #include "platform/errors.h"
 #include "platform/https_connection.h"
+#include "platform/memory_release.h"
 
 #include <QCoreApplication>
 
@@ -43,7 +44,21 @@ QList<QByteArray> HttpExchange::headerValues(const QByteArray &name) const {
     return values;
 }
 
-bool HeldBody::holdAtLeast(qint64 bytes) const { return !hold_ || hold_->holdAtLeast(bytes); }
+qint64 HeldBody::size() const {
+    qint64 bytes = 0;
+    for (const QByteArray &piece : pieces_) bytes += piece.size();
+    return bytes;
+}
+
+QByteArray HeldBody::bytes() const {
+    if (pieces_.size() == 1) return pieces_.front();
+    QByteArray all;
+    all.reserve(size());
+    for (const QByteArray &piece : pieces_) all.append(piece);
+    return all;
+}
+
+bool HeldBody::hold(qint64 bytes) const { return !hold_ || hold_->hold(bytes); }
 
 namespace detail {
 
@@ -73,6 +88,27 @@ std::function<void()> wakerOf(std::weak_ptr<HttpConnection> connection) {
     };
 }
 
+// Chunks arrive in a few KiB each. Kept one by one, a host trickling bytes
+// would make each block's own overhead outweigh the bytes it is charged, and
+// blocks below the allocator's mapping bound stay with the process when they
+// are freed: so they are gathered into pieces that reach that bound, each with
+// just the room it needs, and a reader that lets go of a piece gives it back
+// to the system at once.
+void gather(QList<QByteArray> &pieces, QByteArray chunk, qint64 before) {
+    constexpr qint64 pieceBytes = mappedBlockBytes;
+    if (!pieces.isEmpty()) {
+        QByteArray &last = pieces.last();
+        const qint64 joined = last.size() + chunk.size();
+        if (joined <= pieceBytes) {
+            // A small body grows by doubling; a long one takes whole pieces.
+            if (last.capacity() < joined) last.reserve(before >= pieceBytes ? pieceBytes : std::min(pieceBytes, 2 * joined));
+            last.append(chunk);
+            return;
+        }
+    }
+    pieces.append(std::move(chunk));
+}
+
 } // namespace
 
 QCoro::Task<HeldBody> ServerExchange::readAll(qint64 limit) {
@@ -84,7 +120,8 @@ QCoro::Task<HeldBody> ServerExchange::readAll(qint64 limit) {
     auto hold = std::make_shared<MemoryHold>(account_, peer_, MemoryKind::body);
     hold->setOnTaken(wakerOf(connection_));
     hold->startArriving(clock_.microsecondsSinceEpoch(), declared.value_or(limit));
-    QByteArray all;
+    QList<QByteArray> pieces;
+    qint64 received = 0;
     bool closed = false;
     for (;;) {
         std::optional<QByteArray> chunk;
@@ -94,25 +131,22 @@ QCoro::Task<HeldBody> ServerExchange::readAll(qint64 limit) {
             closed = true; // to make room for another
         }
         if (closed || !chunk) break;
-        const qint64 size = all.size() + chunk->size();
+        const qint64 size = received + chunk->size();
         if (size > limit) throw bodyTooLarge(limit);
         if (!hold->arrived(size, clock_.microsecondsSinceEpoch())) {
             closed = true;
             break;
         }
-        if (all.isEmpty()) {
-            all = std::move(*chunk);
-        } else {
-            all.append(*chunk);
-        }
+        if (!chunk->isEmpty()) gather(pieces, std::move(*chunk), received);
+        received = size;
     }
     if (!closed) closed = !hold->stopArriving(clock_.microsecondsSinceEpoch());
     if (closed) {
-        all = QByteArray();
+        pieces.clear();
         co_await answerBusy(*this);
         throw busy();
     }
-    co_return HeldBody(std::move(all), std::move(hold));
+    co_return HeldBody(std::move(pieces), std::move(hold));
 }
 
 } // namespace detail

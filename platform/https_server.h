@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 
 #include <qcoro/qcorotask.h>
 
@@ -19,22 +20,31 @@ namespace platform {
 class MemoryAccount;
 class MemoryHold;
 
-// A request body read whole, with the part of the server's memory account
-// that it holds. The part is given back when the last copy of the HeldBody
-// goes, so keep it (not only a copy of its bytes) while they are in use.
+// A request body read whole, in the pieces it was gathered in, with the part
+// of the server's memory account that it holds. The part is given back when
+// the last copy of the HeldBody goes, so keep it (not only a copy of its
+// bytes) while they are in use.
 class HeldBody {
 public:
     HeldBody() = default;
-    HeldBody(QByteArray bytes, std::shared_ptr<MemoryHold> hold) : bytes_(std::move(bytes)), hold_(std::move(hold)) {}
-    const QByteArray &bytes() const { return bytes_; }
-    // Makes the part hold at least `bytes` in all, so that what is decoded
-    // from the body counts beside it; false, holding no more, when the
-    // account has no room and none can be made (see memory_account.h: a body
-    // read whole is never taken for others). May be called on a worker.
-    bool holdAtLeast(qint64 bytes) const;
+    HeldBody(QList<QByteArray> pieces, std::shared_ptr<MemoryHold> hold)
+        : pieces_(std::move(pieces)), hold_(std::move(hold)) {}
+    const QList<QByteArray> &pieces() const { return pieces_; }
+    qint64 size() const;
+    // The body in one array, joined when it came in more than one piece: for
+    // small bodies.
+    QByteArray bytes() const;
+    // Hands the pieces to the caller, leaving this body with its part alone,
+    // so that a reader can let go of each piece once it has passed it.
+    QList<QByteArray> takePieces() { return std::exchange(pieces_, {}); }
+    // Makes the part hold `bytes` in all: fewer at once, more when the
+    // account has room or can make it; false, holding what it held, when it
+    // has none (see memory_account.h: a body read whole is never taken for
+    // others). May be called on a worker.
+    bool hold(qint64 bytes) const;
 
 private:
-    QByteArray bytes_;
+    QList<QByteArray> pieces_;
     std::shared_ptr<MemoryHold> hold_;
 };
 

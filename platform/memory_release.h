@@ -2,6 +2,10 @@
 
 namespace platform {
 
+// Blocks of at least this size get a mapping of their own, given back to the
+// system when they are freed.
+inline constexpr long mappedBlockBytes = 1024 * 1024;
+
 // Makes memory that the process frees go back to the system instead of
 // staying with it. By default glibc raises the size from which a block gets a
 // mapping of its own to the largest such block freed so far (up to 32 MiB),

@@ -4,6 +4,7 @@
 #include "platform/errors.h"
 
 #include <cmath>
+#include <iterator>
 #include <limits>
 
 #include <nlohmann/json.hpp>
@@ -228,14 +229,86 @@ private:
     qint64 textRoom_ = 0;
 };
 
+// The text of a body as one run of characters over its pieces, for the
+// parser's input. Each piece is let go once the parser has read past it.
+class PieceWalk {
+public:
+    PieceWalk(QList<QByteArray> pieces, const TextLeft &left) : pieces_(std::move(pieces)), left_(left) {
+        for (const QByteArray &piece : pieces_) leftBytes_ += piece.size();
+    }
+
+    class Iterator {
+    public:
+        using iterator_category = std::input_iterator_tag;
+        using value_type = char;
+        using difference_type = std::ptrdiff_t;
+        using pointer = const char *;
+        using reference = const char &;
+
+        Iterator() = default;
+        explicit Iterator(PieceWalk *walk) : walk_(walk) { walk_->enter(0, *this); }
+
+        reference operator*() const { return *at_; }
+        Iterator &operator++() {
+            if (++at_ == pieceEnd_) walk_->pass(*this);
+            return *this;
+        }
+        Iterator operator++(int) {
+            Iterator before = *this;
+            ++*this;
+            return before;
+        }
+        // Every iterator at the end has no position.
+        bool operator==(const Iterator &other) const { return at_ == other.at_; }
+
+    private:
+        friend class PieceWalk;
+        PieceWalk *walk_ = nullptr;
+        const char *at_ = nullptr;
+        const char *pieceEnd_ = nullptr;
+    };
+
+    Iterator begin() { return Iterator(this); }
+    static Iterator end() { return Iterator(); }
+
+private:
+    // Places `it` at the first byte of the first piece from `index` on that
+    // has any, or at the end.
+    void enter(qsizetype index, Iterator &it) {
+        while (index < pieces_.size() && pieces_[index].isEmpty()) ++index;
+        index_ = index;
+        if (index == pieces_.size()) {
+            it.at_ = it.pieceEnd_ = nullptr;
+            return;
+        }
+        const QByteArray &piece = std::as_const(pieces_)[index];
+        it.at_ = piece.constData();
+        it.pieceEnd_ = it.at_ + piece.size();
+    }
+
+    void pass(Iterator &it) {
+        leftBytes_ -= pieces_[index_].size();
+        pieces_[index_] = QByteArray();
+        enter(index_ + 1, it);
+        if (left_) left_(leftBytes_);
+    }
+
+    QList<QByteArray> pieces_;
+    const TextLeft &left_;
+    qint64 leftBytes_ = 0;
+    qsizetype index_ = 0;
+};
+
 } // namespace
 
-void readFileList(const QByteArray &text, JsonFields &body, JsonFields &entry, FileListSink &sink) {
+void readFileList(QList<QByteArray> pieces, JsonFields &body, JsonFields &entry, FileListSink &sink,
+                  const TextLeft &left) {
     Reader reader(body, entry, sink);
+    PieceWalk text(std::move(pieces), left);
     // The parser checks every string for well-formed UTF-8 and refuses
     // escapes of unpaired surrogates, and in strict mode anything after the
     // value; a failure reaches parse_error, which throws.
-    json::sax_parse(text.constBegin(), text.constEnd(), &reader, json::input_format_t::json, true);
+    json::sax_parse(text.begin(), PieceWalk::end(), &reader, json::input_format_t::json, true);
     if (reader.notObject()) throw platform::FormatError(QStringLiteral("The request body is not a JSON object."));
 }
 

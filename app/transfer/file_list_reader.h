@@ -6,7 +6,9 @@
 // keys asked for.
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string_view>
@@ -70,11 +72,17 @@ public:
     virtual void textRoom(qint64 bytes) = 0;
 };
 
-// Reads `text` as one JSON object with a "files" list of objects (absent or
-// null: none), keeping the body's fields in `body` and handing each entry, in
-// `entry`, to the sink. Throws FormatError for text that is not one JSON
-// object (malformed UTF-8 included), that nests deeper than maxJsonNesting,
-// or whose "files" is not a list of objects.
-void readFileList(const QByteArray &text, JsonFields &body, JsonFields &entry, FileListSink &sink);
+// The bytes of the text not yet read, each time a piece of it is let go.
+using TextLeft = std::function<void(qint64 bytes)>;
+
+// Reads the text in `pieces`, in order, as one JSON object with a "files"
+// list of objects (absent or null: none), keeping the body's fields in `body`
+// and handing each entry, in `entry`, to the sink. Each piece is let go as
+// soon as the parser has passed it, so its memory is freed when no other copy
+// of it is left. Throws FormatError for text that is not one JSON object
+// (malformed UTF-8 included), that nests deeper than maxJsonNesting, or whose
+// "files" is not a list of objects.
+void readFileList(QList<QByteArray> pieces, JsonFields &body, JsonFields &entry, FileListSink &sink,
+                  const TextLeft &left = {});
 
 } // namespace quaylet::detail

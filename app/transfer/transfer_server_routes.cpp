@@ -118,7 +118,7 @@ QCoro::Task<void> TransferServer::answerPair(std::shared_ptr<platform::HttpExcha
 QCoro::Task<void> TransferServer::answerSyncVerify(std::shared_ptr<platform::HttpExchange> exchange) {
     // The body's share of the budget counts its decoded entries until the
     // answer is made.
-    const platform::HeldBody body = co_await exchange->readAll(maxSyncVerifyBodyBytes);
+    platform::HeldBody body = co_await exchange->readAll(maxSyncVerifyBodyBytes);
     detail::SyncVerifyRequest request = co_await detail::decodeSyncVerifyRequest(body);
     const QStringList current =
         co_await verifySyncFilesInDirectory(std::move(request.files), std::move(request.folderName), root_);

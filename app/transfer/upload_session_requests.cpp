@@ -10,6 +10,7 @@
 
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
+#include <cstdlib>
 #include <qcoro/qcorofuture.h>
 
 namespace quaylet::detail {
@@ -28,12 +29,20 @@ qint64 queryBytes(const SyncFileQuery &file) {
            (file.relativePath ? textBytes(*file.relativePath) : 0);
 }
 
-// Keeps what decoding builds within the room the body's share may grow to.
-// Asking takes a lock, so it is asked once per step of growth, and at the end.
+// Keeps what decoding holds, the body's bytes not yet read and what is built
+// from them, within the room the body's share may grow to, and gives back
+// what the body's read pieces held. Asking takes a lock, so it is asked once
+// per step of change, and at the end.
 class DecodingCharge {
 public:
-    DecodingCharge(qint64 bodyBytes, const DecodingRoom &room) : bodyBytes_(bodyBytes), room_(room) {}
+    // The room holds the body when decoding starts.
+    DecodingCharge(qint64 bodyBytes, const DecodingRoom &room)
+        : bodyLeft_(bodyBytes), room_(room), asked_(bodyBytes) {}
 
+    void setBodyLeft(qint64 bytes) {
+        bodyLeft_ = bytes;
+        ask(false);
+    }
     void setTextRoom(qint64 bytes) {
         textRoom_ = bytes;
         ask(false);
@@ -52,8 +61,8 @@ private:
     static constexpr qint64 step = 256 * 1024;
 
     void ask(bool now) {
-        const qint64 total = bodyBytes_ + textRoom_ + built_ + listRoom_;
-        if (!room_ || total <= asked_ || (!now && total < asked_ + step)) return;
+        const qint64 total = bodyLeft_ + textRoom_ + built_ + listRoom_;
+        if (!room_ || total == asked_ || (!now && std::abs(total - asked_) < step)) return;
         if (!room_(total)) {
             throw platform::ServerBusyError(
                 QStringLiteral("No memory was left for decoding the request body: answered 503"));
@@ -61,13 +70,20 @@ private:
         asked_ = total;
     }
 
-    const qint64 bodyBytes_;
+    qint64 bodyLeft_;
     const DecodingRoom &room_;
     qint64 textRoom_ = 0;
     qint64 built_ = 0;
     qint64 listRoom_ = 0;
-    qint64 asked_ = 0;
+    qint64 asked_;
 };
+
+// The body's size, for what the room holds of it when decoding starts.
+qint64 sizeOf(const QList<QByteArray> &pieces) {
+    qint64 bytes = 0;
+    for (const QByteArray &piece : pieces) bytes += piece.size();
+    return bytes;
+}
 
 constexpr std::string_view sessionBodyKeys[] = {"sessionId", "folderName", "verifyByMetadata"};
 enum SessionBodyKey { sessionIdKey, sessionFolderKey, verifyByMetadataKey };
@@ -229,12 +245,12 @@ void placeSessionFiles(FileRecords &files, DecodingCharge &charge) {
 
 } // namespace
 
-SessionRequest readSessionRequest(const QByteArray &body, const DecodingRoom &room, qsizetype maxFiles) {
-    DecodingCharge charge(body.size(), room);
+SessionRequest readSessionRequest(QList<QByteArray> body, const DecodingRoom &room, qsizetype maxFiles) {
+    DecodingCharge charge(sizeOf(body), room);
     JsonFields fields(sessionBodyKeys, "");
     JsonFields entry(sessionEntryKeys, fileEntry);
     SessionFiles files(fields, charge, maxFiles);
-    readFileList(body, fields, entry, files);
+    readFileList(std::move(body), fields, entry, files, [&charge](qint64 left) { charge.setBodyLeft(left); });
 
     SessionRequest request;
     request.sessionId = fields.optionalText(sessionIdKey);
@@ -258,18 +274,26 @@ SessionRequest readSessionRequest(const QByteArray &body, const DecodingRoom &ro
     return request;
 }
 
-SyncVerifyRequest readSyncVerifyRequest(const QByteArray &body, const DecodingRoom &room) {
-    DecodingCharge charge(body.size(), room);
+SessionRequest readSessionRequest(const QByteArray &body, const DecodingRoom &room, qsizetype maxFiles) {
+    return readSessionRequest(QList<QByteArray>{body}, room, maxFiles);
+}
+
+SyncVerifyRequest readSyncVerifyRequest(QList<QByteArray> body, const DecodingRoom &room) {
+    DecodingCharge charge(sizeOf(body), room);
     JsonFields fields(verifyBodyKeys, "");
     JsonFields entry(verifyEntryKeys, fileEntry);
     VerifyFiles files(charge);
-    readFileList(body, fields, entry, files);
+    readFileList(std::move(body), fields, entry, files, [&charge](qint64 left) { charge.setBodyLeft(left); });
     charge.settle();
 
     SyncVerifyRequest request;
     request.folderName = fields.optionalText(0);
     request.files = std::move(files.files);
     return request;
+}
+
+SyncVerifyRequest readSyncVerifyRequest(const QByteArray &body, const DecodingRoom &room) {
+    return readSyncVerifyRequest(QList<QByteArray>{body}, room);
 }
 
 namespace {
@@ -282,13 +306,14 @@ struct Decoded {
 
 // Runs on a worker: takes and gives values only, and never throws. The
 // result is shared, not copied: a future hands out copies of its result, and
-// copying a hundred thousand records would hold the event loop.
+// copying a hundred thousand records would hold the event loop. `body` has
+// given up its pieces, so that each is freed once it is read.
 template <typename Request, typename Read>
-std::shared_ptr<Decoded<Request>> decodeOnWorker(const platform::HeldBody &body, Read read) {
+std::shared_ptr<Decoded<Request>> decodeOnWorker(QList<QByteArray> pieces, const platform::HeldBody &body, Read read) {
     auto decoded = std::make_shared<Decoded<Request>>();
-    const DecodingRoom room = [&body](qint64 bytes) { return body.holdAtLeast(bytes); };
+    const DecodingRoom room = [&body](qint64 bytes) { return body.hold(bytes); };
     try {
-        decoded->request = read(body.bytes(), room);
+        decoded->request = read(std::move(pieces), room);
     } catch (const platform::QuayletError &) {
         decoded->failure = std::current_exception();
     } catch (const std::exception &) {
@@ -299,31 +324,37 @@ std::shared_ptr<Decoded<Request>> decodeOnWorker(const platform::HeldBody &body,
 }
 
 // Plain functions, not coroutines: GCC 12 destroys values moved into a lambda
-// inside a co_await expression twice.
-QFuture<std::shared_ptr<Decoded<SessionRequest>>> startDecodingSession(platform::HeldBody body) {
-    return QtConcurrent::run(&platform::receiverPool(), [body = std::move(body)] {
-        return decodeOnWorker<SessionRequest>(
-            body, [](const QByteArray &bytes, const DecodingRoom &room) { return readSessionRequest(bytes, room); });
+// inside a co_await expression twice. The worker's copy of the body keeps its
+// share and nothing else.
+QFuture<std::shared_ptr<Decoded<SessionRequest>>> startDecodingSession(platform::HeldBody &body) {
+    QList<QByteArray> pieces = body.takePieces();
+    return QtConcurrent::run(&platform::receiverPool(), [pieces = std::move(pieces), body]() mutable {
+        return decodeOnWorker<SessionRequest>(std::move(pieces), body, [](QList<QByteArray> text, const DecodingRoom &room) {
+            return readSessionRequest(std::move(text), room);
+        });
     });
 }
 
-QFuture<std::shared_ptr<Decoded<SyncVerifyRequest>>> startDecodingSyncVerify(platform::HeldBody body) {
-    return QtConcurrent::run(&platform::receiverPool(), [body = std::move(body)] {
-        return decodeOnWorker<SyncVerifyRequest>(body, readSyncVerifyRequest);
+QFuture<std::shared_ptr<Decoded<SyncVerifyRequest>>> startDecodingSyncVerify(platform::HeldBody &body) {
+    QList<QByteArray> pieces = body.takePieces();
+    return QtConcurrent::run(&platform::receiverPool(), [pieces = std::move(pieces), body]() mutable {
+        return decodeOnWorker<SyncVerifyRequest>(std::move(pieces), body, [](QList<QByteArray> text, const DecodingRoom &room) {
+            return readSyncVerifyRequest(std::move(text), room);
+        });
     });
 }
 
 } // namespace
 
-QCoro::Task<SessionRequest> decodeSessionRequest(platform::HeldBody body) {
-    QFuture<std::shared_ptr<Decoded<SessionRequest>>> running = startDecodingSession(std::move(body));
+QCoro::Task<SessionRequest> decodeSessionRequest(platform::HeldBody &body) {
+    QFuture<std::shared_ptr<Decoded<SessionRequest>>> running = startDecodingSession(body);
     const std::shared_ptr<Decoded<SessionRequest>> decoded = co_await running;
     if (decoded->failure) std::rethrow_exception(decoded->failure);
     co_return std::move(decoded->request);
 }
 
-QCoro::Task<SyncVerifyRequest> decodeSyncVerifyRequest(platform::HeldBody body) {
-    QFuture<std::shared_ptr<Decoded<SyncVerifyRequest>>> running = startDecodingSyncVerify(std::move(body));
+QCoro::Task<SyncVerifyRequest> decodeSyncVerifyRequest(platform::HeldBody &body) {
+    QFuture<std::shared_ptr<Decoded<SyncVerifyRequest>>> running = startDecodingSyncVerify(body);
     const std::shared_ptr<Decoded<SyncVerifyRequest>> decoded = co_await running;
     if (decoded->failure) std::rethrow_exception(decoded->failure);
     co_return std::move(decoded->request);

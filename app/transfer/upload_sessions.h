@@ -5,7 +5,9 @@
 #include "app/transfer/received_files_tree.h"
 #include "platform/file_hash.h"
 
+#include <QByteArray>
 #include <QHash>
+#include <QList>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -119,9 +121,9 @@ struct SyncVerifyRequest {
 // refused as soon as its count passes it, before its records take any room.
 inline constexpr qsizetype maxSessionFiles = 200'000;
 
-// What decoding a body may hold beside it, asked with the bytes held in all
-// (the body's own and what is built from it so far): false when there is no
-// room for them.
+// What decoding a body may hold, asked with the bytes held in all (what is
+// left of the body and what is built from it so far), fewer as the body's
+// pieces are read: false when there is no room for them.
 using DecodingRoom = std::function<bool(qint64 bytes)>;
 
 // Decoding of request bodies, value by value: only what the records keep is
@@ -135,17 +137,23 @@ using DecodingRoom = std::function<bool(qint64 bytes)>;
 // would lie deeper than received files are listed throws EntryRefusedError
 // naming it; no room for what is built throws ServerBusyError. A session
 // request's files come back with the relative paths under which they are
-// received (receivedRelativePaths).
+// received (receivedRelativePaths). The body comes in pieces, each let go
+// once it is read; or whole.
+SessionRequest readSessionRequest(QList<QByteArray> body, const DecodingRoom &room = {},
+                                  qsizetype maxFiles = maxSessionFiles);
 SessionRequest readSessionRequest(const QByteArray &body, const DecodingRoom &room = {},
                                   qsizetype maxFiles = maxSessionFiles);
+SyncVerifyRequest readSyncVerifyRequest(QList<QByteArray> body, const DecodingRoom &room = {});
 SyncVerifyRequest readSyncVerifyRequest(const QByteArray &body, const DecodingRoom &room = {});
 
 // The same on the receiver's own workers, so that a request of many thousands
 // of files does not hold the event loop, with what is built charged to the
-// body's share of the server's budget. The share grows and stays as large
-// until the last copy of `body` goes: keep one until the records are stored.
-QCoro::Task<SessionRequest> decodeSessionRequest(platform::HeldBody body);
-QCoro::Task<SyncVerifyRequest> decodeSyncVerifyRequest(platform::HeldBody body);
+// body's share of the server's budget. The decoding takes the body's pieces
+// and frees each once it is read, so the share follows what is held: what is
+// left of the body and the records. `body` keeps the share, as large as the
+// records, until its last copy goes: keep one until the records are stored.
+QCoro::Task<SessionRequest> decodeSessionRequest(platform::HeldBody &body);
+QCoro::Task<SyncVerifyRequest> decodeSyncVerifyRequest(platform::HeldBody &body);
 
 // Where a file of an ordinary send (keepsOtherFiles) is received, so that
 // it never replaces a different file: its own path when nothing is there or

@@ -347,7 +347,7 @@ TEST_F(HttpsServerFairnessTest, AFullAccountTakesFromHostsOverTheirShareOnly) {
     ASSERT_EQ(desk_->kept.size(), 1u);
     const platform::HeldBody &kept = desk_->kept.front();
     auto holdOnWorker = [&kept](qint64 bytes) {
-        return std::async(std::launch::async, [&kept, bytes] { return kept.holdAtLeast(bytes); }).get();
+        return std::async(std::launch::async, [&kept, bytes] { return kept.hold(bytes); }).get();
     };
     const std::shared_ptr<platform::MemoryAccount> account = server_->memoryAccount();
     const qint64 ownConnection = account->heldBy(paired) - mib;

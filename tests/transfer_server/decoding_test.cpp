@@ -9,6 +9,7 @@
 
 using namespace servertest;
 using quaylet::detail::ExpectedSha256;
+using quaylet::detail::ReceivedFile;
 using quaylet::detail::readSessionRequest;
 using quaylet::detail::readSyncVerifyRequest;
 using nlohmann::ordered_json;
@@ -189,6 +190,84 @@ TEST(RequestDecoding, WhatIsBuiltCountsBesideTheBody) {
     }
 }
 
+// The body cut every `size` bytes, wherever that falls (inside a character,
+// an escape or a number).
+QList<QByteArray> piecesOf(const QByteArray &body, qsizetype size) {
+    QList<QByteArray> pieces;
+    for (qsizetype at = 0; at < body.size(); at += size) pieces.append(body.mid(at, size));
+    return pieces;
+}
+
+// A sender's session body of `count` files two folders deep, in `names`
+// names (fewer than the files: some paths repeat, and numbered names are made).
+QByteArray sessionBody(int count, int names) {
+    QByteArray body = R"({"sessionId":"s","folderName":"Bob","files":[)";
+    for (int i = 0; i < count; ++i) {
+        const QByteArray n = QByteArray::number(i);
+        const QByteArray name = R"(caf\u00e9 )" + QByteArray::number(i % names) + ".jpg";
+        body += R"({"fileId":"6f1c0d2e-)" + n + R"(-4a3b-9c8d-7e6f5a4b3c2d","fileName":")" + name +
+                R"(","sizeBytes":)" + n + R"(,"sha256":"9f86d081884c7d659a2feaa0c55ad015a3bf4f1b2b0b822cd15d6c15b0f00a08",)"
+                R"("modifiedMilliseconds":1700000000000,"relativePath":"d)" + QByteArray::number(i % 7) +
+                "/\\u00c5r \xc3\xa5r/" + name + R"("},)";
+    }
+    body.chop(1);
+    return body + "]}";
+}
+
+TEST(RequestDecoding, ABodyInPiecesDecodesAsTheWholeOfIt) {
+    for (const QByteArray &whole : {sessionBody(60, 60), sessionBody(60, 5)}) {
+        const auto expected = readSessionRequest(whole);
+        const auto expectedQueries = readSyncVerifyRequest(whole);
+        for (const qsizetype size : {1, 7, 4093}) {
+            SCOPED_TRACE(size);
+            const auto request = readSessionRequest(piecesOf(whole, size));
+            EXPECT_EQ(request.sessionId, expected.sessionId);
+            ASSERT_EQ(request.files.size(), expected.files.size());
+            for (qsizetype i = 0; i < request.files.size(); ++i) {
+                const ReceivedFile got = request.files.at(i);
+                const ReceivedFile want = expected.files.at(i);
+                EXPECT_EQ(got.fileId, want.fileId);
+                EXPECT_EQ(got.fileName, want.fileName);
+                EXPECT_EQ(got.relativePath, want.relativePath);
+                EXPECT_EQ(got.sizeBytes, want.sizeBytes);
+                EXPECT_EQ(got.sha256, want.sha256);
+                EXPECT_EQ(got.modifiedMilliseconds, want.modifiedMilliseconds);
+            }
+            const auto queries = readSyncVerifyRequest(piecesOf(whole, size));
+            ASSERT_EQ(queries.files.size(), expectedQueries.files.size());
+            for (size_t i = 0; i < queries.files.size(); ++i) {
+                EXPECT_EQ(queries.files[i].fileName, expectedQueries.files[i].fileName);
+                EXPECT_EQ(queries.files[i].relativePath, expectedQueries.files[i].relativePath);
+            }
+        }
+    }
+    // A piece that ends inside a character still has the character checked whole.
+    EXPECT_THROW(readSessionRequest(QList<QByteArray>{"{\"files\":[],\"x\":\"\xc3", "\x28\"}"}), platform::FormatError);
+}
+
+// The charge follows what the decoding holds: the body's pieces not yet read
+// and the records built from them, so it falls as pieces are given back and
+// never holds the body and its records together.
+TEST(RequestDecoding, TheChargeFallsAsPiecesAreRead) {
+    const QByteArray body = sessionBody(20'000, 20'000);
+    std::vector<qint64> asked;
+    const auto request = readSessionRequest(piecesOf(body, 64 * 1024), [&asked](qint64 bytes) {
+        asked.push_back(bytes);
+        return true;
+    });
+    ASSERT_EQ(request.files.size(), 20'000);
+    ASSERT_GE(asked.size(), 3u);
+    const qint64 records = asked.back();
+    EXPECT_GE(records, 20'000 * recordAtLeast);
+    // The records' room doubles as they grow, so it may take its last step
+    // while some of the body is still unread: the most held stays near the
+    // larger of the two, far from their sum.
+    const qint64 most = *std::max_element(asked.begin(), asked.end());
+    EXPECT_LT(most, std::max<qint64>(body.size(), records) + std::min<qint64>(body.size(), records) / 4);
+    // It fell while the body was read, not only once it was all in.
+    EXPECT_NE(std::adjacent_find(asked.begin(), asked.end() - 1, std::greater<>()), asked.end() - 1);
+}
+
 TEST(RequestDecoding, TheBodysShareHoldsTheDecodedRecordsUntilItsLastCopyGoes) {
     QByteArray body = "{\"files\":[";
     for (int i = 0; i < 2000; ++i) body += R"({"fileId":")" + QByteArray::number(i) + R"(","fileName":"a","sizeBytes":1},)";
@@ -199,10 +278,12 @@ TEST(RequestDecoding, TheBodysShareHoldsTheDecodedRecordsUntilItsLastCopyGoes) {
     {
         auto hold = std::make_shared<platform::MemoryHold>(account, peer, platform::MemoryKind::decoding);
         ASSERT_TRUE(hold->holdAtLeast(body.size()));
-        const platform::HeldBody held(body, hold);
+        platform::HeldBody held(piecesOf(body, 4096), hold);
         const auto request = testsupport::run(quaylet::detail::decodeSessionRequest(held));
         EXPECT_EQ(request.files.size(), 2000u);
-        EXPECT_GT(account->used(), body.size() + 2000 * recordAtLeast);
+        // The decoding took the body's pieces; its share now holds the records.
+        EXPECT_TRUE(held.pieces().isEmpty());
+        EXPECT_GE(account->used(), 2000 * recordAtLeast);
     }
     EXPECT_EQ(account->used(), 0);
 
@@ -211,8 +292,8 @@ TEST(RequestDecoding, TheBodysShareHoldsTheDecodedRecordsUntilItsLastCopyGoes) {
     {
         auto hold = std::make_shared<platform::MemoryHold>(tight, peer, platform::MemoryKind::decoding);
         ASSERT_TRUE(hold->holdAtLeast(body.size()));
-        EXPECT_THROW(testsupport::run(quaylet::detail::decodeSessionRequest(platform::HeldBody(body, hold))),
-                     platform::ServerBusyError);
+        platform::HeldBody held(QList<QByteArray>{body}, hold);
+        EXPECT_THROW(testsupport::run(quaylet::detail::decodeSessionRequest(held)), platform::ServerBusyError);
     }
     EXPECT_EQ(tight->used(), 0);
 }
