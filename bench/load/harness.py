@@ -96,13 +96,14 @@ def make_file(path, size):
 
 
 class Receiver:
-    def __init__(self, build, work, name):
+    def __init__(self, build, work, name, flush=True):
+        """`flush` False never waits for the disk (--no-flush): for sends whose cost is not the disk's."""
         self.received = os.path.join(work, name, "received")
         prefs = os.path.join(work, name, "prefs")
         os.makedirs(self.received)
         self.process = subprocess.Popen(
             [os.path.join(build, "tests", "tools", "receiver"), "--port", "0", "--received", self.received,
-             "--preferences", prefs, "--listen", "127.0.0.1"],
+             "--preferences", prefs, "--listen", "127.0.0.1"] + ([] if flush else ["--no-flush"]),
             stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
         self.fingerprint = self.process.stdout.readline().strip()
         port_line = self.process.stdout.readline().strip()
@@ -189,16 +190,32 @@ async def open_tls(port, source, limit=1 << 16):
         asyncio.open_connection("127.0.0.1", port, ssl=tls_context(), local_addr=(source, 0), limit=limit), 10)
 
 
+class GarbledAnswer(Exception):
+    pass
+
+
 async def read_answer(reader):
-    """One HTTP answer: (status, body)."""
+    """One HTTP answer, of a declared length or chunked: (status, body). Raises GarbledAnswer for one that is not
+    HTTP."""
     head = await reader.readuntil(b"\r\n\r\n")
-    status = int(head.split(b" ", 2)[1])
-    length = 0
+    fields = {}
     for line in head.split(b"\r\n")[1:]:
         name, _, value = line.partition(b":")
-        if name.strip().lower() == b"content-length":
-            length = int(value.strip())
-    return status, await reader.readexactly(length)
+        fields[name.strip().lower()] = value.strip()
+    try:
+        status = int(head.split(b" ", 2)[1])
+        if b"chunked" not in fields.get(b"transfer-encoding", b"").lower():
+            return status, await reader.readexactly(int(fields.get(b"content-length", b"0")))
+        body = bytearray()
+        while size := int((await reader.readuntil(b"\r\n")).split(b";")[0], 16):
+            body += await reader.readexactly(size)
+            if await reader.readexactly(2) != b"\r\n":
+                raise GarbledAnswer("a chunk does not end where its size says")
+        while await reader.readuntil(b"\r\n") != b"\r\n":
+            pass  # trailers
+        return status, bytes(body)
+    except (ValueError, IndexError) as error:
+        raise GarbledAnswer(str(error)) from error
 
 
 def session_request(session_id, files):
