@@ -3,6 +3,7 @@
 // the keys, and what the decoded records hold of the server's budget.
 #include "server_fixture.h"
 
+#include "app/transfer/transfer_server.h"
 #include "platform/memory_account.h"
 
 #include "platform/https_server.h"
@@ -266,6 +267,22 @@ TEST(RequestDecoding, TheChargeFallsAsPiecesAreRead) {
     EXPECT_LT(most, std::max<qint64>(body.size(), records) + std::min<qint64>(body.size(), records) / 4);
     // It fell while the body was read, not only once it was all in.
     EXPECT_NE(std::adjacent_find(asked.begin(), asked.end() - 1, std::greater<>()), asked.end() - 1);
+}
+
+// A paired device's largest sends fit the share of one host among eleven:
+// while its body is decoded, and as the session that keeps its records.
+TEST(RequestDecoding, AHundredThousandFileSessionFitsAHostsShareBesideTenOthers) {
+    const QByteArray body = sessionBody(100'000, 100'000);
+    const qint64 share = quaylet::receiverMemoryBytes / 11;
+    qint64 most = 0;
+    auto request = readSessionRequest(piecesOf(body, 256 * 1024), [&most](qint64 bytes) {
+        most = std::max(most, bytes);
+        return true;
+    });
+    ASSERT_EQ(request.files.size(), 100'000);
+    EXPECT_LE(most, share) << "a body of " << body.size() << " bytes";
+    const quaylet::detail::Session session(std::move(request.files));
+    EXPECT_LE(session.heldBytes(), share / 2);
 }
 
 TEST(RequestDecoding, TheBodysShareHoldsTheDecodedRecordsUntilItsLastCopyGoes) {
