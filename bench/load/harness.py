@@ -2,6 +2,7 @@
 harness's runs, loopback hosts and small TLS and HTTP helpers."""
 
 import asyncio
+import collections
 import hashlib
 import json
 import os
@@ -246,6 +247,18 @@ async def wait_or_stop(stop, seconds):
 
 
 NETWORK_ERRORS = (OSError, ssl.SSLError, asyncio.TimeoutError, asyncio.IncompleteReadError, ConnectionError)
+
+
+async def worker_tallies(workers):
+    """Closes each worker's input, so that it ends, and adds up the JSON tallies they print."""
+    tally = collections.Counter()
+    for worker in workers:
+        worker.stdin.close()
+    for worker in workers:
+        out, _ = await worker.communicate()
+        if out.strip():
+            tally.update(json.loads(out))
+    return tally
 
 
 def drop(writer):

@@ -17,7 +17,7 @@ sys.dont_write_bytecode = True
 
 from harness import (NETWORK_ERRORS, Receiver, SendFailed, check_arrived, check_folder_arrived, drop,
                      folder_hashes, host, make_file, open_tls, post, read_answer, send_file, session_request,
-                     status_of, tls_context, wait_or_stop)
+                     status_of, tls_context, wait_or_stop, worker_tallies)
 
 
 def ratio_line(figure, alone_times, attacked_times, failures, target="target >= 0.5"):
@@ -182,13 +182,7 @@ class SessionFlood:
     async def stop(self):
         """The sessions each answer was given, over all hosts, and how many were opened a second."""
         took = time.monotonic() - self.started
-        tally = collections.Counter()
-        for worker in self.workers:
-            worker.stdin.close()
-        for worker in self.workers:
-            out, _ = await worker.communicate()
-            if out.strip():
-                tally.update(json.loads(out))
+        tally = await worker_tallies(self.workers)
         return tally, tally["201"] / took
 
 

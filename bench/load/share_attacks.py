@@ -17,7 +17,7 @@ sys.dont_write_bytecode = True
 
 from harness import (NETWORK_ERRORS, PAIRED, GarbledAnswer, PeakWatch, Receiver, SendFailed, check_folder_arrived,
                      drop, host, open_tls, post, read_answer, reset_peak_rss, send_file, session_request, status_of,
-                     wait_or_stop)
+                     wait_or_stop, worker_tallies)
 
 ANSWER_ERRORS = NETWORK_ERRORS + (GarbledAnswer,)
 
@@ -347,13 +347,7 @@ class Hosts:
             await worker.stdout.readline()
 
     async def stop(self):
-        tally = collections.Counter()
-        for worker in self.workers:
-            worker.stdin.close()
-        for worker in self.workers:
-            out, _ = await worker.communicate()
-            if out.strip():
-                tally.update(json.loads(out))
+        tally = await worker_tallies(self.workers)
         return tally
 
 
