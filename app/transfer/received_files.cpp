@@ -340,30 +340,35 @@ QStringList distinctRelativePaths(const QStringList &paths, const QList<qsizetyp
     const QSet<QString> asSent(paths.cbegin(), paths.cend());
     QSet<QString> given;
     given.reserve(paths.size());
-    // Where the numbering of each shared path goes on, so that many entries of
-    // one name cost one step each.
     QHash<QString, int> nextNumber;
+    const auto taken = [&](const QString &path) { return given.contains(path) || asSent.contains(path); };
     QStringList distinct;
     distinct.reserve(paths.size());
     for (qsizetype i = 0; i < paths.size(); ++i) {
         const QString &path = paths[i];
-        QString chosen = path;
-        if (given.contains(path)) {
-            const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
-            const QString folder = path.left(slash + 1);
-            const QString name = path.mid(slash + 1);
-            const qsizetype room = maxNameBytes - (i < reserves.size() ? reserves[i] : 0);
-            int &number = nextNumber[path];
-            if (number == 0) number = 2;
-            do {
-                const QString numbered = numberedName(name, number++);
-                chosen = folder + (i < reserves.size() ? fitName(numbered, room) : numbered);
-            } while (given.contains(chosen) || asSent.contains(chosen));
-        }
+        const QString chosen =
+            given.contains(path)
+                ? nextNumberedPath(path, i < reserves.size() ? std::optional(reserves[i]) : std::nullopt, nextNumber, taken)
+                : path;
         given.insert(chosen);
         distinct.append(chosen);
     }
     return distinct;
+}
+
+QString nextNumberedPath(const QString &path, std::optional<qsizetype> reserve, QHash<QString, int> &nextNumber,
+                         const std::function<bool(const QString &)> &taken) {
+    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+    const QString folder = path.left(slash + 1);
+    const QString name = path.mid(slash + 1);
+    int &number = nextNumber[path];
+    if (number == 0) number = 2;
+    QString chosen;
+    do {
+        const QString numbered = numberedName(name, number++);
+        chosen = folder + (reserve ? fitName(numbered, maxNameBytes - *reserve) : numbered);
+    } while (taken(chosen));
+    return chosen;
 }
 
 QString freeNameIn(const QString &folder, const QString &name) {

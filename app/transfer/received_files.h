@@ -5,8 +5,10 @@
 
 #include <QDateTime>
 #include <QFuture>
+#include <QHash>
 #include <QList>
 #include <QString>
+#include <functional>
 #include <optional>
 
 #include <qcoro/qcorotask.h>
@@ -96,6 +98,13 @@ QString numberedName(const QString &name, int number);
 // A numbered name is fitted (fitName) to maxNameBytes less the entry's
 // reserve, when reserves are given (one per path).
 QStringList distinctRelativePaths(const QStringList &paths, const QList<qsizetype> &reserves = {});
+
+// The first numbered form of `path` (its last segment " (2)", " (3)" ...)
+// that `taken` does not hold, fitted to maxNameBytes less `reserve` when one
+// is given. `nextNumber` keeps where the numbering of each path goes on, so
+// that many entries of one path cost one step each.
+QString nextNumberedPath(const QString &path, std::optional<qsizetype> reserve, QHash<QString, int> &nextNumber,
+                         const std::function<bool(const QString &)> &taken);
 
 // Numbered names of one file go up to " (20)", as everywhere names clash.
 inline constexpr int lastNumberedName = 20;

@@ -226,18 +226,10 @@ void placeSessionFiles(FileRecords &files, DecodingCharge &charge) {
     };
     QSet<QString> numbered;
     QHash<QString, int> nextNumber;
+    const auto taken = [&](const QString &path) { return numbered.contains(path) || sent(path); };
     for (const qsizetype i : repeats) {
-        const QString path = files.relativePath(i);
-        const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
-        const QString folder = path.left(slash + 1);
-        const QString name = path.mid(slash + 1);
-        const qsizetype room = maxNameBytes - partSuffixBytes(files.modifiedMilliseconds(i));
-        int &number = nextNumber[path];
-        if (number == 0) number = 2;
-        QString chosen;
-        do {
-            chosen = folder + fitName(numberedName(name, number++), room);
-        } while (numbered.contains(chosen) || sent(chosen));
+        const QString chosen = nextNumberedPath(files.relativePath(i), partSuffixBytes(files.modifiedMilliseconds(i)),
+                                                nextNumber, taken);
         numbered.insert(chosen);
         setPath(i, chosen);
     }
